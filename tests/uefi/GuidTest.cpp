@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include <uefi/Uefi.h>
+
+TEST(Guid, FormatsAndParsesRegistryForm) {
+  char text[GUID_STRING_LENGTH + 1];
+  FormatGuid(EFI_GLOBAL_VARIABLE, text, sizeof(text));
+  EXPECT_STREQ(text, "8BE4DF61-93CA-11D2-AA0D-00E098032B8C");
+
+  EFI_GUID parsed{};
+  ASSERT_TRUE(ParseGuid("8be4df61-93ca-11d2-aa0d-00e098032b8c", &parsed));
+  EXPECT_TRUE(CompareGuid(parsed, EFI_GLOBAL_VARIABLE));
+}
+
+TEST(Guid, RejectsMalformedText) {
+  EFI_GUID g{};
+  for (const char *bad : {"", "8BE4DF61-93CA-11D2-AA0D-00E098032B8", "8BE4DF61x93CA-11D2-AA0D-00E098032B8C",
+                          "8BE4DF61-93CA-11D2-AA0D-00E098032BXC", "8BE4DF61-93CA-11D2-AA0D-00E098032B8C0"}) {
+    EXPECT_FALSE(ParseGuid(bad, &g)) << bad;
+  }
+}
+
+TEST(Status, ErrorsHaveHighBitSet) {
+  EXPECT_FALSE(EFI_ERROR(EFI_SUCCESS));
+  EXPECT_FALSE(EFI_ERROR(EFI_WARN_BUFFER_TOO_SMALL));
+  EXPECT_TRUE(EFI_ERROR(EFI_NOT_FOUND));
+  EXPECT_EQ(EFI_BUFFER_TOO_SMALL, 0x8000000000000005ULL);
+  EXPECT_EQ(EFI_INVALID_LANGUAGE, 0x8000000000000020ULL);
+}
