@@ -4,6 +4,7 @@
 #include "BaseTypes.h"
 #include "BoardBus.h"
 #include "DevicePath.h"
+#include "EventGroup.h"
 #include "GlobalVariable.h"
 #include "Guid.h"
 #include "Hob.h"

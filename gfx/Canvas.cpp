@@ -1,0 +1,446 @@
+#include "gfx/Canvas.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace vexo::gfx {
+
+namespace {
+
+cairo_matrix_t ToCairo(const Matrix &m) {
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.sx, m.ky, m.kx, m.sy, m.tx, m.ty);
+  return c;
+}
+
+Matrix FromCairo(const cairo_matrix_t &c) {
+  Matrix m;
+  m.sx = (float)c.xx;
+  m.ky = (float)c.yx;
+  m.kx = (float)c.xy;
+  m.sy = (float)c.yy;
+  m.tx = (float)c.x0;
+  m.ty = (float)c.y0;
+  return m;
+}
+
+constexpr cairo_operator_t kOperators[] = {
+    CAIRO_OPERATOR_CLEAR,    CAIRO_OPERATOR_SOURCE,   CAIRO_OPERATOR_DEST,     CAIRO_OPERATOR_OVER,
+    CAIRO_OPERATOR_DEST_OVER, CAIRO_OPERATOR_IN,      CAIRO_OPERATOR_DEST_IN,  CAIRO_OPERATOR_OUT,
+    CAIRO_OPERATOR_DEST_OUT, CAIRO_OPERATOR_ATOP,     CAIRO_OPERATOR_DEST_ATOP, CAIRO_OPERATOR_XOR,
+    CAIRO_OPERATOR_ADD,      CAIRO_OPERATOR_MULTIPLY, CAIRO_OPERATOR_SCREEN,   CAIRO_OPERATOR_OVERLAY,
+    CAIRO_OPERATOR_DARKEN,   CAIRO_OPERATOR_LIGHTEN,
+};
+static_assert(std::size(kOperators) == (size_t)TransferMode::Lighten + 1);
+
+cairo_operator_t ToCairo(TransferMode mode) { return kOperators[(size_t)mode]; }
+
+Color Filtered(const Paint &p, Color c) {
+  return p.GetColorFilter() ? p.GetColorFilter()->Apply(c) : c;
+}
+
+void SetColor(cairo_t *cr, Color c) {
+  cairo_set_source_rgba(cr, ColorR(c) / 255.0, ColorG(c) / 255.0, ColorB(c) / 255.0, ColorA(c) / 255.0);
+}
+
+// The paint's source: its gradient (stops scaled by the paint's alpha) or its colour.
+void SetSource(cairo_t *cr, const Paint &p) {
+  const Gradient *g = p.GetShader().get();
+  if (!g) {
+    SetColor(cr, Filtered(p, p.GetColor()));
+    return;
+  }
+  cairo_pattern_t *pat = g->Kind() == GradientKind::Linear
+                             ? cairo_pattern_create_linear(g->Start().x, g->Start().y, g->End().x, g->End().y)
+                             : cairo_pattern_create_radial(g->Start().x, g->Start().y, 0, g->Start().x,
+                                                           g->Start().y, g->Radius());
+  double alpha = p.GetAlpha() / 255.0;
+  for (const GradientStop &s : g->Stops()) {
+    Color c = Filtered(p, s.color);
+    cairo_pattern_add_color_stop_rgba(pat, s.position, ColorR(c) / 255.0, ColorG(c) / 255.0, ColorB(c) / 255.0,
+                                      ColorA(c) / 255.0 * alpha);
+  }
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+}
+
+void AppendPath(cairo_t *cr, const Path &path) {
+  const std::vector<Point> &pts = path.Points();
+  size_t i = 0;
+  for (PathVerb v : path.Verbs()) {
+    switch (v) {
+      case PathVerb::Move: cairo_move_to(cr, pts[i].x, pts[i].y); i += 1; break;
+      case PathVerb::Line: cairo_line_to(cr, pts[i].x, pts[i].y); i += 1; break;
+      case PathVerb::Quad: {
+        double x0, y0;
+        cairo_get_current_point(cr, &x0, &y0);
+        const Point &c = pts[i], &e = pts[i + 1];
+        cairo_curve_to(cr, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0), e.x + 2.0 / 3 * (c.x - e.x),
+                       e.y + 2.0 / 3 * (c.y - e.y), e.x, e.y);
+        i += 2;
+        break;
+      }
+      case PathVerb::Cubic:
+        cairo_curve_to(cr, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y);
+        i += 3;
+        break;
+      case PathVerb::Close: cairo_close_path(cr); break;
+    }
+  }
+  cairo_set_fill_rule(cr, path.GetFillRule() == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+}
+
+// Strokes the current path: a hairline is one device pixel wide under any matrix.
+void StrokeCurrent(cairo_t *cr, const Paint &p, bool preserve) {
+  if (p.GetStrokeWidth() == 0) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_line_width(cr, 1.0);
+    preserve ? cairo_stroke_preserve(cr) : cairo_stroke(cr);
+    cairo_restore(cr);
+    return;
+  }
+  cairo_set_line_width(cr, p.GetStrokeWidth());
+  preserve ? cairo_stroke_preserve(cr) : cairo_stroke(cr);
+}
+
+void PaintCurrent(cairo_t *cr, const Paint &p) {
+  switch (p.GetStyle()) {
+    case PaintStyle::Fill: cairo_fill(cr); break;
+    case PaintStyle::Stroke: StrokeCurrent(cr, p, false); break;
+    case PaintStyle::StrokeAndFill:
+      cairo_fill_preserve(cr);
+      StrokeCurrent(cr, p, false);
+      break;
+  }
+}
+
+// A cairo view of a bitmap's pixels (read only by the callers that draw from it).
+cairo_surface_t *SurfaceOf(const Bitmap &b) {
+  return cairo_image_surface_create_for_data((unsigned char *)b.Pixels(), CAIRO_FORMAT_ARGB32, b.Width(),
+                                             b.Height(), (int)b.RowBytes());
+}
+
+}  // namespace
+
+struct Canvas::Impl {
+  cairo_surface_t *surface = nullptr;
+  cairo_t *cr = nullptr;
+  int width = 0;
+  int height = 0;
+  int saveCount = 1;
+
+  ~Impl() { Release(); }
+  void Release() {
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+    cr = nullptr;
+    surface = nullptr;
+    width = height = 0;
+    saveCount = 1;
+  }
+
+  // Device rectangle that a draw of the user-space bounds (grown by pad) can touch.
+  Rect DeviceBounds(const Rect &user, float pad) const {
+    Rect r = user;
+    r.Inset(-pad, -pad);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return FromCairo(m).MapRect(r);
+  }
+
+  // Runs one draw with the paint's state; with a blur mask filter the draw goes through a
+  // layer that is blurred and then composited with the paint's transfer mode.
+  void Render(const Paint &p, Rect device, const std::function<void(cairo_t *)> &draw) {
+    if (!cr) return;
+    cairo_surface_mark_dirty(surface);
+    cairo_antialias_t aa = p.IsAntiAlias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
+    if (!p.GetMaskFilter()) {
+      cairo_save(cr);
+      cairo_set_antialias(cr, aa);
+      cairo_set_operator(cr, ToCairo(p.GetTransferMode()));
+      SetSource(cr, p);
+      draw(cr);
+      cairo_restore(cr);
+      cairo_surface_flush(surface);
+      return;
+    }
+    const BlurMaskFilter &blur = *p.GetMaskFilter();
+    device.Inset(-(float)blur.Margin(), -(float)blur.Margin());
+    device = device.RoundOut();
+    if (!device.Intersect({0, 0, (float)width, (float)height})) return;
+    int x0 = (int)device.left, y0 = (int)device.top;
+    int w = (int)device.Width(), h = (int)device.Height();
+    cairo_surface_t *layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(layer);
+      return;
+    }
+    cairo_surface_set_device_offset(layer, -x0, -y0);
+    cairo_t *lc = cairo_create(layer);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_set_matrix(lc, &m);
+    cairo_set_antialias(lc, aa);
+    SetSource(lc, p);
+    draw(lc);
+    cairo_destroy(lc);
+    cairo_surface_flush(layer);
+    ApplyBlur((uint32_t *)cairo_image_surface_get_data(layer), w, h,
+              (size_t)cairo_image_surface_get_stride(layer) / 4, blur);
+    cairo_surface_mark_dirty(layer);
+    cairo_surface_set_device_offset(layer, 0, 0);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, ToCairo(p.GetTransferMode()));
+    cairo_set_source_surface(cr, layer, x0, y0);
+    cairo_rectangle(cr, x0, y0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(layer);
+    cairo_surface_flush(surface);
+  }
+
+  float StrokePad(const Paint &p) const {
+    if (p.GetStyle() == PaintStyle::Fill) return 1;
+    return (p.GetStrokeWidth() == 0 ? 1 : p.GetStrokeWidth()) / 2 + 2;
+  }
+};
+
+Canvas::Canvas() : impl_(std::make_unique<Impl>()) {}
+Canvas::Canvas(Bitmap &target) : Canvas() { SetTarget(target); }
+Canvas::~Canvas() = default;
+
+bool Canvas::SetTarget(Bitmap &target) {
+  impl_->Release();
+  if (target.IsNull()) return false;
+  cairo_surface_t *s = SurfaceOf(target);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return false;
+  }
+  impl_->surface = s;
+  impl_->cr = cairo_create(s);
+  impl_->width = target.Width();
+  impl_->height = target.Height();
+  return true;
+}
+
+bool Canvas::HasTarget() const { return impl_->cr != nullptr; }
+int Canvas::Width() const { return impl_->width; }
+int Canvas::Height() const { return impl_->height; }
+
+int Canvas::Save() {
+  if (impl_->cr) cairo_save(impl_->cr);
+  return impl_->saveCount++;
+}
+
+void Canvas::Restore() {
+  if (impl_->saveCount <= 1) return;
+  if (impl_->cr) cairo_restore(impl_->cr);
+  --impl_->saveCount;
+}
+
+int Canvas::GetSaveCount() const { return impl_->saveCount; }
+
+void Canvas::RestoreToCount(int count) {
+  while (impl_->saveCount > std::max(count, 1)) Restore();
+}
+
+void Canvas::Translate(float dx, float dy) { Concat(Matrix::Translate(dx, dy)); }
+void Canvas::Scale(float sx, float sy) { Concat(Matrix::Scale(sx, sy)); }
+void Canvas::Rotate(float degrees) { Concat(Matrix::Rotate(degrees)); }
+void Canvas::Rotate(float degrees, float px, float py) { Concat(Matrix::Rotate(degrees, px, py)); }
+
+void Canvas::Concat(const Matrix &m) {
+  if (!impl_->cr) return;
+  cairo_matrix_t c = ToCairo(m);
+  cairo_transform(impl_->cr, &c);
+}
+
+void Canvas::SetMatrix(const Matrix &m) {
+  if (!impl_->cr) return;
+  cairo_matrix_t c = ToCairo(m);
+  cairo_set_matrix(impl_->cr, &c);
+}
+
+Matrix Canvas::GetMatrix() const {
+  if (!impl_->cr) return {};
+  cairo_matrix_t c;
+  cairo_get_matrix(impl_->cr, &c);
+  return FromCairo(c);
+}
+
+void Canvas::ClipRect(const Rect &r, bool antiAlias) {
+  Path p;
+  p.AddRect(r);
+  ClipPath(p, antiAlias);
+}
+
+void Canvas::ClipPath(const Path &path, bool antiAlias) {
+  cairo_t *cr = impl_->cr;
+  if (!cr) return;
+  // The clip keeps the anti-alias mode that is current when it is made.
+  cairo_antialias_t old = cairo_get_antialias(cr);
+  cairo_set_antialias(cr, antiAlias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_new_path(cr);
+  AppendPath(cr, path);
+  cairo_clip(cr);
+  cairo_set_antialias(cr, old);
+}
+
+Rect Canvas::GetClipBounds() const {
+  cairo_t *cr = impl_->cr;
+  if (!cr) return {};
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  cairo_restore(cr);
+  return {(float)x0, (float)y0, (float)x1, (float)y1};
+}
+
+void Canvas::Clear(Color color) { DrawColor(color, TransferMode::Src); }
+
+void Canvas::DrawColor(Color color, TransferMode mode) {
+  Paint p;
+  p.SetColor(color);
+  p.SetTransferMode(mode);
+  DrawPaint(p);
+}
+
+void Canvas::DrawPaint(const Paint &paint) {
+  if (!impl_->cr) return;
+  impl_->Render(paint, {0, 0, (float)Width(), (float)Height()}, [](cairo_t *cr) { cairo_paint(cr); });
+}
+
+void Canvas::DrawPath(const Path &path, const Paint &paint) {
+  if (!impl_->cr || path.IsEmpty()) return;
+  impl_->Render(paint, impl_->DeviceBounds(path.Bounds(), impl_->StrokePad(paint)), [&](cairo_t *cr) {
+    cairo_new_path(cr);
+    AppendPath(cr, path);
+    PaintCurrent(cr, paint);
+  });
+}
+
+void Canvas::DrawRect(const Rect &r, const Paint &paint) { DrawPath(Path().AddRect(r), paint); }
+
+void Canvas::DrawRoundRect(const Rect &r, float rx, float ry, const Paint &paint) {
+  DrawPath(Path().AddRoundRect(r, rx, ry), paint);
+}
+
+void Canvas::DrawOval(const Rect &r, const Paint &paint) { DrawPath(Path().AddOval(r), paint); }
+
+void Canvas::DrawCircle(float cx, float cy, float radius, const Paint &paint) {
+  DrawPath(Path().AddCircle(cx, cy, radius), paint);
+}
+
+void Canvas::DrawLine(float x0, float y0, float x1, float y1, const Paint &paint) {
+  Point pts[2] = {{x0, y0}, {x1, y1}};
+  DrawPoints(PointMode::Lines, pts, 2, paint);
+}
+
+void Canvas::DrawPoints(PointMode mode, const Point *points, size_t count, const Paint &paint) {
+  if (!impl_->cr || !points || count == 0) return;
+  Paint stroke = paint;
+  stroke.SetStyle(PaintStyle::Stroke);
+  Path path;
+  switch (mode) {
+    case PointMode::Points: {
+      Paint fill = paint;
+      fill.SetStyle(PaintStyle::Fill);
+      float half = std::max(paint.GetStrokeWidth(), 1.0f) / 2;
+      for (size_t i = 0; i < count; ++i)
+        path.AddRect({points[i].x - half, points[i].y - half, points[i].x + half, points[i].y + half});
+      DrawPath(path, fill);
+      return;
+    }
+    case PointMode::Lines:
+      for (size_t i = 0; i + 1 < count; i += 2) path.MoveTo(points[i].x, points[i].y).LineTo(points[i + 1].x, points[i + 1].y);
+      break;
+    case PointMode::Polygon: path.AddPolyline(points, count, false); break;
+  }
+  if (!path.IsEmpty()) DrawPath(path, stroke);
+}
+
+void Canvas::DrawBitmap(const Bitmap &bitmap, float x, float y, const Paint *paint) {
+  DrawBitmapRect(bitmap, nullptr, Rect::FromXYWH(x, y, (float)bitmap.Width(), (float)bitmap.Height()), paint);
+}
+
+void Canvas::DrawBitmapRect(const Bitmap &bitmap, const Rect *src, const Rect &dst, const Paint *paint) {
+  if (!impl_->cr || bitmap.IsNull() || dst.IsEmpty()) return;
+  Rect s = src ? *src : Rect{0, 0, (float)bitmap.Width(), (float)bitmap.Height()};
+  if (s.IsEmpty()) return;
+  Paint p = paint ? *paint : Paint();
+  if (!paint) p.SetColor(0xFF000000);
+  // A colour filter works on a filtered copy of the pixels.
+  Bitmap filtered;
+  const Bitmap *source = &bitmap;
+  if (p.GetColorFilter()) {
+    filtered = bitmap;
+    ApplyColorMatrix(filtered.Pixels(), filtered.Width(), filtered.Height(), filtered.RowBytes() / 4, *p.GetColorFilter());
+    source = &filtered;
+  }
+  cairo_surface_t *image = SurfaceOf(*source);
+  double alpha = p.GetAlpha() / 255.0;
+  bool smooth = p.IsFilterBitmap();
+  impl_->Render(p, impl_->DeviceBounds(dst, 1), [&](cairo_t *cr) {
+    cairo_pattern_t *pat = cairo_pattern_create_for_surface(image);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, s.left, s.top);
+    cairo_matrix_scale(&m, s.Width() / dst.Width(), s.Height() / dst.Height());
+    cairo_matrix_translate(&m, -dst.left, -dst.top);
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_filter(pat, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dst.left, dst.top, dst.Width(), dst.Height());
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+  });
+  cairo_surface_destroy(image);
+}
+
+void Canvas::DrawText(const char16_t *text, size_t length, float x, float y, const Paint &paint) {
+  if (!impl_->cr || !text || length == 0) return;
+  GlyphCache *cache = paint.AttachGlyphCache();
+  if (!cache) return;
+  float width = paint.MeasureText(text, length);
+  if (paint.GetTextAlign() == TextAlign::Center) x -= width / 2;
+  if (paint.GetTextAlign() == TextAlign::Right) x -= width;
+  const FontMetrics &fm = cache->Metrics();
+  Rect bounds{x, y + fm.ascent, x + width, y + fm.descent};
+  impl_->Render(paint, impl_->DeviceBounds(bounds, paint.GetTextSize()), [&](cairo_t *cr) {
+    int64_t pen = (int64_t)std::lround(x * 65536.0f);
+    int32_t previousRsb = 0;
+    int baseline = (int)std::lround(y);
+    std::vector<uint8_t> rows;
+    for (size_t i = 0; i < length;) {
+      const Glyph &g = cache->Get(NextCodePoint(text, length, &i), true);
+      pen += (int64_t)AutoKernStep(previousRsb, g.lsbDelta) << 16;
+      previousRsb = g.rsbDelta;
+      if (g.hasImage && g.width > 0 && g.height > 0) {
+        int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, g.width);
+        rows.assign((size_t)stride * g.height, 0);
+        for (int r = 0; r < g.height; ++r)
+          std::memcpy(rows.data() + (size_t)r * stride, g.coverage.data() + (size_t)r * g.width, (size_t)g.width);
+        cairo_surface_t *mask =
+            cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_A8, g.width, g.height, stride);
+        int gx = (int)((pen + 0x8000) >> 16) + g.left;
+        cairo_mask_surface(cr, mask, gx, baseline - g.top);
+        cairo_surface_destroy(mask);
+      }
+      pen += g.advance;
+    }
+  });
+}
+
+}  // namespace vexo::gfx

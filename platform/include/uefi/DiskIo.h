@@ -1,0 +1,23 @@
+// Disk I/O protocol (UEFI 2.x, section 13.7): byte-addressed access on top of Block I/O.
+#pragma once
+
+#include "Tables.h"
+
+inline constexpr EFI_GUID EFI_DISK_IO_PROTOCOL_GUID = {
+    0xce345171, 0xba0b, 0x11d2, {0x8e, 0x4f, 0x00, 0xa0, 0xc9, 0x69, 0x72, 0x3b}};
+
+inline constexpr UINT64 EFI_DISK_IO_PROTOCOL_REVISION = 0x00010000;
+
+struct EFI_DISK_IO_PROTOCOL;
+
+typedef EFI_STATUS(EFIAPI *EFI_DISK_READ)(EFI_DISK_IO_PROTOCOL *This, UINT32 MediaId, UINT64 Offset,
+                                          UINTN BufferSize, VOID *Buffer);
+typedef EFI_STATUS(EFIAPI *EFI_DISK_WRITE)(EFI_DISK_IO_PROTOCOL *This, UINT32 MediaId, UINT64 Offset,
+                                           UINTN BufferSize, VOID *Buffer);
+
+struct EFI_DISK_IO_PROTOCOL {
+  UINT64 Revision;
+  EFI_DISK_READ ReadDisk;
+  EFI_DISK_WRITE WriteDisk;
+};
+static_assert(sizeof(EFI_DISK_IO_PROTOCOL) == 24);
