@@ -22,7 +22,7 @@ std::array<int, 3> BoxesForGauss(float sigma) {
   return sizes;
 }
 
-// One box pass over a line of 4-channel values, reading src and writing dst.
+// One box pass over a line of 4-channel values read from src at the step, written packed to dst.
 void BoxLine(const uint32_t *src, uint32_t *dst, int count, ptrdiff_t step, int box) {
   int r = box / 2;
   uint32_t sum[4] = {0, 0, 0, 0};
@@ -35,7 +35,7 @@ void BoxLine(const uint32_t *src, uint32_t *dst, int count, ptrdiff_t step, int 
   for (int i = 0; i < count; ++i) {
     uint32_t out = 0;
     for (int c = 0; c < 4; ++c) out |= ((sum[c] + div / 2) / div) << (c * 8);
-    dst[i * step] = out;
+    dst[i] = out;
     uint32_t add = at(i + r + 1), sub = at(i - r);
     for (int c = 0; c < 4; ++c) sum[c] = sum[c] + ((add >> (c * 8)) & 0xFF) - ((sub >> (c * 8)) & 0xFF);
   }

@@ -1,7 +1,20 @@
-// vexo-sim: boots the demo board on the host platform. This first cut only starts and exits.
+// vexo-sim: boots the simulated board in a window or headless (see SimOptions.h).
 #include <cstdio>
 
-int main() {
-  std::puts("vexo-sim: host platform not built yet");
-  return 0;
+#include "Simulator.h"
+
+int main(int argc, char **argv) {
+  vexo::sim::SimOptions options;
+  std::string error;
+  if (!vexo::sim::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (error != "help") std::fprintf(stderr, "vexo-sim: %s\n", error.c_str());
+    std::fputs(vexo::sim::SimUsage(), error == "help" ? stdout : stderr);
+    return error == "help" ? 0 : 2;
+  }
+  vexo::sim::SessionResult result = vexo::sim::Simulator(options).Run();
+  for (const std::string &failure : result.failures) std::fprintf(stderr, "vexo-sim: %s\n", failure.c_str());
+  for (const auto &shot : result.screenshots) {
+    if (!shot.path.empty()) std::printf("screenshot %s\n", shot.path.c_str());
+  }
+  return result.exitCode;
 }

@@ -4,8 +4,8 @@
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/DisplayWidth.h"
 #include "engine/core/SystemServices.h"
-#include "engine/forms/PackageNotifications.h"
-#include "engine/forms/SetupData.h"
+#include "engine/pending/PackageNotifications.h"
+#include "engine/pending/SetupData.h"
 #include "engine/hii/HiiStrings.h"
 
 namespace vexo {

@@ -76,9 +76,5 @@ VOID LoadCpuSpecificSetupFamily80() {}
 VOID LoadCpuSpecificSetupFamily81() {}
 // TODO(InstallSetupVariableAccess): placeholder until its subsystem lands.
 VOID InstallSetupVariableAccess() {}
-// TODO(ChooseScreenMode): placeholder until its subsystem lands.
-VOID ChooseScreenMode() {}
-// TODO(MapKeyToAction): placeholder until its subsystem lands.
-UINT32 MapKeyToAction(KeyRecord *) { return 0; }
 
 }  // namespace vexo

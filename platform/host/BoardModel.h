@@ -77,15 +77,15 @@ class BoardModel {
   };
 
   static BoardModel &From(BOARD_BUS_PROTOCOL *bus);
-  static EFIAPI UINT64 IoReadThunk(BOARD_BUS_PROTOCOL *This, UINT16 Port, BOARD_BUS_WIDTH Width);
-  static EFIAPI VOID IoWriteThunk(BOARD_BUS_PROTOCOL *This, UINT16 Port, BOARD_BUS_WIDTH Width, UINT64 Value);
-  static EFIAPI UINT64 MmioReadThunk(BOARD_BUS_PROTOCOL *This, UINT64 Address, BOARD_BUS_WIDTH Width);
-  static EFIAPI VOID MmioWriteThunk(BOARD_BUS_PROTOCOL *This, UINT64 Address, BOARD_BUS_WIDTH Width, UINT64 Value);
-  static EFIAPI VOID CpuidThunk(BOARD_BUS_PROTOCOL *This, UINT32 Leaf, UINT32 SubLeaf, UINT32 *Eax, UINT32 *Ebx,
+  static UINT64 EFIAPI IoReadThunk(BOARD_BUS_PROTOCOL *This, UINT16 Port, BOARD_BUS_WIDTH Width);
+  static VOID EFIAPI IoWriteThunk(BOARD_BUS_PROTOCOL *This, UINT16 Port, BOARD_BUS_WIDTH Width, UINT64 Value);
+  static UINT64 EFIAPI MmioReadThunk(BOARD_BUS_PROTOCOL *This, UINT64 Address, BOARD_BUS_WIDTH Width);
+  static VOID EFIAPI MmioWriteThunk(BOARD_BUS_PROTOCOL *This, UINT64 Address, BOARD_BUS_WIDTH Width, UINT64 Value);
+  static VOID EFIAPI CpuidThunk(BOARD_BUS_PROTOCOL *This, UINT32 Leaf, UINT32 SubLeaf, UINT32 *Eax, UINT32 *Ebx,
                                 UINT32 *Ecx, UINT32 *Edx);
-  static EFIAPI UINT64 ReadMsrThunk(BOARD_BUS_PROTOCOL *This, UINT32 Index);
-  static EFIAPI VOID WriteMsrThunk(BOARD_BUS_PROTOCOL *This, UINT32 Index, UINT64 Value);
-  static EFIAPI UINT64 ReadTscThunk(BOARD_BUS_PROTOCOL *This);
+  static UINT64 EFIAPI ReadMsrThunk(BOARD_BUS_PROTOCOL *This, UINT32 Index);
+  static VOID EFIAPI WriteMsrThunk(BOARD_BUS_PROTOCOL *This, UINT32 Index, UINT64 Value);
+  static UINT64 EFIAPI ReadTscThunk(BOARD_BUS_PROTOCOL *This);
 
   const PortHandler *FindPort(UINT16 port) const;
   const MmioHandler *FindMmio(UINT64 address) const;

@@ -22,6 +22,7 @@ class VariableStore;
 class StatusCodeLog;
 class HobList;
 class BoardModel;
+class ImageServices;
 
 enum class TimeMode { Virtual, Real };
 
@@ -85,6 +86,19 @@ class Platform {
   // Runs pending notify functions and timers that are due, as the firmware does when the TPL
   // drops: used by host loops that poll without calling a waiting service.
   void Dispatch();
+
+  // LoadImage, StartImage, Exit and UnloadImage route here (not owned; nullptr detaches).
+  void SetImageServices(ImageServices *services);
+  ImageServices *GetImageServices();
+
+  // Adds, replaces or (Table == nullptr) removes a configuration table, as the boot service.
+  EFI_STATUS InstallConfigurationTable(const EFI_GUID &guid, VOID *table);
+  // Recomputes the table header CRCs after host code changed a field of a table
+  // (e.g. the console handles and protocols of the system table).
+  void UpdateTableCrcs();
+  // Handles on which the platform installed the status-code and board-bus protocols.
+  EFI_HANDLE StatusCodeHandle() const;
+  EFI_HANDLE BoardBusHandle() const;
 
  private:
   struct Impl;

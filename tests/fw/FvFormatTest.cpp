@@ -143,10 +143,10 @@ TEST(FvParser, DamagedVolumesAreRefusedNotOverrun) {
     UINTN offset;
     UINT8 value;
   } cases[] = {
-      {"signature", 40, 0},
+      {"signature", 40, 0xFF},
       {"header checksum", 50, 0x12},
       {"length beyond buffer", 39, 0x10},
-      {"ext header size", 72 + 16, 0xF0},
+      {"ext header size", 72 + 19, 0xF0},
   };
   for (const Case &c : cases) {
     Bytes damaged = volume;

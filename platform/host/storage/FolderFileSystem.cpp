@@ -138,7 +138,7 @@ bool FolderFileSystem::InsideRoot(const std::string &hostPath) const {
 }
 
 EFI_STATUS FolderFileSystem::ListDirectory(const std::vector<std::string> &components,
-                                           std::vector<std::string> *names) const {
+                                           std::vector<std::string> *names, bool withEscapes) const {
   std::string dirPath = HostPath(components);
   DIR *dir = opendir(dirPath.c_str());
   if (dir == nullptr) return ErrnoStatus(errno);
@@ -146,7 +146,7 @@ EFI_STATUS FolderFileSystem::ListDirectory(const std::vector<std::string> &compo
   while (struct dirent *e = readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (!InsideRoot(dirPath + "/" + name)) continue;  // dangling links and links out of the folder
+    if (!withEscapes && !InsideRoot(dirPath + "/" + name)) continue;  // dangling links, links out of the folder
     names->push_back(name);
   }
   closedir(dir);
@@ -181,7 +181,7 @@ EFI_STATUS FolderFileSystem::Resolve(const std::vector<std::string> &base, const
       continue;
     }
     std::vector<std::string> entries;
-    EFI_STATUS status = ListDirectory(components, &entries);
+    EFI_STATUS status = ListDirectory(components, &entries, true);
     if (EFI_ERROR(status)) return status == EFI_ACCESS_DENIED ? status : EFI_NOT_FOUND;
     std::u16string wanted = Fold(parts[i]);
     const std::string *match = nullptr;
@@ -198,6 +198,7 @@ EFI_STATUS FolderFileSystem::Resolve(const std::vector<std::string> &base, const
       continue;
     }
     components.push_back(*match);
+    if (!InsideRoot(HostPath(components))) return EFI_ACCESS_DENIED;
     struct stat st {};
     if (i + 1 < parts.size() && (stat(HostPath(components).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
       return EFI_NOT_FOUND;
@@ -354,6 +355,7 @@ EFI_STATUS FolderFileSystem::ReadDirectory(File *file, UINTN *bufferSize, VOID *
   }
   // "." and ".." describe this folder and its parent.
   const std::string &name = file->listing[file->nextEntry];
+  const UINTN callerSize = *bufferSize;
   File entry{};
   entry.fs = this;
   entry.components = file->components;
@@ -366,7 +368,7 @@ EFI_STATUS FolderFileSystem::ReadDirectory(File *file, UINTN *bufferSize, VOID *
   if (status == EFI_SUCCESS && (name == "." || name == "..")) {
     auto *info = static_cast<EFI_FILE_INFO *>(buffer);
     UINTN nameBytes = (name.size() + 1) * sizeof(CHAR16);
-    if (*bufferSize < SIZE_OF_EFI_FILE_INFO + nameBytes) {
+    if (callerSize < SIZE_OF_EFI_FILE_INFO + nameBytes) {
       *bufferSize = SIZE_OF_EFI_FILE_INFO + nameBytes;
       return EFI_BUFFER_TOO_SMALL;
     }

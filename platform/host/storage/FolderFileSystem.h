@@ -83,7 +83,10 @@ class FolderFileSystem {
   EFI_STATUS FileInfo(const File *file, UINTN *bufferSize, VOID *buffer) const;
   EFI_STATUS SystemInfo(UINTN *bufferSize, VOID *buffer) const;
   EFI_STATUS SetFileInfo(File *file, UINTN bufferSize, const VOID *buffer);
-  EFI_STATUS ListDirectory(const std::vector<std::string> &components, std::vector<std::string> *names) const;
+  // Entry names in order; withEscapes keeps links that point out of the folder (for lookups
+  // that must refuse them rather than miss them).
+  EFI_STATUS ListDirectory(const std::vector<std::string> &components, std::vector<std::string> *names,
+                           bool withEscapes = false) const;
 
   std::string root_;      // canonical host folder, no trailing '/'
   FolderVolumeSettings settings_;

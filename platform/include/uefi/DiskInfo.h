@@ -1,4 +1,4 @@
-// Disk Info protocol (PI specification, volume 5): identify data of a drive and its
+// Disk Info protocol (PI 1.x, volume 5): identify data of a drive and its
 // position on the controller.
 #pragma once
 

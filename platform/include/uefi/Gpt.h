@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Guid.h"
+#include "Status.h"
 
 #pragma pack(push, 1)
 struct MBR_PARTITION_RECORD {

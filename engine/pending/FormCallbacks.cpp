@@ -1,4 +1,4 @@
-#include "engine/forms/FormCallbacks.h"
+#include "engine/pending/FormCallbacks.h"
 
 namespace vexo {
 

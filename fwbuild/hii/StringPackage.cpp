@@ -1,4 +1,4 @@
-#include "hii/StringPackage.h"
+#include "fwbuild/hii/StringPackage.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/forms/PackageNotifications.h"
+#include "engine/pending/PackageNotifications.h"
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"

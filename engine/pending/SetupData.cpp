@@ -1,4 +1,4 @@
-#include "engine/forms/SetupData.h"
+#include "engine/pending/SetupData.h"
 
 namespace vexo {
 

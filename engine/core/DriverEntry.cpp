@@ -1,0 +1,178 @@
+#include "engine/core/DriverEntry.h"
+
+#include <uefi/Hii.h>
+
+#include "engine/core/BoardBusAccess.h"
+#include "engine/core/BootFlowServices.h"
+#include "engine/core/BootLogoInvalidate.h"
+#include "engine/core/DisplayWidth.h"
+#include "engine/core/EngineGlobals.h"
+#include "engine/pending/FormCallbacks.h"
+#include "engine/pending/PackageNotifications.h"
+#include "engine/pending/SetupData.h"
+#include "engine/hooks/HookDispatch.h"
+#include "engine/hooks/HookRoutines.h"
+#include "engine/text/ScreenBuffer.h"
+
+namespace vexo {
+namespace {
+
+constexpr UINT8 kScreenAttribute = 7;
+
+template <class T>
+EFI_STATUS Locate(const EFI_GUID &guid, T **out) {
+  VOID *interface = nullptr;
+  EFI_STATUS status = gBS->LocateProtocol(const_cast<EFI_GUID *>(&guid), nullptr, &interface);
+  if (!EFI_ERROR(status) && interface == nullptr) status = EFI_NOT_FOUND;
+  *out = EFI_ERROR(status) ? nullptr : static_cast<T *>(interface);
+  return status;
+}
+
+EFI_STATUS Install(EFI_HANDLE *handle, const EFI_GUID &guid, VOID *interface) {
+  return gBS->InstallMultipleProtocolInterfaces(handle, const_cast<EFI_GUID *>(&guid), interface, nullptr);
+}
+
+EFI_STATUS Uninstall(EFI_HANDLE handle, const EFI_GUID &guid, VOID *interface) {
+  return gBS->UninstallMultipleProtocolInterfaces(handle, const_cast<EFI_GUID *>(&guid), interface, nullptr);
+}
+
+// The driver's own package list, from the image handle, into the HII database. Any failure
+// leaves the engine without its own strings and start-up goes on.
+VOID RegisterOwnPackageList() {
+  VOID *packageList = nullptr;
+  EFI_STATUS status = gBS->OpenProtocol(gImageHandle, const_cast<EFI_GUID *>(&EFI_HII_PACKAGE_LIST_PROTOCOL_GUID),
+                                        &packageList, gImageHandle, nullptr, EFI_OPEN_PROTOCOL_GET_PROTOCOL);
+  if (EFI_ERROR(status) || packageList == nullptr) return;
+  EFI_HII_DATABASE_PROTOCOL *database = nullptr;
+  if (EFI_ERROR(Locate(EFI_HII_DATABASE_PROTOCOL_GUID, &database))) return;
+  EFI_HII_HANDLE handle = nullptr;
+  status = database->NewPackageList(database, static_cast<EFI_HII_PACKAGE_LIST_HEADER *>(packageList), nullptr,
+                                    &handle);
+  if (!EFI_ERROR(status)) gStartup.OwnHiiHandle = handle;
+}
+
+VOID KeepTables(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE *systemTable) {
+  LibraryTables &library = gStartup.Library;
+  if (library.SystemTable == nullptr) {
+    library = {imageHandle, systemTable, systemTable->BootServices, systemTable->RuntimeServices};
+  }
+  gImageHandle = library.ImageHandle;
+  gST = library.SystemTable;
+  gBS = library.BootServices;
+  gRT = library.RuntimeServices;
+}
+
+}  // namespace
+
+const StartupRoutines kStartupRoutines = {
+    AllocateScreenBuffers, LoadSetupData,         ParseSetupDataHeader, LoadVariableCache, PostManagerInterface,
+    RemoveOtherFormBrowser, FormBrowser2Interface, RegisterConsoleNotifications,
+};
+
+VOID RunLibraryConstructors(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  gImageHandle = ImageHandle;
+  gST = SystemTable;
+  gBS = SystemTable ? SystemTable->BootServices : nullptr;
+  gRT = SystemTable ? SystemTable->RuntimeServices : nullptr;
+  if (gBS == nullptr) return;
+  LocateBoardBus();
+  Locate(EFI_HII_STRING_PROTOCOL_GUID, &gStartup.HiiString);
+  Locate(EFI_HII_DATABASE_PROTOCOL_GUID, &gStartup.HiiDatabase);
+  Locate(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, &gStartup.HiiConfigRouting);
+  Locate(EFI_HII_FONT_PROTOCOL_GUID, &gStartup.HiiFont);
+  Locate(EFI_HII_IMAGE_PROTOCOL_GUID, &gStartup.HiiImage);
+}
+
+VOID RunLibraryDestructors(EFI_HANDLE, EFI_SYSTEM_TABLE *) {
+  // The constructors allocate nothing and arm no event; only the guard remains.
+  ++gStartup.DestructorRuns;
+}
+
+EFI_STATUS LocateHiiProtocols() {
+  if (gBS == nullptr) return EFI_NOT_READY;
+  EFI_STATUS status = Locate(EFI_HII_FONT_PROTOCOL_GUID, &gStartup.HiiFont);
+  if (EFI_ERROR(status)) return status;
+  status = Locate(EFI_HII_DATABASE_PROTOCOL_GUID, &gStartup.HiiDatabase);
+  if (EFI_ERROR(status)) return status;
+  status = Locate(EFI_HII_STRING_PROTOCOL_GUID, &gStartup.HiiString);
+  if (EFI_ERROR(status)) return status;
+  if (gStartup.ConfigRoutingLocated) return EFI_SUCCESS;
+  status = Locate(EFI_HII_CONFIG_ROUTING_PROTOCOL_GUID, &gStartup.HiiConfigRouting);
+  if (!EFI_ERROR(status)) gStartup.ConfigRoutingLocated = TRUE;
+  return status;
+}
+
+EFI_STATUS DriverEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  if (SystemTable == nullptr) return EFI_INVALID_PARAMETER;
+  KeepTables(ImageHandle, SystemTable);
+  RegisterOwnPackageList();
+
+  EFI_STATUS status = LocateHiiProtocols();
+  if (EFI_ERROR(status)) return status;
+
+  Routines.AllocateScreenBuffers(kScreenAttribute);
+  status = Routines.LoadSetupData(gImageHandle);
+  if (EFI_ERROR(status)) return ShutdownSetupEngine(status);
+  Routines.ParseSetupDataHeader();
+  status = Routines.LoadVariableCache(nullptr);
+  if (EFI_ERROR(status)) return status;
+
+  RunHook(HookId::HOOK_DRIVER_ENTRY, SetTextModeDefaults);
+  gPostState = 0;
+
+  // The post manager first; the browser and the logo protocol join its handle only when it
+  // is there. A missing table counts as a failed install.
+  VOID *postManager = Routines.PostManagerInterface();
+  VOID *formBrowser = nullptr;
+  EFI_HANDLE &handle = gStartup.ProtocolHandle;
+  const EFI_STATUS installed =
+      postManager ? Install(&handle, POST_MANAGER_PROTOCOL_GUID, postManager) : EFI_NOT_READY;
+  if (!EFI_ERROR(installed)) {
+    Routines.RemoveOtherFormBrowser();
+    formBrowser = Routines.FormBrowser2Interface();
+    if (formBrowser != nullptr) Install(&handle, EFI_FORM_BROWSER2_PROTOCOL_GUID, formBrowser);
+    Install(&handle, BOOT_LOGO_INVALIDATE_PROTOCOL_GUID, &gBootLogoInvalidateProtocol);
+  }
+
+  status = Routines.RegisterConsoleNotifications();
+  if (EFI_ERROR(status) && !EFI_ERROR(installed)) {
+    // The driver is about to be unloaded: nothing it installed may stay behind.
+    Uninstall(handle, POST_MANAGER_PROTOCOL_GUID, postManager);
+    if (formBrowser != nullptr) Uninstall(handle, EFI_FORM_BROWSER2_PROTOCOL_GUID, formBrowser);
+    Uninstall(handle, BOOT_LOGO_INVALIDATE_PROTOCOL_GUID, &gBootLogoInvalidateProtocol);
+    handle = nullptr;
+  }
+  return status;
+}
+
+EFI_STATUS DriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  return DriverEntryWith(kStartupRoutines, ImageHandle, SystemTable);
+}
+
+EFI_STATUS ModuleEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  RunLibraryConstructors(ImageHandle, SystemTable);
+  const EFI_STATUS status = DriverEntryWith(Routines, ImageHandle, SystemTable);
+  if (EFI_ERROR(status)) RunLibraryDestructors(ImageHandle, SystemTable);
+  return status;
+}
+
+EFI_STATUS ShutdownSetupEngine(EFI_STATUS Status) {
+  ReleasePackageNotifications();
+  CallFormCallbacks(kBrowserActionFormClose);
+  FreeWorkingCopy(gSetupData.VariableCount);
+  ReleaseMergedTables();
+  FreeGlyphWidthCache();
+  if (gST != nullptr && gST->ConOut != nullptr) {
+    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *out = gST->ConOut;
+    out->Reset(out, FALSE);
+    out->ClearScreen(out);
+    out->EnableCursor(out, FALSE);
+  }
+  return Status;
+}
+
+}  // namespace vexo
+
+extern "C" EFI_STATUS EFIAPI ModuleEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  return vexo::ModuleEntryWith(vexo::kStartupRoutines, ImageHandle, SystemTable);
+}

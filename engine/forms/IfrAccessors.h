@@ -1,0 +1,68 @@
+// Properties of a control read from its question opcode (prompt, help, limits, width, storage
+// offset, options) and the lookups of questions, variables and condition tests. An accessor
+// given no opcode, or an opcode it does not apply to, gives 0.
+#pragma once
+
+#include <uefi/Ifr.h>
+
+#include <vector>
+
+#include "engine/forms/FormsState.h"
+
+namespace vexo {
+
+EFI_STRING_ID GetQuestionPromptId(const UINT8 *Op);
+EFI_STRING_ID GetQuestionHelpId(const UINT8 *Op);
+EFI_STRING_ID GetTitleStringId(const UINT8 *Op);
+UINT64 GetQuestionMinimum(const UINT8 *Op);
+UINT64 GetQuestionMaximum(const UINT8 *Op);
+UINT64 GetQuestionStep(const UINT8 *Op);
+UINTN GetQuestionWidth(const UINT8 *Op);
+// The storage offset (+10); 0 for a question of a name/value variable of that package list.
+UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle);
+UINTN GetControlValueWidth(const SetupControl *Control);
+
+inline const UINT8 *QuestionOpcodeOf(const SetupControl *Control) {
+  return (const UINT8 *)(UINTN)Control->QuestionOpcode;
+}
+inline const UINT8 *ConditionChainOf(const SetupControl *Control) {
+  return (const UINT8 *)(UINTN)Control->ConditionChain;
+}
+
+struct QuestionOptions {
+  UINT64 PackageList = 0;  // the package list whose strings the ids name (0: the engine's own)
+  std::vector<EFI_STRING_ID> Strings;
+  std::vector<UINT64> Values;
+  bool HasCallback = false;
+  EFI_QUESTION_ID QuestionId = 0;
+};
+
+// Check box: "Disabled"/"Enabled" (strings 6 and 5 of the engine's own list); ONE_OF and
+// ORDERED_LIST: the options not hidden by a SUPPRESS_IF of the question's scope.
+EFI_STATUS GetQuestionOptions(const SetupControl *Control, QuestionOptions *Options);
+inline constexpr EFI_STRING_ID kEnabledStringId = 5;
+inline constexpr EFI_STRING_ID kDisabledStringId = 6;
+
+// Type code and width of the first visible option: 1/2, 2/4, 3/8, else 0/1.
+VOID GetOptionValueType(const SetupControl *Control, UINT8 *Type, UINTN *Width);
+
+// The value of the first EQ_ID_VAL after the innermost SUPPRESS_IF around Op; -1 when Chain is
+// not a SUPPRESS_IF or its scope closes first.
+INTN FindSuppressQuestionId(const UINT8 *Chain, const UINT8 *Op, const UINT8 *End);
+
+// The control with QuestionId on the page, else on another page of the same package list.
+SetupControl *FindQuestionControl(EFI_QUESTION_ID QuestionId, UINTN PageIndex, UINTN *FoundPage = nullptr);
+
+UINT32 GetConditionVariableIndex(const SetupControl *Control);
+inline constexpr UINT16 kNoConditionValue = 0xFFFE;
+UINT16 GetConditionQuestionId(const SetupControl *Control, ActionVariableEntry **Entry);
+
+EFI_STATUS FindVariableByVarStore(UINT16 VarStoreId, const SetupControl *Control, UINT32 *Index);
+
+bool FindSetupVarStore(const EFI_GUID &Guid, UINT32 *Index);
+
+// Dates and times in their home: the real-time clock, the wake-up time or the working copy.
+EFI_STATUS ReadDateTimeValue(const SetupControl *Control, EFI_TIME *Time);
+EFI_STATUS WriteDateTimeValue(const SetupControl *Control, const EFI_TIME &Time);
+
+}  // namespace vexo

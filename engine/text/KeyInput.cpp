@@ -1,0 +1,64 @@
+#include "engine/text/KeyInput.h"
+
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/Events.h"
+#include "engine/hooks/HookDispatch.h"
+#include "engine/hooks/HookRoutines.h"
+#include "engine/text/KeyActionTable.h"
+
+namespace vexo {
+namespace {
+
+bool IsModifierAlone(const KeyRecord &key) {
+  return (key.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 && key.ScanCode == 0 && key.UnicodeChar == 0;
+}
+
+}  // namespace
+
+EFI_STATUS ReadKeyWithTimeout(KeyRecord *Key) {
+  if (Key == nullptr || gST == nullptr || gBS == nullptr) return EFI_INVALID_PARAMETER;
+  VOID *interface = nullptr;
+  EFI_STATUS status =
+      gBS->HandleProtocol(gST->ConsoleInHandle, const_cast<EFI_GUID *>(&KEY_CODE_PROTOCOL_GUID), &interface);
+  if (EFI_ERROR(status)) return status;
+  if (interface == nullptr) return EFI_NOT_FOUND;
+  auto *keyCode = static_cast<KeyCodeProtocol *>(interface);
+
+  EFI_EVENT timer = nullptr;
+  status = CreateTimerEvent(&timer, nullptr, nullptr, TimerRelative, kKeyWaitUnits, TPL_CALLBACK);
+  if (EFI_ERROR(status)) return status;
+  EFI_EVENT events[2] = {keyCode->WaitForKey, timer};
+  UINTN index = 1;  // a failed wait counts as the timer
+  gBS->WaitForEvent(2, events, &index);
+  CloseEventAndClear(&timer);
+  if (index != 0) return EFI_NOT_READY;
+
+  status = keyCode->ReadKey(keyCode, Key);
+  if (EFI_ERROR(status)) return status;
+  if (IsModifierAlone(*Key)) return EFI_NOT_READY;
+  // Type-ahead is dropped: one call yields one key. The queue the firmware keeps is bounded.
+  for (;;) {
+    KeyRecord scratch{};
+    if (EFI_ERROR(keyCode->ReadKey(keyCode, &scratch)) || IsModifierAlone(scratch)) break;
+  }
+  return EFI_SUCCESS;
+}
+
+bool KeyMatches(const KeyRecord &Key, UINT16 ScanCode, CHAR16 Character, UINT32 ShiftState) {
+  return Key.ScanCode == ScanCode && Key.UnicodeChar == Character && MatchKeyShiftState(Key.KeyShiftState, ShiftState);
+}
+
+UINT32 MapKeyToAction(KeyRecord *Key) {
+  if (Key == nullptr) return 0;
+  for (const KeyActionRow &row : KeyActionTable) {
+    if (KeyMatches(*Key, row.ScanCode, row.Character, row.ShiftState)) return row.Action;
+  }
+  const CHAR16 c = Key->UnicodeChar;
+  if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return static_cast<UINT32>(EngineAction::Letter);
+  if (c >= u'0' && c <= u'9') return static_cast<UINT32>(EngineAction::Digit);
+  return 0;
+}
+
+EngineAction MapKey(const KeyRecord &Key) { return static_cast<EngineAction>(MapKeyToActionHook(&Key)); }
+
+}  // namespace vexo

@@ -1,0 +1,269 @@
+#include "fwbuild/tool/Commands.h"
+
+#include "engine/util/Utf16.h"
+#include "fwbuild/fv/CapsuleWriter.h"
+#include "fwbuild/fv/FvWriter.h"
+#include "fwbuild/fv/NvarStoreWriter.h"
+#include "fwbuild/fv/SectionWriter.h"
+#include "fwbuild/image/HostImageWriter.h"
+#include "fwbuild/image/ImageSigning.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace vexo::fwbuild::tool {
+namespace {
+
+int Fail(const std::string &message) {
+  std::fprintf(stderr, "vexo-fwbuild: %s\n", message.c_str());
+  return 1;
+}
+
+std::optional<Bytes> ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteFile(const std::string &path, ByteSpan data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write((const char *)data.data(), (std::streamsize)data.size());
+  return (bool)out.flush();
+}
+
+std::optional<UINT64> ParseNumber(const std::string &text) {
+  try {
+    size_t used = 0;
+    UINT64 value = std::stoull(text, &used, 0);
+    if (used != text.size()) return std::nullopt;
+    return value;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Walks Args; Next gives the following argument or reports that it is missing.
+class ArgCursor {
+ public:
+  explicit ArgCursor(const Args &args) : args_(args) {}
+  bool Done() const { return i_ >= args_.size(); }
+  const std::string &Take() { return args_[i_++]; }
+  bool Next(std::string *out) {
+    if (Done()) return false;
+    *out = Take();
+    return true;
+  }
+
+ private:
+  const Args &args_;
+  size_t i_ = 0;
+};
+
+std::optional<EFI_FV_FILETYPE> FileType(const std::string &name) {
+  struct Entry {
+    const char *name;
+    EFI_FV_FILETYPE type;
+  };
+  static constexpr Entry kTypes[] = {{"raw", EFI_FV_FILETYPE_RAW},
+                                     {"freeform", EFI_FV_FILETYPE_FREEFORM},
+                                     {"driver", EFI_FV_FILETYPE_DRIVER},
+                                     {"application", EFI_FV_FILETYPE_APPLICATION},
+                                     {"fv-image", EFI_FV_FILETYPE_FIRMWARE_VOLUME_IMAGE}};
+  for (const Entry &e : kTypes)
+    if (name == e.name) return e.type;
+  return std::nullopt;
+}
+
+struct PendingFile {
+  FfsFileSpec spec;
+  bool lzma = false;
+};
+
+// Closes a file: its sections go into one LZMA GUID-defined section when asked.
+bool FinishFile(PendingFile &file, FvBuilder &builder) {
+  if (file.lzma) {
+    auto packed = MakeLzmaGuidedSection(file.spec.data);
+    if (!packed) return false;
+    file.spec.data = std::move(*packed);
+  }
+  builder.AddFile(std::move(file.spec));
+  return true;
+}
+
+}  // namespace
+
+int HostImageCommand(const Args &args) {
+  ArgCursor cur(args);
+  std::string entry, out, keyPath, arg;
+  HostImageKind kind = HostImageKind::Application;
+  while (cur.Next(&arg)) {
+    if (arg == "--entry" && cur.Next(&entry)) continue;
+    if (arg == "-o" && cur.Next(&out)) continue;
+    if (arg == "--sign-key" && cur.Next(&keyPath)) continue;
+    if (arg == "--driver") {
+      kind = HostImageKind::BootServiceDriver;
+      continue;
+    }
+    return Fail("host-image: bad argument " + arg);
+  }
+  if (entry.empty() || out.empty()) return Fail("host-image: --entry and -o are required");
+  auto image = BuildHostImage(entry, kind);
+  if (!image) return Fail("host-image: bad entry name");
+  if (!keyPath.empty()) {
+    auto key = ReadFile(keyPath);
+    auto signedImage = key ? SignImage(*image, *key) : std::nullopt;
+    if (!signedImage) return Fail("host-image: cannot sign with " + keyPath);
+    image = std::move(signedImage);
+  }
+  return WriteFile(out, *image) ? 0 : Fail("cannot write " + out);
+}
+
+int KeygenCommand(const Args &args) {
+  ArgCursor cur(args);
+  std::string privatePath, publicPath, arg;
+  while (cur.Next(&arg)) {
+    if (arg == "--private" && cur.Next(&privatePath)) continue;
+    if (arg == "--public" && cur.Next(&publicPath)) continue;
+    return Fail("keygen: bad argument " + arg);
+  }
+  if (privatePath.empty() || publicPath.empty()) return Fail("keygen: --private and --public are required");
+  auto key = GenerateSigningKey();
+  if (!key) return Fail("keygen: key generation failed");
+  if (!WriteFile(privatePath, key->privateKey) || !WriteFile(publicPath, key->publicKey)) {
+    return Fail("keygen: cannot write the key files");
+  }
+  return 0;
+}
+
+int FvCommand(const Args &args) {
+  ArgCursor cur(args);
+  FvOptions options;
+  std::string out, arg;
+  std::vector<PendingFile> files;
+  auto section = [&](const Bytes &s) -> bool {
+    if (files.empty()) return false;
+    AppendSection(files.back().spec.data, s);
+    return true;
+  };
+  while (cur.Next(&arg)) {
+    std::string a, b;
+    if (arg == "-o" && cur.Next(&out)) continue;
+    if (arg == "--erase-zero") {
+      options.erasePolarity = false;
+      continue;
+    }
+    if (arg == "--name" && cur.Next(&a)) {
+      EFI_GUID g;
+      if (!ParseGuid(a.c_str(), &g)) return Fail("fv: bad GUID " + a);
+      options.fvName = g;
+      continue;
+    }
+    if ((arg == "--size" || arg == "--block-size" || arg == "--align") && cur.Next(&a)) {
+      auto n = ParseNumber(a);
+      if (!n || *n > 0xFFFFFFFFu) return Fail("fv: bad number " + a);
+      if (arg == "--size") options.size = *n;
+      if (arg == "--block-size") options.blockSize = (UINT32)*n;
+      if (arg == "--align") {
+        if (files.empty()) return Fail("fv: --align before --file");
+        files.back().spec.dataAlignment = (UINT32)*n;
+      }
+      continue;
+    }
+    if (arg == "--file" && cur.Next(&a) && cur.Next(&b)) {
+      PendingFile file;
+      auto type = FileType(b);
+      if (!ParseGuid(a.c_str(), &file.spec.name) || !type) return Fail("fv: bad file " + a + " " + b);
+      file.spec.type = *type;
+      files.push_back(std::move(file));
+      continue;
+    }
+    if ((arg == "--checksum" || arg == "--lzma") && !files.empty()) {
+      (arg == "--checksum" ? files.back().spec.fileChecksum : files.back().lzma) = true;
+      continue;
+    }
+    if ((arg == "--pe32" || arg == "--raw" || arg == "--fv-image") && cur.Next(&a)) {
+      auto data = ReadFile(a);
+      if (!data) return Fail("fv: cannot read " + a);
+      Bytes s = arg == "--pe32" ? MakePe32Section(*data) : arg == "--raw" ? MakeRawSection(*data) : MakeFvImageSection(*data);
+      // A raw file holds its bytes without a section header.
+      if (arg == "--raw" && !files.empty() && files.back().spec.type == EFI_FV_FILETYPE_RAW) {
+        Append(files.back().spec.data, *data);
+        continue;
+      }
+      if (!section(s)) return Fail("fv: " + arg + " before --file");
+      continue;
+    }
+    if (arg == "--freeform" && cur.Next(&a) && cur.Next(&b)) {
+      EFI_GUID g;
+      auto data = ReadFile(b);
+      if (!ParseGuid(a.c_str(), &g) || !data) return Fail("fv: bad freeform section " + a + " " + b);
+      if (!section(MakeFreeformSection(g, *data))) return Fail("fv: --freeform before --file");
+      continue;
+    }
+    if (arg == "--ui" && cur.Next(&a)) {
+      if (!section(MakeUserInterfaceSection(Utf8ToUtf16(a)))) return Fail("fv: --ui before --file");
+      continue;
+    }
+    return Fail("fv: bad argument " + arg);
+  }
+  if (out.empty()) return Fail("fv: -o is required");
+  FvBuilder builder(options);
+  for (PendingFile &file : files) {
+    if (!FinishFile(file, builder)) return Fail("fv: LZMA compression failed");
+  }
+  auto volume = builder.Build();
+  if (!volume) return Fail("fv: the files do not fit or an alignment is not encodable");
+  return WriteFile(out, *volume) ? 0 : Fail("cannot write " + out);
+}
+
+int CapsuleCommand(const Args &args) {
+  ArgCursor cur(args);
+  std::string out, imagePath, arg, a;
+  UINT64 offset = 0x1000;
+  while (cur.Next(&arg)) {
+    if (arg == "-o" && cur.Next(&out)) continue;
+    if (arg == "--offset" && cur.Next(&a)) {
+      auto n = ParseNumber(a);
+      if (!n) return Fail("capsule: bad offset " + a);
+      offset = *n;
+      continue;
+    }
+    if (imagePath.empty() && arg[0] != '-') {
+      imagePath = arg;
+      continue;
+    }
+    return Fail("capsule: bad argument " + arg);
+  }
+  auto image = ReadFile(imagePath);
+  if (out.empty() || !image) return Fail("capsule: -o and a readable IMAGE are required");
+  auto capsule = offset <= 0xFFFF ? BuildImageCapsule(*image, (UINT32)offset) : std::nullopt;
+  if (!capsule) return Fail("capsule: the offset must lie between the header and 0xFFFF");
+  return WriteFile(out, *capsule) ? 0 : Fail("cannot write " + out);
+}
+
+int NvarCommand(const Args &args) {
+  ArgCursor cur(args);
+  std::string out, arg, name, guid, path;
+  NvarStoreBuilder builder;
+  while (cur.Next(&arg)) {
+    if (arg == "-o" && cur.Next(&out)) continue;
+    if (arg == "--var" && cur.Next(&name) && cur.Next(&guid) && cur.Next(&path)) {
+      NvarVariable v;
+      auto data = ReadFile(path);
+      if (!ParseGuid(guid.c_str(), &v.guid) || !data) return Fail("nvar: bad variable " + name);
+      v.name = Utf8ToUtf16(name);
+      v.data = std::move(*data);
+      builder.Add(std::move(v));
+      continue;
+    }
+    return Fail("nvar: bad argument " + arg);
+  }
+  if (out.empty()) return Fail("nvar: -o is required");
+  auto store = builder.Build();
+  if (!store) return Fail("nvar: a record is too large");
+  return WriteFile(out, *store) ? 0 : Fail("cannot write " + out);
+}
+
+}  // namespace vexo::fwbuild::tool

@@ -1,0 +1,43 @@
+// vexo-fwbuild: the firmware writers as a command for the build (volumes, host images,
+// capsules, default stores, signing keys).
+#include "fwbuild/tool/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char *kUsage =
+    "usage: vexo-fwbuild COMMAND ...\n"
+    "  host-image --entry NAME [--driver] [--sign-key KEY] -o OUT\n"
+    "  keygen --private KEY --public PUB\n"
+    "  fv -o OUT [--name GUID] [--size N] [--block-size N] [--erase-zero]\n"
+    "     { --file GUID TYPE [--align N] [--checksum] [--lzma]\n"
+    "       [--pe32 PATH] [--raw PATH] [--freeform GUID PATH] [--ui TEXT] [--fv-image PATH] }...\n"
+    "     TYPE: raw freeform driver application fv-image\n"
+    "  capsule -o OUT [--offset N] IMAGE\n"
+    "  nvar -o OUT { --var NAME GUID PATH }...\n";
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  using namespace vexo::fwbuild::tool;
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  Args args(argv + 2, argv + argc);
+  struct Command {
+    const char *name;
+    int (*run)(const Args &);
+  } commands[] = {{"host-image", HostImageCommand},
+                  {"keygen", KeygenCommand},
+                  {"fv", FvCommand},
+                  {"capsule", CapsuleCommand},
+                  {"nvar", NvarCommand}};
+  for (const Command &c : commands) {
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(args);
+  }
+  std::fputs(kUsage, stderr);
+  return 2;
+}

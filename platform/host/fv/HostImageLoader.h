@@ -1,0 +1,30 @@
+// The platform's image services for host images: LoadImage from memory or from a firmware
+// volume file path, StartImage running the registered entry, Exit unwinding to StartImage,
+// UnloadImage. Images from outside the firmware volume pass the verification policy first.
+#pragma once
+
+#include "ImageServices.h"
+#include "Platform.h"
+#include "platform/host/fv/ImageVerification.h"
+
+#include <memory>
+
+namespace vexo::host {
+
+struct HostImageOptions {
+  // The board's update key (raw Ed25519 public key) for the default policy.
+  std::vector<UINT8> updatePublicKey;
+  // Replaces the default policy when set.
+  std::unique_ptr<ImageVerificationPolicy> policy;
+};
+
+// Attaches the loader to the platform and registers it as its image services. Returns the
+// firmware core's image handle, the parent of the images the platform dispatches.
+EFI_STATUS InstallHostImageServices(Platform &platform, HostImageOptions options, EFI_HANDLE *coreImageHandle);
+
+// Loads the PE32 section of a file of a firmware volume with the FV file path (the volume's
+// device path plus the file node) and starts it. *EntryStatus gets StartImage's status.
+EFI_STATUS DispatchDriverFile(Platform &platform, EFI_HANDLE fvHandle, const EFI_GUID &fileGuid,
+                              EFI_STATUS *entryStatus = nullptr, EFI_HANDLE *imageHandle = nullptr);
+
+}  // namespace vexo::host

@@ -1,0 +1,46 @@
+// Plays a key script into the console in the platform's time: a one-shot timer per event, so
+// virtual time jumps straight from one event to the next. The position in the script survives
+// reboots; each boot re-arms it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KeyScript.h"
+#include "console/HostConsole.h"
+
+namespace vexo::sim {
+
+inline constexpr UINT64 kSettleMicros = 500'000;
+
+struct ScriptHooks {
+  std::function<void(const std::string &name)> screenshot;
+  std::function<void(const std::string &text, int line)> expectText;
+  std::function<void()> quit;  // also run shortly after the script's end when quitAtEnd is set
+};
+
+class ScriptRunner {
+ public:
+  ScriptRunner(std::vector<ScriptEvent> events, ScriptHooks hooks, bool quitAtEnd);
+
+  // Starts (or resumes, after a reboot) the script on this boot's console.
+  EFI_STATUS Arm(EFI_BOOT_SERVICES *bs, host::HostConsole &console);
+  bool Finished() const { return next_ >= events_.size(); }
+
+ private:
+  static VOID EFIAPI OnTimer(EFI_EVENT Event, VOID *Context);
+  void RunDue();
+  void Run(const ScriptEvent &ev);
+  EFI_STATUS ArmNext();
+
+  std::vector<ScriptEvent> events_;
+  ScriptHooks hooks_;
+  bool quitAtEnd_;
+  size_t next_ = 0;
+  EFI_BOOT_SERVICES *bs_ = nullptr;
+  host::HostConsole *console_ = nullptr;
+  EFI_EVENT timer_ = nullptr;
+};
+
+}  // namespace vexo::sim

@@ -1,0 +1,37 @@
+// vexo-sim's command line and the settings of one simulated session.
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform.h"
+
+namespace vexo::sim {
+
+// A driver the session dispatches before the consoles arrive, as the board's own images are.
+using HostDriver = std::function<EFI_STATUS(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE *systemTable)>;
+
+struct SimOptions {
+  std::string boardPath;                      // empty: the demo board, when it was built
+  std::string nvramPath = "state/nvram.bin";  // the variable store, kept across reboots
+  bool headless = false;
+  std::string scriptPath;
+  std::string screenshotDir = "state/screenshots";
+  std::vector<std::string> usbDirs;           // empty: state/usb
+  std::vector<std::string> disks;
+  std::optional<host::TimeMode> time;         // unset: virtual when headless, real with a window
+  bool serialMirror = false;                  // copy the text console to the terminal
+  int maxBoots = 16;                          // a reset loop beyond this ends the session
+
+  std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first
+};
+
+// Parses argv[1..]; false with a message in *error (or "help" for --help).
+bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error);
+const char *SimUsage();
+
+}  // namespace vexo::sim

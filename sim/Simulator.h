@@ -1,0 +1,71 @@
+// One vexo-sim session: boots the board on a fresh Platform, plays the boot manager, and boots
+// again on every reset over the same variable store until a shutdown, the script's quit or the
+// window closing ends it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ScriptRunner.h"
+#include "SimOptions.h"
+#include "console/HostConsole.h"
+#include "console/SdlWindow.h"
+
+namespace vexo::sim {
+
+inline constexpr EFI_GUID POST_MANAGER_PROTOCOL_GUID = {
+    0x8a91b1e1, 0x56c7, 0x4adc, {0xab, 0xeb, 0x1c, 0x2c, 0xa1, 0x72, 0x9e, 0xff}};
+
+struct Screenshot {
+  std::string name;
+  std::string path;  // empty when it could not be written
+  UINT32 width = 0;
+  UINT32 height = 0;
+  std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> pixels;
+};
+
+struct SessionResult {
+  int exitCode = 0;           // 0 fine, 1 an expectation failed, 2 bad input, 3 reset loop
+  int boots = 0;
+  bool windowShown = false;
+  std::vector<Screenshot> screenshots;
+  std::string consoleText;    // everything the text console showed, over all boots
+  std::vector<std::string> finalScreen;
+  std::vector<std::string> failures;
+  std::vector<std::string> log;
+};
+
+class Simulator {
+ public:
+  explicit Simulator(SimOptions options);
+  ~Simulator();
+  // scriptText overrides --script (in-process sessions pass the script itself).
+  SessionResult Run(const std::string *scriptText = nullptr);
+
+ private:
+  void Boot(host::Platform &platform, host::HostConsole &console);
+  void DispatchBoardDrivers(host::Platform &platform);
+  void ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason);
+  void WaitForEscape(EFI_SYSTEM_TABLE *st);
+  EFI_STATUS StartFramePump(EFI_BOOT_SERVICES *bs);
+  static VOID EFIAPI OnFrame(EFI_EVENT Event, VOID *Context);
+  void TakeScreenshot(const std::string &name);
+  void CheckText(const std::string &text, int line);
+  [[noreturn]] void PowerOff();
+  void Log(const std::string &line);
+
+  SimOptions options_;
+  SessionResult result_;
+  std::unique_ptr<ScriptRunner> script_;
+  host::SdlWindow window_;
+  host::Platform *platform_ = nullptr;
+  host::HostConsole *console_ = nullptr;
+  std::u16string textBefore_;  // transcripts of earlier boots
+};
+
+// The in-process test helper: a whole scripted session (headless, virtual time) with the
+// screenshots and the console's text returned instead of only written.
+SessionResult RunScriptedSession(SimOptions options, const std::string &script);
+
+}  // namespace vexo::sim

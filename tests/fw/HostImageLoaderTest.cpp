@@ -1,0 +1,187 @@
+// LoadImage, StartImage, Exit and UnloadImage for host images, and the verification policy.
+#include "FvTestFiles.h"
+#include "PlatformFixture.h"
+
+#include "fwbuild/image/HostImageWriter.h"
+#include "fwbuild/image/ImageSigning.h"
+#include "platform/host/fv/FirmwareVolumeProtocols.h"
+#include "platform/host/fv/HostEntryRegistry.h"
+#include "platform/host/fv/HostImageLoader.h"
+
+#include <uefi/LoadedImage.h>
+
+namespace vexo::fwtest {
+namespace {
+
+// What the entry points saw, reset per test.
+struct EntryLog {
+  int calls = 0;
+  EFI_HANDLE image = nullptr;
+  EFI_LOADED_IMAGE_PROTOCOL loaded{};
+  std::vector<UINT8> filePath;
+  std::u16string options;
+};
+EntryLog gLog;
+
+EFI_STATUS EFIAPI RecordingEntry(EFI_HANDLE image, EFI_SYSTEM_TABLE *st) {
+  ++gLog.calls;
+  gLog.image = image;
+  EFI_GUID guid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
+  EFI_LOADED_IMAGE_PROTOCOL *li = nullptr;
+  if (st->BootServices->HandleProtocol(image, &guid, (VOID **)&li) != EFI_SUCCESS) return EFI_DEVICE_ERROR;
+  gLog.loaded = *li;
+  if (li->FilePath) {
+    auto *p = (const UINT8 *)li->FilePath;
+    gLog.filePath.assign(p, p + DevicePathNodeLength(li->FilePath) + 4);
+  }
+  if (li->LoadOptions) gLog.options.assign((const char16_t *)li->LoadOptions, li->LoadOptionsSize / 2);
+  return EFI_SUCCESS;
+}
+
+void ExitFromDeepInside(EFI_HANDLE image, EFI_SYSTEM_TABLE *st) {
+  CHAR16 *data = nullptr;
+  st->BootServices->AllocatePool(EfiBootServicesData, sizeof(u"bye"), (VOID **)&data);
+  std::memcpy(data, u"bye", sizeof(u"bye"));
+  st->BootServices->Exit(image, EFI_ABORTED, sizeof(u"bye"), data);
+  ADD_FAILURE() << "Exit returned";
+}
+
+EFI_STATUS EFIAPI ExitingEntry(EFI_HANDLE image, EFI_SYSTEM_TABLE *st) {
+  ++gLog.calls;
+  ExitFromDeepInside(image, st);
+  return EFI_SUCCESS;
+}
+
+class HostImageLoaderTest : public test::PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    gLog = {};
+    host::RegisterHostEntryPoint("test-recording", RecordingEntry);
+    host::RegisterHostEntryPoint("test-exiting", ExitingEntry);
+    key_ = *fwbuild::GenerateSigningKey();
+    host::HostImageOptions options;
+    options.updatePublicKey = key_.publicKey;
+    ASSERT_EQ(host::InstallHostImageServices(platform(), std::move(options), &core_), EFI_SUCCESS);
+  }
+
+  EFI_STATUS LoadFromMemory(const Bytes &image, EFI_HANDLE *handle) {
+    return bs()->LoadImage(FALSE, core_, nullptr, (VOID *)image.data(), image.size(), handle);
+  }
+  Bytes App(const char *entry) { return *fwbuild::BuildHostImage(entry, fwbuild::HostImageKind::Application); }
+  Bytes Signed(const Bytes &image) { return *fwbuild::SignImage(image, key_.privateKey); }
+
+  fwbuild::SigningKey key_;
+  EFI_HANDLE core_ = nullptr;
+};
+
+TEST_F(HostImageLoaderTest, ImagesFromMemoryMustCarryTheUpdateKeySignature) {
+  fwbuild::SigningKey other = *fwbuild::GenerateSigningKey();
+  Bytes tampered = Signed(App("test-recording"));
+  tampered[0x200] ^= 0x01;
+  struct Case {
+    const char *what;
+    Bytes image;
+    EFI_STATUS expected;
+  } cases[] = {
+      {"signed", Signed(App("test-recording")), EFI_SUCCESS},
+      {"unsigned", App("test-recording"), EFI_SECURITY_VIOLATION},
+      {"other key", *fwbuild::SignImage(App("test-recording"), other.privateKey), EFI_SECURITY_VIOLATION},
+      {"tampered", tampered, EFI_SECURITY_VIOLATION},
+      {"not a PE", Text("garbage that is not an image"), EFI_LOAD_ERROR},
+      {"unregistered entry", Signed(App("no-such-entry")), EFI_UNSUPPORTED},
+  };
+  for (const Case &c : cases) {
+    EFI_HANDLE handle = &handle;
+    EXPECT_EQ(LoadFromMemory(c.image, &handle), c.expected) << c.what;
+    EXPECT_EQ(handle != nullptr, c.expected == EFI_SUCCESS) << c.what;
+    if (handle != nullptr) {
+      EXPECT_EQ(bs()->UnloadImage(handle), EFI_SUCCESS);
+    }
+  }
+  EXPECT_EQ(gLog.calls, 0);  // nothing ran while loading
+}
+
+TEST_F(HostImageLoaderTest, APluggedPolicyDecides) {
+  struct AcceptAll : host::ImageVerificationPolicy {
+    EFI_STATUS Verify(std::span<const UINT8>, const EFI_DEVICE_PATH_PROTOCOL *) override { return EFI_SUCCESS; }
+  };
+  Reboot();
+  host::HostImageOptions options;
+  options.policy = std::make_unique<AcceptAll>();
+  ASSERT_EQ(host::InstallHostImageServices(platform(), std::move(options), &core_), EFI_SUCCESS);
+  EFI_HANDLE handle = nullptr;
+  ASSERT_EQ(LoadFromMemory(App("test-recording"), &handle), EFI_SUCCESS);
+  EXPECT_EQ(bs()->StartImage(handle, nullptr, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(gLog.calls, 1);
+}
+
+TEST_F(HostImageLoaderTest, StartRunsTheEntryWithItsLoadedImageAndUnloadsAnApplication) {
+  EFI_HANDLE handle = nullptr;
+  ASSERT_EQ(LoadFromMemory(Signed(App("test-recording")), &handle), EFI_SUCCESS);
+  EFI_GUID guid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
+  EFI_LOADED_IMAGE_PROTOCOL *li = nullptr;
+  ASSERT_EQ(bs()->HandleProtocol(handle, &guid, (VOID **)&li), EFI_SUCCESS);
+  static const char16_t kOptions[] = u"-v";
+  li->LoadOptions = (VOID *)kOptions;
+  li->LoadOptionsSize = 4;
+
+  ASSERT_EQ(bs()->StartImage(handle, nullptr, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(gLog.calls, 1);
+  EXPECT_EQ(gLog.image, handle);
+  EXPECT_EQ(gLog.loaded.ParentHandle, core_);
+  EXPECT_EQ(gLog.loaded.SystemTable, st());
+  EXPECT_EQ(gLog.loaded.ImageCodeType, EfiLoaderCode);
+  EXPECT_EQ(gLog.options, u"-v");
+  EXPECT_NE(bs()->HandleProtocol(handle, &guid, (VOID **)&li), EFI_SUCCESS);  // the application is gone
+  EXPECT_EQ(bs()->StartImage(handle, nullptr, nullptr), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(HostImageLoaderTest, ExitUnwindsToStartImageWithStatusAndData) {
+  EFI_HANDLE handle = nullptr;
+  ASSERT_EQ(LoadFromMemory(Signed(App("test-exiting")), &handle), EFI_SUCCESS);
+  UINTN size = 0;
+  CHAR16 *data = nullptr;
+  EXPECT_EQ(bs()->StartImage(handle, &size, &data), EFI_ABORTED);
+  EXPECT_EQ(gLog.calls, 1);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(size, sizeof(u"bye"));
+  EXPECT_EQ(std::u16string(data), u"bye");
+  bs()->FreePool(data);
+
+  // Exit of an image that was loaded but never started unloads it.
+  ASSERT_EQ(LoadFromMemory(Signed(App("test-exiting")), &handle), EFI_SUCCESS);
+  EXPECT_EQ(bs()->Exit(handle, EFI_SUCCESS, 0, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(bs()->UnloadImage(handle), EFI_INVALID_PARAMETER);
+}
+
+TEST_F(HostImageLoaderTest, DriverFileFromTheVolumeIsTrustedAndKnowsItsFilePath) {
+  Bytes driver = *fwbuild::BuildHostImage("test-recording", fwbuild::HostImageKind::BootServiceDriver);
+  EFI_HANDLE fv = nullptr;
+  ASSERT_EQ(host::InstallFirmwareVolume(platform(), TestVolume(true, driver), &fv), EFI_SUCCESS);
+  EFI_STATUS entryStatus = EFI_NOT_STARTED;
+  EFI_HANDLE image = nullptr;
+  ASSERT_EQ(host::DispatchDriverFile(platform(), fv, kDriverFile, &entryStatus, &image), EFI_SUCCESS);
+  EXPECT_EQ(entryStatus, EFI_SUCCESS);
+  EXPECT_EQ(gLog.calls, 1);
+  EXPECT_EQ(gLog.loaded.DeviceHandle, fv);
+  EXPECT_EQ(gLog.loaded.ImageCodeType, EfiBootServicesCode);
+  ASSERT_EQ(gLog.filePath.size(), 24u);
+  EXPECT_EQ(gLog.filePath[0], MEDIA_DEVICE_PATH);
+  EXPECT_EQ(gLog.filePath[1], MEDIA_PIWG_FW_FILE_DP);
+  EXPECT_EQ(std::memcmp(&gLog.filePath[4], &kDriverFile, 16), 0);
+  EXPECT_EQ(gLog.filePath[20], END_DEVICE_PATH_TYPE);
+
+  // A started driver stays loaded; without an Unload routine it cannot be unloaded.
+  EFI_GUID pathGuid = EFI_LOADED_IMAGE_DEVICE_PATH_PROTOCOL_GUID;
+  EFI_DEVICE_PATH_PROTOCOL *full = nullptr;
+  ASSERT_EQ(bs()->HandleProtocol(image, &pathGuid, (VOID **)&full), EFI_SUCCESS);
+  EXPECT_EQ(full->SubType, MEDIA_PIWG_FW_VOL_DP);
+  EXPECT_EQ(bs()->UnloadImage(image), EFI_UNSUPPORTED);
+
+  constexpr EFI_GUID missing = {7, 7, 7, {7}};
+  EXPECT_EQ(host::DispatchDriverFile(platform(), fv, missing), EFI_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace vexo::fwtest
