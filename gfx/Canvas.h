@@ -62,7 +62,7 @@ class Canvas {
   void DrawPoints(PointMode mode, const Point *points, size_t count, const Paint &paint);
   void DrawPath(const Path &path, const Paint &paint);
 
-  // Draws the bitmap (or its src part) scaled into dst; the paint's alpha, filter flag,
+  // Draws the bitmap (or its src rectangle) scaled into dst; the paint's alpha, filter flag,
   // transfer mode and filters apply. A null paint draws opaque without filtering.
   void DrawBitmap(const Bitmap &bitmap, float x, float y, const Paint *paint = nullptr);
   void DrawBitmapRect(const Bitmap &bitmap, const Rect *src, const Rect &dst, const Paint *paint = nullptr);

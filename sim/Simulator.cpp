@@ -8,6 +8,12 @@
 #include <engine/util/Utf16.h>
 
 #include "console/PngWriter.h"
+#ifdef VEXO_SIM_BOARD
+#include "board/data/BoardGuids.h"
+#include "board/driver/BoardImageDispatch.h"
+#include "engine/core/DriverEntry.h"
+#include "platform/host/fv/HostEntryRegistry.h"
+#endif
 
 namespace vexo::sim {
 namespace {
@@ -15,10 +21,6 @@ namespace {
 constexpr UINT64 kPostMicros = 200'000;     // the short POST between consoles and the handshake
 constexpr UINT64 kFrameIntervalMicros = 16'000;
 const EFI_GUID kHostDriverImageGuid = {0x5e1f0c2a, 0x7b3d, 0x4c55, {0x9a, 0x61, 0x0d, 0x2e, 0x8b, 0x47, 0xc3, 0x19}};
-
-struct PostManagerEntry {
-  EFI_STATUS(EFIAPI *RunBootFlow)();
-};
 
 void EnsureParent(const std::string &path) {
   std::error_code ec;
@@ -152,7 +154,7 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
     WaitForEscape(st);
     return;
   }
-  status = static_cast<PostManagerEntry *>(iface)->RunBootFlow();
+  status = static_cast<PostManagerProtocol *>(iface)->RunBootFlow();
   Log("boot flow returned status " + std::to_string(status));
   ShowPlaceholder(st, u"The boot flow has ended.");
   WaitForEscape(st);
@@ -172,10 +174,30 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
     status = options_.hostDrivers[i](image, st);
     if (EFI_ERROR(status)) Log("host driver " + std::to_string(i) + " failed: status " + std::to_string(status));
   }
+#ifdef VEXO_SIM_BOARD
+  // The board image: its volume, the board's drivers, then the front end's own file. The
+  // program defaults to the built board; in-process sessions boot one only when given.
+  std::vector<UINT8> image;
+  if (!options_.boardPath.empty() && !board::ReadBoardImage(options_.boardPath, &image)) {
+    Log("board image " + options_.boardPath + " cannot be read");
+  } else if (!image.empty()) {
+    host::RegisterHostEntryPoint(board::kFrontEndEntryName, ModuleEntry);
+    board::BoardDispatchResult dispatched;
+    EFI_STATUS status = board::DispatchBoardImage(platform, std::move(image), true, &dispatched);
+    if (EFI_ERROR(status)) Log("board image not dispatched: status " + std::to_string(status));
+    if (EFI_ERROR(dispatched.boardDriverStatus)) {
+      Log("board setup driver failed: status " + std::to_string(dispatched.boardDriverStatus));
+    }
+    if (EFI_ERROR(dispatched.frontEndStatus)) {
+      Log("front end failed: status " + std::to_string(dispatched.frontEndStatus));
+    }
+  }
+#else
   if (!options_.boardPath.empty()) {
     // Board images need the firmware-volume services; until they are linked the board is empty.
     Log("board image " + options_.boardPath + " not dispatched: firmware-volume support is not built in");
   }
+#endif
   for (const std::string &disk : options_.disks) Log("disk " + disk + " not attached: storage is not built in");
 }
 

@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "ScriptRunner.h"
+#include "boot/flow/PostManagerProtocol.h"
 #include "SimOptions.h"
 #include "console/HostConsole.h"
 #include "console/SdlWindow.h"
 
 namespace vexo::sim {
-
-inline constexpr EFI_GUID POST_MANAGER_PROTOCOL_GUID = {
-    0x8a91b1e1, 0x56c7, 0x4adc, {0xab, 0xeb, 0x1c, 0x2c, 0xa1, 0x72, 0x9e, 0xff}};
 
 struct Screenshot {
   std::string name;

@@ -2,6 +2,9 @@
 #include <cstdio>
 
 #include "Simulator.h"
+#ifdef VEXO_SIM_BOARD
+#include "board/driver/BoardImageDispatch.h"
+#endif
 
 int main(int argc, char **argv) {
   vexo::sim::SimOptions options;
@@ -11,6 +14,9 @@ int main(int argc, char **argv) {
     std::fputs(vexo::sim::SimUsage(), error == "help" ? stdout : stderr);
     return error == "help" ? 0 : 2;
   }
+#ifdef VEXO_SIM_BOARD
+  if (options.boardPath.empty()) options.boardPath = vexo::board::DefaultBoardImagePath();
+#endif
   vexo::sim::SessionResult result = vexo::sim::Simulator(options).Run();
   for (const std::string &failure : result.failures) std::fprintf(stderr, "vexo-sim: %s\n", failure.c_str());
   for (const auto &shot : result.screenshots) {

@@ -7,6 +7,7 @@
 #include "engine/core/BootLogoInvalidate.h"
 #include "engine/core/DisplayWidth.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/Memory.h"
 #include "engine/pending/FormCallbacks.h"
 #include "engine/pending/PackageNotifications.h"
 #include "engine/pending/SetupData.h"
@@ -49,6 +50,12 @@ VOID RegisterOwnPackageList() {
   status = database->NewPackageList(database, static_cast<EFI_HII_PACKAGE_LIST_HEADER *>(packageList), nullptr,
                                     &handle);
   if (!EFI_ERROR(status)) gStartup.OwnHiiHandle = handle;
+}
+
+// A failed start unloads the driver: the blocks it allocated for itself go with it.
+VOID ReleaseScreenBuffers() {
+  FreeAndClear(&gTextScreen.Shadow);
+  FreeAndClear(&gTextScreen.Screen);
 }
 
 VOID KeepTables(EFI_HANDLE imageHandle, EFI_SYSTEM_TABLE *systemTable) {
@@ -112,10 +119,16 @@ EFI_STATUS DriverEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHand
 
   Routines.AllocateScreenBuffers(kScreenAttribute);
   status = Routines.LoadSetupData(gImageHandle);
-  if (EFI_ERROR(status)) return ShutdownSetupEngine(status);
+  if (EFI_ERROR(status)) {
+    ReleaseScreenBuffers();
+    return ShutdownSetupEngine(status);
+  }
   Routines.ParseSetupDataHeader();
   status = Routines.LoadVariableCache(nullptr);
-  if (EFI_ERROR(status)) return status;
+  if (EFI_ERROR(status)) {
+    ReleaseScreenBuffers();
+    return status;
+  }
 
   RunHook(HookId::HOOK_DRIVER_ENTRY, SetTextModeDefaults);
   gPostState = 0;
@@ -141,6 +154,10 @@ EFI_STATUS DriverEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHand
     if (formBrowser != nullptr) Uninstall(handle, EFI_FORM_BROWSER2_PROTOCOL_GUID, formBrowser);
     Uninstall(handle, BOOT_LOGO_INVALIDATE_PROTOCOL_GUID, &gBootLogoInvalidateProtocol);
     handle = nullptr;
+  }
+  if (EFI_ERROR(status)) {
+    ReleaseScreenBuffers();
+    FreeWorkingCopy(gSetupData.VariableCount);
   }
   return status;
 }

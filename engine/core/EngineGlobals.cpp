@@ -7,6 +7,7 @@
 #include "engine/pending/PackageNotifications.h"
 #include "engine/pending/SetupData.h"
 #include "engine/hii/HiiStrings.h"
+#include "engine/text/TextPopupState.h"
 
 namespace vexo {
 
@@ -31,6 +32,7 @@ VOID ResetEngineState() {
   ResetSetupDataState();
   ResetVariableCacheState();
   ResetPackageNotificationState();
+  ResetTextEngineState();
 }
 
 }  // namespace vexo

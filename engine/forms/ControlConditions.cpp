@@ -72,11 +72,12 @@ VOID EvaluateCondition(const SetupControl &Head, const UINT8 *Cond, const UINT8 
     return;
   }
   *Holds = value.Kind() == IfrValueType::Boolean && value.AsBoolean();
-  // The expression stops at the first statement of the scope; an END it took stays for the walk.
+  // The expression stops at the first statement of the scope; an END it took closes the
+  // condition's scope and is left for the walk to see.
   const UINT8 *after = Cond + consumed;
-  if (after > Cond + IfrOpLength(Cond) && IfrOpCode(after - 2) == EFI_IFR_END_OP && IfrOpLength(after - 2) == 2) {
-    after -= 2;
-  }
+  const UINT8 *last = nullptr;
+  for (const UINT8 *p = Cond; p < after && IfrOpcodeFits(p, End); p = IfrNext(p)) last = p;
+  if (last != nullptr && last != Cond && IfrOpCode(last) == EFI_IFR_END_OP) after = last;
   *Next = after;
 }
 
@@ -85,15 +86,9 @@ VOID EvaluateCondition(const SetupControl &Head, const UINT8 *Cond, const UINT8 
 UINTN GetConditionLength(const UINT8 *Condition, const UINT8 *End) {
   if (!IfrOpcodeFits(Condition, End) || !IsConditionOpcode(IfrOpCode(Condition))) return 0;
   const UINT8 *p = IfrNext(Condition);
-  while (IfrOpcodeFits(p, End)) {
-    if (IfrOpScope(p)) {
-      const UINT8 *after = IfrSkipScope(p, End);
-      return after ? (UINTN)(after - Condition) : 0;
-    }
-    if (p == IfrNext(Condition)) return (UINTN)(IfrNext(p) - Condition);
-    p = IfrNext(p);
-  }
-  return IfrOpLength(Condition);
+  if (!IfrOpcodeFits(p, End)) return IfrOpLength(Condition);
+  const UINT8 *after = IfrSkipScope(p, End);
+  return after ? (UINTN)(after - Condition) : IfrOpLength(Condition);
 }
 
 ControlState EvaluateControlState(const SetupControl *Control) {

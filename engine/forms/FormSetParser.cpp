@@ -48,6 +48,7 @@ struct QuestionScope {
   bool PendingCheck = false; // an INCONSISTENT_IF or NO_SUBMIT_IF inside the scope
   bool BoardExtension = false;
   bool StorageExpression = false;
+  UINT16 DevicePath = 0;     // string id of a VARSTORE_DEVICE in the scope
 };
 
 const EFI_GUID kDriverHealth = EFI_HII_DRIVER_HEALTH_FORMSET_GUID;
@@ -627,13 +628,13 @@ EFI_STATUS FormSetParser::BuildControl(const UINT8 *Op, ControlType Type, const 
   if (op == EFI_IFR_CHECKBOX_OP) {
     head.ControlType = (UINT16)(scope.BoardExtension ? ControlType::BoardCheckBox : ControlType::CheckBox);
   }
-  // A check box stays within the scope it scanned for VARSTORE_DEVICE.
   UINTN stores = std::min<UINTN>(scope.Stores.size(), 0xFF);
   head.DefaultStoreCount = (UINT8)stores;
 
   std::vector<UINT8> bytes(ControlRecordSize(width, stores), 0);
   auto put = [&](UINTN at, const std::vector<UINT8> &value) {
-    std::memcpy(bytes.data() + at, value.data(), std::min(value.size(), width));
+    const UINTN n = std::min(value.size(), width);
+    if (n > 0) std::memcpy(bytes.data() + at, value.data(), n);
   };
   if (scope.DevicePath) head.DevicePathStringId = scope.DevicePath;
   std::memcpy(bytes.data(), &head, sizeof(head));
@@ -642,7 +643,7 @@ EFI_STATUS FormSetParser::BuildControl(const UINT8 *Op, ControlType Type, const 
   for (UINTN i = 0; i < stores; ++i) {
     const UINTN at = sizeof(SetupControl) + 2 * width + i * (width + 2);
     std::memcpy(bytes.data() + at, &scope.Stores[i].StoreId, 2);
-    std::memcpy(bytes.data() + at + 2, scope.Stores[i].Bytes.data(), std::min(scope.Stores[i].Bytes.size(), width));
+    put(at + 2, scope.Stores[i].Bytes);
   }
   Page.Offsets.push_back(AppendControlRecord(bytes));
 
@@ -714,7 +715,7 @@ EFI_STATUS FormSetParser::ParseQuestionScope(const UINT8 *Op, const UINT8 *Chain
         Out->QuestionFlags = IfrFieldOr<UINT8>(p, 12, 0);
         Out->HasQuestionFlags = true;
         if (op == EFI_IFR_DATE_OP || op == EFI_IFR_TIME_OP) {
-          if ((IfrFieldOr<UINT8>(p, 13, 0) & QF_DATE_STORAGE) == QF_DATE_STORAGE_TIME) Out->Refresh = 5;
+          if ((IfrFieldOr<UINT8>(p, 13, 0) & EFI_QF_DATE_STORAGE) == QF_DATE_STORAGE_TIME) Out->Refresh = 5;
         }
         break;
       }

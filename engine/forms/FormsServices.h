@@ -1,7 +1,8 @@
-// What the forms model needs from the variable cache and the HII strings, which later pieces of
-// the engine provide. Tests give values directly through their own implementation.
+// What the forms model needs from the variable cache and the HII strings, which other engine
+// modules provide. Tests give values directly through their own implementation.
 #pragma once
 
+#include <uefi/HiiPackage.h>
 #include <uefi/Uefi.h>
 
 #include <string>

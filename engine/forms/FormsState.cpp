@@ -69,6 +69,9 @@ const UINT8 *FindOpcodeLimit(const UINT8 *P) {
     const UINT8 *end = begin + record.FormPackage.size();
     if (P >= begin && P < end) return end;
   }
+  for (const ByteSpan &copy : gForms.OpcodeCopies) {
+    if (P >= copy.Data && P < copy.Data + copy.Size) return copy.Data + copy.Size;
+  }
   return nullptr;
 }
 

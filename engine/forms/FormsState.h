@@ -57,6 +57,8 @@ struct FormsState {
   BOOLEAN BrowserShowsFormSet = FALSE;  // Form Browser 2 is showing form sets
   EFI_GUID BrowserFormSetGuid{};        // the one it was asked for (zero: any)
 
+  std::vector<ByteSpan> OpcodeCopies;  // pool blocks of copied opcodes (option lists)
+
   AccessLevel Access = AccessLevel::Undecided;
   FormsServices *Services = nullptr;
   EFI_UNICODE_COLLATION_PROTOCOL *Collation = nullptr;  // located on first use

@@ -1,8 +1,12 @@
 #include "engine/forms/IfrAccessors.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "engine/core/DisplayWidth.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/Memory.h"
+#include "engine/hii/HiiStrings.h"
 #include "engine/forms/ControlConditions.h"
 #include "engine/forms/IfrWalk.h"
 
@@ -346,7 +350,91 @@ EFI_STATUS FindVariableByVarStore(UINT16 VarStoreId, const SetupControl *Control
 
 namespace {
 
-UINT8 DateTimeStorage(const UINT8 *Op) { return IfrFieldOr<UINT8>(Op, 13, 0) & QF_DATE_STORAGE; }
+struct EncodedQuestion {
+  EFI_GUID FormSet;
+  EFI_QUESTION_ID QuestionId;
+  UINT8 Encoded;
+};
+// Questions of other form sets whose values are stored encoded; none on this board.
+constexpr EncodedQuestion kEncodedQuestions[] = {{{}, 0, 0}};
+
+}  // namespace
+
+UINT8 IsPasswordEncoded(const SetupControl *Control) {
+  if (Control == nullptr) return 0;
+  if (Control->VariableIndex == 5 || Control->VariableIndex == 6) return 1;
+  const SetupPage *page = PageAt(gForms.Tables, Control->PageIndex);
+  const FormSetRecord *set = page ? FormSetAt(gForms.Tables, page->FormSetIndex) : nullptr;
+  for (const EncodedQuestion &row : kEncodedQuestions) {
+    if (row.QuestionId == Control->QuestionId && set && row.FormSet == set->FormSetGuid) return row.Encoded;
+  }
+  return 0;
+}
+
+UINTN GetTextBlockColumns(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id) {
+  CHAR16 *text = GetHiiString(PackageList, Id, nullptr);
+  if (text == nullptr) return 0;
+  UINTN widest = 0;
+  for (CHAR16 *line = text; line != nullptr;) {
+    CHAR16 *next = nullptr;
+    for (CHAR16 *p = line; *p; ++p) {
+      if (p[0] == u'\r' && p[1] == u'\n') {
+        *p = 0;
+        next = p + 2;
+        break;
+      }
+    }
+    widest = std::max(widest, GetStringDisplayWidth(line));
+    line = next;
+  }
+  FreeAndClear(&text);
+  return widest / kNarrowCellUnits;
+}
+
+UINTN GetStringColumns(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id) {
+  CHAR16 *text = GetHiiString(PackageList, Id, nullptr);
+  if (text == nullptr) return 0;
+  const UINTN width = GetStringDisplayWidth(text);
+  FreeAndClear(&text);
+  return width / kNarrowCellUnits;
+}
+
+EFI_STRING_ID SetStringEveryLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, const CHAR16 *Text) {
+  for (const PlatformLanguage &language : gHiiStrings.Languages) {
+    const EFI_STRING_ID set = SetHiiStringForLanguage(PackageList, Id, language.WideCode.c_str(), Text);
+    if (set != kNoStringId) Id = set;
+  }
+  return Id;
+}
+
+UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control) {
+  if (Control == nullptr) return nullptr;
+  const UINT8 *question = QuestionOpcodeOf(Control);
+  const UINT8 *chain = ConditionChainOf(Control);
+  const UINT8 *end = FindOpcodeLimit(question);
+  if (!IfrOpcodeFits(question, end)) return nullptr;
+  // The chain is copied only when it lies before the question in the same package.
+  const UINT8 *from = (chain != nullptr && chain < question && FindOpcodeLimit(chain) == end) ? chain : question;
+  const UINTN used = (UINTN)(IfrNext(question) - from);
+  const UINTN size = used + Room * kOptionOpcodeRoom;
+  auto *block = (UINT8 *)AllocateZeroPool(size);
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, from, used);
+  gForms.OpcodeCopies.push_back({block, size});
+  UINT8 *copy = block + (question - from);
+  Control->QuestionOpcode = (UINT64)(UINTN)copy;
+  if (from == chain) Control->ConditionChain = (UINT64)(UINTN)block;
+  return copy;
+}
+
+VOID ReleaseOpcodeCopies() {
+  for (ByteSpan &copy : gForms.OpcodeCopies) FreeAndClear(&copy.Data);
+  gForms.OpcodeCopies.clear();
+}
+
+namespace {
+
+UINT8 DateTimeStorage(const UINT8 *Op) { return IfrFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE; }
 
 }  // namespace
 

@@ -61,6 +61,26 @@ EFI_STATUS FindVariableByVarStore(UINT16 VarStoreId, const SetupControl *Control
 
 bool FindSetupVarStore(const EFI_GUID &Guid, UINT32 *Index);
 
+// 1 when the question's value is stored encoded (the engine's password variables 5 and 6, or a
+// row of the encoded-question table); else 0.
+UINT8 IsPasswordEncoded(const SetupControl *Control);
+
+// Display width of a string (the widest of its CR LF lines) in text cells; 0 when it is missing.
+UINTN GetStringColumns(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id);
+UINTN GetTextBlockColumns(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id);
+
+// Sets the text in every platform language in turn, each taking the id the previous one gave;
+// returns the final id.
+EFI_STRING_ID SetStringEveryLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, const CHAR16 *Text);
+
+// Copies the bytes from the control's condition chain to its question opcode, and that opcode,
+// into a new pool block with Room x 28 spare bytes after them, and points the control at the
+// copies. Returns the question's copy (nullptr when there is no question or no memory). The
+// block stays registered as an opcode range until ReleaseOpcodeCopies().
+UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control);
+inline constexpr UINTN kOptionOpcodeRoom = 28;
+VOID ReleaseOpcodeCopies();
+
 // Dates and times in their home: the real-time clock, the wake-up time or the working copy.
 EFI_STATUS ReadDateTimeValue(const SetupControl *Control, EFI_TIME *Time);
 EFI_STATUS WriteDateTimeValue(const SetupControl *Control, const EFI_TIME &Time);

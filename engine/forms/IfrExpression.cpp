@@ -8,6 +8,7 @@
 #include "engine/forms/FormSetParser.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/IfrWalk.h"
+#include "engine/hii/Collation.h"
 
 namespace vexo {
 namespace {
@@ -17,11 +18,8 @@ using Text = std::u16string;
 EFI_UNICODE_COLLATION_PROTOCOL *Collation() {
   if (!gForms.CollationLocated && gBS != nullptr) {
     gForms.CollationLocated = TRUE;
-    VOID *found = nullptr;
-    if (!EFI_ERROR(gBS->LocateProtocol(const_cast<EFI_GUID *>(&EFI_UNICODE_COLLATION_PROTOCOL2_GUID), nullptr,
-                                       &found))) {
-      gForms.Collation = (EFI_UNICODE_COLLATION_PROTOCOL *)found;
-    }
+    EFI_UNICODE_COLLATION_PROTOCOL *found = nullptr;
+    if (!EFI_ERROR(LocateUnicodeCollation(&found))) gForms.Collation = found;
   }
   return gForms.Collation;
 }

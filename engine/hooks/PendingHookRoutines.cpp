@@ -4,40 +4,12 @@
 
 namespace vexo {
 
-// TODO(DrawQuietBootLogo): placeholder until its subsystem lands.
-VOID DrawQuietBootLogo() {}
-// TODO(DrawUhdScreenLogo): placeholder until its subsystem lands.
-VOID DrawUhdScreenLogo() {}
 // TODO(SignalConsoleInputReady): placeholder until its subsystem lands.
 VOID SignalConsoleInputReady() {}
-// TODO(SetTextModeDefaults): placeholder until its subsystem lands.
-VOID SetTextModeDefaults() {}
-// TODO(InstallBootFlowStateProtocol): placeholder until its subsystem lands.
-VOID InstallBootFlowStateProtocol() {}
-// TODO(CancelLogoTimer): placeholder until its subsystem lands.
-VOID CancelLogoTimer() {}
-// TODO(HideBootFlowPages): placeholder until its subsystem lands.
-VOID HideBootFlowPages() {}
-// TODO(MarkBbsPopupCalled): placeholder until its subsystem lands.
-VOID MarkBbsPopupCalled() {}
-// TODO(BootMenuSelection): placeholder until its subsystem lands.
-VOID BootMenuSelection() {}
-// TODO(CheckPostHotKeys): placeholder until its subsystem lands.
-VOID CheckPostHotKeys(VOID *, VOID *) {}
 // TODO(CallPostKeyProtocol): placeholder until its subsystem lands.
 VOID CallPostKeyProtocol(VOID *, VOID *) {}
-// TODO(CheckUserPasswordAtBoot): placeholder until its subsystem lands.
-UINT8 CheckUserPasswordAtBoot() { return 0; }
-// TODO(CheckBootPassword): placeholder until its subsystem lands.
-UINT8 CheckBootPassword() { return 0; }
-// TODO(RegisterHddSecurityNotify): placeholder until its subsystem lands.
-UINT8 RegisterHddSecurityNotify() { return 0; }
-// TODO(CheckSetupPassword): placeholder until its subsystem lands.
-VOID CheckSetupPassword() {}
 // TODO(RenameHardDriveBootOptions): placeholder until its subsystem lands.
 VOID RenameHardDriveBootOptions() {}
-// TODO(EncodeSetupPassword): placeholder until its subsystem lands.
-VOID EncodeSetupPassword(CHAR16 *, UINTN) {}
 // TODO(CallSetupEntryProtocol): placeholder until its subsystem lands.
 VOID CallSetupEntryProtocol() {}
 // TODO(ClearLegacyAcpiCopy): placeholder until its subsystem lands.

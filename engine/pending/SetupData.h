@@ -11,6 +11,7 @@ struct SetupDataState {
 extern SetupDataState gSetupData;
 VOID ResetSetupDataState();
 
+// Built by the forms model (engine/forms/SetupDataEntry.cpp).
 EFI_STATUS LoadSetupData(EFI_HANDLE ImageHandle);
 VOID ParseSetupDataHeader();
 

@@ -62,23 +62,23 @@ EFI_STATUS AppendPostText(const CHAR16 *Text, PostLineMode Mode) {
 
   const CHAR16 *p = Text;
   for (;;) {
-    const CHAR16 *pieceStart = p;
+    const CHAR16 *segmentStart = p;
     while (*p != 0 && !IsBreak(*p)) ++p;
-    std::u16string piece(pieceStart, (UINTN)(p - pieceStart));
-    UINTN fit = CountCharsInCells(piece.c_str(), rightEdge > start ? (UINTN)(rightEdge - start) : 0);
-    if (fit == 0 && start == 0 && !piece.empty()) fit = 1;  // a too-narrow area still moves on
-    const bool cut = fit < piece.size();
+    std::u16string segment(segmentStart, (UINTN)(p - segmentStart));
+    UINTN fit = CountCharsInCells(segment.c_str(), rightEdge > start ? (UINTN)(rightEdge - start) : 0);
+    if (fit == 0 && start == 0 && !segment.empty()) fit = 1;  // a too-narrow area still moves on
+    const bool cut = fit < segment.size();
     if (cut) {
-      p = pieceStart + fit;
-      piece.resize(fit);
+      p = segmentStart + fit;
+      segment.resize(fit);
     }
     UINT64 row = area.CursorRow + offset;
     if (lineMode && row >= gTextScreen.Rows) {
       ScrollPostArea();
       row = gTextScreen.Rows - 1;
     }
-    DrawTextAt((UINTN)start, (UINTN)row, piece.c_str(), area.TextAttribute);
-    area.CursorColumn = start + piece.size();
+    DrawTextAt((UINTN)start, (UINTN)row, segment.c_str(), area.TextAttribute);
+    area.CursorColumn = start + segment.size();
     if (!cut && *p == 0) break;
     start = 0;
     area.CursorColumn = 0;

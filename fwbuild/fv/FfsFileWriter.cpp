@@ -52,11 +52,11 @@ bool FfsAlignmentAttributes(UINT32 alignment, EFI_FFS_FILE_ATTRIBUTES *attribute
   return false;
 }
 
-bool BuildFfsFile(const FfsFileSpec &spec, bool erasePolarity, Bytes *out) {
+bool BuildFfsFile(const FfsFileSpec &fileDesc, bool erasePolarity, Bytes *out) {
   EFI_FFS_FILE_ATTRIBUTES attributes = 0;
-  if (!FfsAlignmentAttributes(spec.dataAlignment, &attributes)) return false;
-  if (spec.fixed) attributes |= FFS_ATTRIB_FIXED;
-  *out = BuildFile(spec.name, spec.type, attributes, spec.data, spec.fileChecksum, erasePolarity);
+  if (!FfsAlignmentAttributes(fileDesc.dataAlignment, &attributes)) return false;
+  if (fileDesc.fixed) attributes |= FFS_ATTRIB_FIXED;
+  *out = BuildFile(fileDesc.name, fileDesc.type, attributes, fileDesc.data, fileDesc.fileChecksum, erasePolarity);
   return true;
 }
 

@@ -23,7 +23,7 @@ UINTN FfsHeaderSize(UINTN dataSize);
 bool FfsAlignmentAttributes(UINT32 alignment, EFI_FFS_FILE_ATTRIBUTES *attributes);
 
 // The whole file (header and data, without trailing padding); false for a bad alignment.
-bool BuildFfsFile(const FfsFileSpec &spec, bool erasePolarity, Bytes *out);
+bool BuildFfsFile(const FfsFileSpec &fileDesc, bool erasePolarity, Bytes *out);
 // A pad file of exactly TotalSize bytes (at least the 24-byte header).
 Bytes BuildPadFile(UINTN totalSize, bool erasePolarity);
 

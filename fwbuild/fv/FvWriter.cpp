@@ -38,13 +38,13 @@ std::optional<Bytes> FvBuilder::Build() const {
 
   UINT32 maxAlignment = kFileAlignment;
   bool largeFiles = false;
-  for (const FfsFileSpec &spec : files_) {
+  for (const FfsFileSpec &fileDesc : files_) {
     Bytes file;
-    if (!BuildFfsFile(spec, options_.erasePolarity, &file)) return std::nullopt;
-    UINTN headerSize = FfsHeaderSize(spec.data.size());
+    if (!BuildFfsFile(fileDesc, options_.erasePolarity, &file)) return std::nullopt;
+    UINTN headerSize = FfsHeaderSize(fileDesc.data.size());
     largeFiles |= headerSize == sizeof(EFI_FFS_FILE_HEADER2);
     EFI_FFS_FILE_ATTRIBUTES bits = 0;
-    FfsAlignmentAttributes(spec.dataAlignment, &bits);
+    FfsAlignmentAttributes(fileDesc.dataAlignment, &bits);
     UINT32 alignment = FfsDataAlignment(bits);
     if ((volume.size() + headerSize) % alignment != 0) {
       Append(volume, BuildPadFile(PadSizeFor(volume.size(), headerSize, alignment), options_.erasePolarity));

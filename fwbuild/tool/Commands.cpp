@@ -77,18 +77,18 @@ std::optional<EFI_FV_FILETYPE> FileType(const std::string &name) {
 }
 
 struct PendingFile {
-  FfsFileSpec spec;
+  FfsFileSpec fileDesc;
   bool lzma = false;
 };
 
 // Closes a file: its sections go into one LZMA GUID-defined section when asked.
 bool FinishFile(PendingFile &file, FvBuilder &builder) {
   if (file.lzma) {
-    auto packed = MakeLzmaGuidedSection(file.spec.data);
+    auto packed = MakeLzmaGuidedSection(file.fileDesc.data);
     if (!packed) return false;
-    file.spec.data = std::move(*packed);
+    file.fileDesc.data = std::move(*packed);
   }
-  builder.AddFile(std::move(file.spec));
+  builder.AddFile(std::move(file.fileDesc));
   return true;
 }
 
@@ -144,7 +144,7 @@ int FvCommand(const Args &args) {
   std::vector<PendingFile> files;
   auto section = [&](const Bytes &s) -> bool {
     if (files.empty()) return false;
-    AppendSection(files.back().spec.data, s);
+    AppendSection(files.back().fileDesc.data, s);
     return true;
   };
   while (cur.Next(&arg)) {
@@ -167,20 +167,20 @@ int FvCommand(const Args &args) {
       if (arg == "--block-size") options.blockSize = (UINT32)*n;
       if (arg == "--align") {
         if (files.empty()) return Fail("fv: --align before --file");
-        files.back().spec.dataAlignment = (UINT32)*n;
+        files.back().fileDesc.dataAlignment = (UINT32)*n;
       }
       continue;
     }
     if (arg == "--file" && cur.Next(&a) && cur.Next(&b)) {
       PendingFile file;
       auto type = FileType(b);
-      if (!ParseGuid(a.c_str(), &file.spec.name) || !type) return Fail("fv: bad file " + a + " " + b);
-      file.spec.type = *type;
+      if (!ParseGuid(a.c_str(), &file.fileDesc.name) || !type) return Fail("fv: bad file " + a + " " + b);
+      file.fileDesc.type = *type;
       files.push_back(std::move(file));
       continue;
     }
     if ((arg == "--checksum" || arg == "--lzma") && !files.empty()) {
-      (arg == "--checksum" ? files.back().spec.fileChecksum : files.back().lzma) = true;
+      (arg == "--checksum" ? files.back().fileDesc.fileChecksum : files.back().lzma) = true;
       continue;
     }
     if ((arg == "--pe32" || arg == "--raw" || arg == "--fv-image") && cur.Next(&a)) {
@@ -188,8 +188,8 @@ int FvCommand(const Args &args) {
       if (!data) return Fail("fv: cannot read " + a);
       Bytes s = arg == "--pe32" ? MakePe32Section(*data) : arg == "--raw" ? MakeRawSection(*data) : MakeFvImageSection(*data);
       // A raw file holds its bytes without a section header.
-      if (arg == "--raw" && !files.empty() && files.back().spec.type == EFI_FV_FILETYPE_RAW) {
-        Append(files.back().spec.data, *data);
+      if (arg == "--raw" && !files.empty() && files.back().fileDesc.type == EFI_FV_FILETYPE_RAW) {
+        Append(files.back().fileDesc.data, *data);
         continue;
       }
       if (!section(s)) return Fail("fv: " + arg + " before --file");

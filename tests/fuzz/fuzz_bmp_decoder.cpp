@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   UINTN bltSize = 0, height = 0, width = 0;
   if (vexo::toolkit::ConvertBmpToBlt(data, size, &blt, &bltSize, &height, &width) == EFI_SUCCESS) {
     if (height * width * 4 > bltSize) __builtin_trap();
-    gBS->FreePool(blt);
+    vexo::gBS->FreePool(blt);
   }
   if (pool.Outstanding() != 0) __builtin_trap();
   vexo::gfx::MemoryStream stream(data, size);

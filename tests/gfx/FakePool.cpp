@@ -4,8 +4,6 @@
 #include <cstring>
 #include <unordered_set>
 
-EFI_BOOT_SERVICES *gBS = nullptr;
-
 namespace vexo::test {
 
 namespace {
@@ -45,14 +43,14 @@ FakePool::FakePool(size_t limitBytes) {
   gState->limit = limitBytes;
   gState->table.AllocatePool = Allocate;
   gState->table.FreePool = Free;
-  gBS = &gState->table;
+  vexo::gBS = &gState->table;
 }
 
 FakePool::~FakePool() {
   for (void *p : gState->blocks) std::free(p);
   delete gState;
   gState = nullptr;
-  gBS = nullptr;
+  vexo::gBS = nullptr;
 }
 
 size_t FakePool::Outstanding() const { return gState->blocks.size(); }

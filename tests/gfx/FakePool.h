@@ -1,12 +1,12 @@
-// A boot services table with only pool allocation, counting the blocks outstanding, for the
-// decoders (which reach the firmware through gBS alone).
+// A boot services table with only pool allocation, counting the blocks outstanding, installed
+// as the driver's gBS for the decoders (which reach the firmware through pool calls alone).
 #pragma once
 
 #include <uefi/Uefi.h>
 
 #include <cstddef>
 
-extern EFI_BOOT_SERVICES *gBS;
+#include "engine/core/EngineGlobals.h"
 
 namespace vexo::test {
 

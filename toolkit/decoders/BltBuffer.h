@@ -1,5 +1,5 @@
-// Blit buffers of the decoders: pool allocation and the sizing rule shared by the BMP and
-// JPEG paths (allocate when the caller gives none, refuse a short caller buffer).
+// The blit-buffer sizing rule shared by the BMP and JPEG paths: allocate from pool when the
+// caller gives no buffer, refuse a short caller buffer.
 #pragma once
 
 #include <uefi/GraphicsOutput.h>
@@ -13,8 +13,5 @@ inline constexpr UINT64 kMaxBltPixels = 0x40000000;
 // Needed = pixelCount x 4 bytes. A null *Buffer gets a new pool block of that size; a given
 // buffer smaller than that answers EFI_BUFFER_TOO_SMALL. *BufferSize is the needed size.
 EFI_STATUS PrepareBltBuffer(UINT64 PixelCount, EFI_GRAPHICS_OUTPUT_BLT_PIXEL **Buffer, UINTN *BufferSize);
-
-VOID *DecoderAllocatePool(UINTN Size);
-VOID DecoderFreePool(VOID *Buffer);
 
 }  // namespace vexo::toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/decoders/BmpToBlt.h"
 
 #include "engine/util/ByteReader.h"
+#include "engine/core/Memory.h"
 #include "toolkit/decoders/BltBuffer.h"
 
 namespace vexo::toolkit {
@@ -92,8 +93,7 @@ EFI_STATUS ConvertBmpToBlt(const VOID *BmpImage, UINTN BmpImageSize, EFI_GRAPHIC
       }
       if (index >= paletteCount) {
         if (allocated) {
-          DecoderFreePool(*GopBlt);
-          *GopBlt = nullptr;
+          FreeAndClear(GopBlt);
         }
         return EFI_UNSUPPORTED;
       }

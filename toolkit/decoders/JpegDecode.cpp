@@ -1,5 +1,6 @@
 #include "toolkit/decoders/JpegDecode.h"
 
+#include "engine/core/Memory.h"
 #include "toolkit/decoders/BltBuffer.h"
 #include "toolkit/decoders/JpegDecoder.h"
 
@@ -24,8 +25,7 @@ EFI_STATUS JpegDecode(const VOID *Image, UINTN ImageSize, EFI_GRAPHICS_OUTPUT_BL
 
   if (!decoder->JpegDecodeFrame(bytes, ImageSize, (UINT8 *)*Blt, paddedWidth, paddedHeight)) {
     if (allocated) {
-      DecoderFreePool(*Blt);
-      *Blt = nullptr;
+      FreeAndClear(Blt);
     }
     return EFI_UNSUPPORTED;
   }
@@ -41,14 +41,13 @@ EFI_STATUS JpegDecode(const VOID *Image, UINTN ImageSize, EFI_GRAPHICS_OUTPUT_BL
     *BltSize = compactSize;
     return EFI_SUCCESS;
   }
-  auto *compact = (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)DecoderAllocatePool(compactSize);
+  auto *compact = (EFI_GRAPHICS_OUTPUT_BLT_PIXEL *)AllocateZeroPool(compactSize);
   if (!compact) {
-    DecoderFreePool(*Blt);
-    *Blt = nullptr;
+    FreeAndClear(Blt);
     return EFI_OUT_OF_RESOURCES;
   }
   for (UINTN y = 0; y < height; ++y) std::memcpy(compact + y * width, *Blt + y * paddedWidth, width * 4);
-  DecoderFreePool(*Blt);
+  FreePoolBlock(*Blt);
   *Blt = compact;
   *BltSize = compactSize;
   return EFI_SUCCESS;

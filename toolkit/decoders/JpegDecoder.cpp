@@ -82,6 +82,20 @@ bool JpegDecoder::JpegBuildHuffmanTable(const UINT8 *Counts, const UINT8 *Symbol
     code <<= 1;
   }
   Table->Entries[n] = {17, 0, 0};
+  // Short codes by prefix; the shortest matching length wins, as in the bit-by-bit search.
+  constexpr UINT32 bits = JpegHuffmanTable::kLookupBits;
+  Table->LookupLength.fill(0);
+  for (UINT32 len = 1; len <= bits; ++len)
+    for (INT32 c = Table->MinCode[len]; c <= Table->MaxCode[len] && c < (1 << len); ++c) {
+      UINT8 symbol = (UINT8)Table->Entries[Table->FirstIndex[len] + (c - Table->MinCode[len])].Symbol;
+      for (UINT32 fill = 0; fill < (1u << (bits - len)); ++fill) {
+        UINT32 at = ((UINT32)c << (bits - len)) | fill;
+        if (Table->LookupLength[at] == 0) {
+          Table->LookupLength[at] = (UINT8)len;
+          Table->LookupSymbol[at] = symbol;
+        }
+      }
+    }
   Table->Loaded = true;
   return true;
 }
@@ -198,55 +212,74 @@ bool JpegDecoder::JpegParseMarkers(const UINT8 *Data, UINTN Size) {
   return true;
 }
 
-bool JpegDecoder::NextByte() {
+// The next entropy-coded byte: 0xFF 0x00 stands for 0xFF; a restart marker outside a restart
+// interval is passed over; any other marker, or the end of the data, ends the scan.
+bool JpegDecoder::NextByte(UINT8 *Byte) {
   if (pos_ >= size_) return false;
-  UINT8 b = data_[pos_++];
+  UINT8 b = data_[pos_];
   if (b == 0xFF) {
-    if (pos_ >= size_) return false;
-    UINT8 next = data_[pos_];
+    if (pos_ + 1 >= size_) return false;
+    UINT8 next = data_[pos_ + 1];
     if (next == 0x00) {
-      ++pos_;
-    } else if (next >= kRst0 && next <= kRst7) {
-      // A restart marker outside its interval is passed over.
-      ++pos_;
-      if (pos_ >= size_) return false;
-      b = data_[pos_++];
-      if (b == 0xFF) return false;
-    } else {
-      return false;  // EOI or another marker: the scan data has ended
+      pos_ += 2;
+      *Byte = 0xFF;
+      return true;
     }
+    // Inside restart intervals the marker is left for Restart() to step over.
+    if (next < kRst0 || next > kRst7 || restartInterval_) return false;
+    pos_ += 2;
+    if (pos_ >= size_ || data_[pos_] == 0xFF) return false;
+    b = data_[pos_];
   }
-  currentByte_ = b;
-  bitsLeft_ = 8;
+  ++pos_;
+  *Byte = b;
   return true;
 }
 
-bool JpegDecoder::JpegReadBit(UINT32 *Bit) {
-  if (bitsLeft_ == 0 && !NextByte()) return false;
-  --bitsLeft_;
-  *Bit = (currentByte_ >> bitsLeft_) & 1;
-  return true;
+void JpegDecoder::FillBits() {
+  UINT8 b = 0;
+  while (bitCount_ <= 56 && !scanEnded_) {
+    if (!NextByte(&b)) {
+      scanEnded_ = true;
+      break;
+    }
+    bitBuffer_ |= (UINT64)b << (56 - bitCount_);
+    bitCount_ += 8;
+  }
 }
 
 bool JpegDecoder::ReadBits(UINT32 Count, INT32 *Value) {
-  UINT32 v = 0, bit = 0;
-  for (UINT32 i = 0; i < Count; ++i) {
-    if (!JpegReadBit(&bit)) return false;
-    v = (v << 1) | bit;
+  if (Count == 0) {
+    *Value = 0;
+    return true;
   }
-  *Value = (INT32)v;
+  if (bitCount_ < Count) FillBits();
+  if (bitCount_ < Count) return false;
+  *Value = (INT32)(bitBuffer_ >> (64 - Count));
+  bitBuffer_ <<= Count;
+  bitCount_ -= Count;
   return true;
 }
 
 bool JpegDecoder::JpegDecodeSymbol(const JpegHuffmanTable &Table, UINT32 *Symbol) {
+  if (bitCount_ < 16) FillBits();
+  const UINT32 peek = (UINT32)(bitBuffer_ >> (64 - JpegHuffmanTable::kLookupBits));
+  const UINT32 shortLength = Table.LookupLength[peek];
+  if (shortLength != 0) {
+    if (shortLength > bitCount_) return false;
+    *Symbol = Table.LookupSymbol[peek];
+    bitBuffer_ <<= shortLength;
+    bitCount_ -= shortLength;
+    return true;
+  }
+  // Longer codes, one bit at a time; no code is longer than 16 bits, so a miss at 16 is corrupt.
   INT32 code = 0;
-  UINT32 bit = 0;
-  // No code is longer than 16 bits, so a miss at 16 is corrupt data.
-  for (UINTN len = 1; len <= 16; ++len) {
-    if (!JpegReadBit(&bit)) return false;
-    code = (code << 1) | (INT32)bit;
+  for (UINTN len = 1; len <= 16 && len <= bitCount_; ++len) {
+    code = (INT32)(bitBuffer_ >> (64 - len));
     if (code >= Table.MinCode[len] && code <= Table.MaxCode[len]) {
       *Symbol = Table.Entries[Table.FirstIndex[len] + (code - Table.MinCode[len])].Symbol;
+      bitBuffer_ <<= len;
+      bitCount_ -= (UINT32)len;
       return true;
     }
   }
@@ -337,7 +370,9 @@ bool JpegDecoder::JpegDecodeMcu(UINTN X, UINTN Y) {
 
 // At the end of a restart interval: drop the partial byte, step over RSTn, reset the predictors.
 bool JpegDecoder::Restart() {
-  bitsLeft_ = 0;
+  bitBuffer_ = 0;
+  bitCount_ = 0;
+  scanEnded_ = false;
   if (size_ - pos_ < 2 || data_[pos_] != 0xFF || data_[pos_ + 1] < kRst0 || data_[pos_ + 1] > kRst7) return false;
   pos_ += 2;
   predictor_[0] = predictor_[1] = predictor_[2] = 0;
@@ -364,7 +399,9 @@ bool JpegDecoder::JpegDecodeFrame(const UINT8 *Data, UINTN Size, UINT8 *Output, 
   if (!Output || !JpegParseMarkers(Data, Size)) return false;
   predictor_[0] = predictor_[1] = predictor_[2] = 0;
   pos_ = scanStart_;
-  bitsLeft_ = 0;
+  bitBuffer_ = 0;
+  bitCount_ = 0;
+  scanEnded_ = false;
   output_ = Output;
   stride_ = Stride;
   rowLimit_ = RowLimit;

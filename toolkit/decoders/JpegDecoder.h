@@ -25,6 +25,10 @@ struct JpegHuffmanTable {
   std::array<INT32, 17> MinCode{};
   std::array<INT32, 17> MaxCode{};
   std::array<UINT16, 17> FirstIndex{};
+  // Codes of up to kLookupBits bits by their next kLookupBits bits: length (0: longer) and symbol.
+  static constexpr UINT32 kLookupBits = 9;
+  std::array<UINT8, 1 << kLookupBits> LookupLength{};
+  std::array<UINT8, 1 << kLookupBits> LookupSymbol{};
   bool Loaded = false;
 };
 
@@ -50,8 +54,8 @@ class JpegDecoder {
   bool ParseHuffmanTables(const UINT8 *Segment, UINTN Length);
   static bool JpegBuildHuffmanTable(const UINT8 *Counts, const UINT8 *Symbols, JpegHuffmanTable *Table);
 
-  bool NextByte();
-  bool JpegReadBit(UINT32 *Bit);
+  bool NextByte(UINT8 *Byte);
+  void FillBits();
   bool ReadBits(UINT32 Count, INT32 *Value);
   bool JpegDecodeSymbol(const JpegHuffmanTable &Table, UINT32 *Symbol);
   bool JpegDecodeBlock(const JpegHuffmanTable &Dc, const JpegHuffmanTable &Ac, const UINT8 *Quant,
@@ -80,8 +84,9 @@ class JpegDecoder {
   UINTN size_ = 0;
   UINTN scanStart_ = 0;
   UINTN pos_ = 0;
-  UINT32 currentByte_ = 0;
-  UINT32 bitsLeft_ = 0;
+  UINT64 bitBuffer_ = 0;  // unread bits, most significant first
+  UINT32 bitCount_ = 0;
+  bool scanEnded_ = false;  // a marker or the end of the data stops the filling
   INT32 predictor_[3] = {0, 0, 0};
   // Output
   UINT8 *output_ = nullptr;

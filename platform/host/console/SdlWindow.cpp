@@ -1,5 +1,7 @@
 #include "console/SdlWindow.h"
 
+#include <cstdlib>
+
 #ifdef VEXO_HAVE_SDL2
 #include <SDL.h>
 #endif
@@ -75,6 +77,12 @@ SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
 SdlWindow::~SdlWindow() { Close(); }
 
 bool SdlWindow::Open(const std::string &title, UINT32 width, UINT32 height, std::string *error) {
+  // Without a display SDL may still start an off-screen driver, which nobody can see or answer.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    if (error != nullptr) *error = "no display";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error != nullptr) *error = SDL_GetError();
     return false;

@@ -1,6 +1,7 @@
 #include "platform/host/fv/HostImageLoader.h"
 
 #include "DevicePathSize.h"
+#include "platform/host/fv/DeviceImageReader.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "platform/host/fv/HostImageParser.h"
 
@@ -79,8 +80,19 @@ class HostImageLoader : public ImageServices {
     } else {
       if (devicePath == nullptr) return EFI_NOT_FOUND;
       EFI_STATUS status = ReadFromFirmwareVolume(devicePath, &deviceHandle, &image->filePath, &image->bytes);
-      if (EFI_ERROR(status)) return status;
-      fromFirmwareVolume = true;
+      if (status == EFI_NOT_FOUND && deviceHandle == nullptr) {
+        // Not on a firmware volume: a file of a volume or a Load File device serves it.
+        DeviceImage read;
+        status = ReadImageFromDevice(Bs(), bootPolicy, devicePath, &read);
+        if (EFI_ERROR(status)) return status;
+        deviceHandle = read.device;
+        image->filePath = std::move(read.filePath);
+        image->bytes = std::move(read.bytes);
+      } else if (EFI_ERROR(status)) {
+        return status;
+      } else {
+        fromFirmwareVolume = true;
+      }
     }
     if (devicePath != nullptr) image->fullPath = CopyDevicePath(devicePath);
 
@@ -169,19 +181,23 @@ class HostImageLoader : public ImageServices {
     return EFI_SUCCESS;
   }
 
-  // Path = a firmware volume's device path, one FV file node, the end node.
+  // Path = a firmware volume's device path, one FV file node, the end node. *Device stays null
+  // when no firmware volume lies on the path.
   EFI_STATUS ReadFromFirmwareVolume(const EFI_DEVICE_PATH_PROTOCOL *path, EFI_HANDLE *device, Bytes *filePath,
                                     Bytes *bytes) {
+    *device = nullptr;
     Bytes copy = CopyDevicePath(path);
     if (copy.empty()) return EFI_INVALID_PARAMETER;
     EFI_GUID fv2Guid = EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID;
     auto *remaining = (EFI_DEVICE_PATH_PROTOCOL *)copy.data();
-    if (EFI_ERROR(Bs()->LocateDevicePath(&fv2Guid, &remaining, device))) return EFI_NOT_FOUND;
+    EFI_HANDLE volume = nullptr;
+    if (EFI_ERROR(Bs()->LocateDevicePath(&fv2Guid, &remaining, &volume))) return EFI_NOT_FOUND;
+    *device = volume;
     UINTN rest = copy.size() - ((UINT8 *)remaining - copy.data());
     if (rest != sizeof(MEDIA_FW_VOL_FILEPATH_DEVICE_PATH) + sizeof(kEndNode) || remaining->Type != MEDIA_DEVICE_PATH ||
         remaining->SubType != MEDIA_PIWG_FW_FILE_DP ||
         DevicePathNodeLength(remaining) != sizeof(MEDIA_FW_VOL_FILEPATH_DEVICE_PATH)) {
-      return EFI_NOT_FOUND;  // files and network paths are served by the storage and network drivers
+      return EFI_NOT_FOUND;
     }
     EFI_GUID fileName;
     std::memcpy(&fileName, (UINT8 *)remaining + sizeof(EFI_DEVICE_PATH_PROTOCOL), sizeof(fileName));

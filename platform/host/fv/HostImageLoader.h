@@ -1,6 +1,7 @@
-// The platform's image services for host images: LoadImage from memory or from a firmware
-// volume file path, StartImage running the registered entry, Exit unwinding to StartImage,
-// UnloadImage. Images from outside the firmware volume pass the verification policy first.
+// The platform's image services for host images: LoadImage from memory, from a firmware
+// volume file path or from a device (a volume's file, Load File), StartImage running the
+// registered entry, Exit unwinding to StartImage, UnloadImage. Images from outside the
+// firmware volume pass the verification policy first.
 #pragma once
 
 #include "ImageServices.h"

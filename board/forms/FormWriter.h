@@ -1,0 +1,57 @@
+// Board-level helpers over the IFR builder: questions bound to a SetupField with their two
+// defaults, option lists, submenus and texts. The question id of every question is its prompt
+// string id, so the ids the front end names for prompts name the questions as well.
+#pragma once
+
+#include <initializer_list>
+
+#include "board/data/SetupFields.h"
+#include "board/forms/FormStrings.h"
+#include "fwbuild/hii/IfrBuilder.h"
+
+namespace vexo::board {
+
+struct Option {
+  FormStr text;
+  UINT64 value;
+};
+
+class FormWriter {
+ public:
+  explicit FormWriter(fwbuild::IfrBuilder &ifr) : ifr_(ifr) {}
+
+  fwbuild::IfrBuilder &Ifr() { return ifr_; }
+
+  void OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags = 0);
+  void CheckBox(const SetupField &field, FormStr prompt, UINT8 flags = 0);
+  void Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags = 0);
+  void Submenu(FormStr prompt, UINT16 formId);
+  void Text(FormStr prompt, FormStr value = kStrEmpty);
+  void Subtitle(FormStr prompt);
+  // Common pairs.
+  void EnabledDisabled(const SetupField &field, FormStr prompt) {
+    OneOf(field, prompt, {{kStrDisabled, 0}, {kStrEnabled, 1}});
+  }
+
+  fwbuild::QuestionInfo Question(const SetupField &field, FormStr prompt, UINT8 flags = 0) const;
+
+ private:
+  void Defaults(const SetupField &field, UINT8 type);
+
+  fwbuild::IfrBuilder &ifr_;
+};
+
+// IFR value type of a field width.
+UINT8 NumericType(UINT8 width);
+
+// One builder per form group; each appends its forms to the form set being written.
+void WriteRootForms(FormWriter &w);
+void WriteMainForm(FormWriter &w);
+void WriteTweakerForms(FormWriter &w);
+void WriteAdvancedForms(FormWriter &w);
+void WriteMonitorForm(FormWriter &w);
+void WriteBootForms(FormWriter &w);
+void WriteSecurityForm(FormWriter &w);
+void WriteExitForm(FormWriter &w);
+
+}  // namespace vexo::board

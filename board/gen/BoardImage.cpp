@@ -1,0 +1,111 @@
+#include "board/gen/BoardImage.h"
+
+#include "board/data/BoardImageLayout.h"
+#include "board/data/SetupFields.h"
+#include "board/forms/BoardForms.h"
+#include "board/gen/DriverStrings.h"
+#include "board/gen/LogoArt.h"
+#include "engine/util/Utf16.h"
+#include "fwbuild/fv/FvWriter.h"
+#include "fwbuild/fv/NvarStoreWriter.h"
+#include "fwbuild/fv/SectionWriter.h"
+#include "fwbuild/hii/PackageList.h"
+#include "fwbuild/image/HostImageWriter.h"
+#include "fwbuild/setupdata/SetupDataWriter.h"
+
+namespace vexo::board {
+namespace {
+
+using fwbuild::Bytes;
+
+// Variables whose defaults the stores carry.
+constexpr UINT16 kDefaultStoreVariables[] = {kSetupIndex, kTimeoutIndex, kEngineVariableIndex};
+
+fwbuild::FfsFileSpec RawFile(const EFI_GUID &name, const Bytes &data) {
+  Bytes run;
+  fwbuild::AppendSection(run, fwbuild::MakeRawSection(data));
+  return {name, EFI_FV_FILETYPE_FREEFORM, std::move(run)};
+}
+
+}  // namespace
+
+std::optional<Bytes> BuildDefaultStore(bool manufacturing) {
+  fwbuild::NvarStoreBuilder store;
+  for (UINT16 index : kDefaultStoreVariables) {
+    const BoardVariable &v = kBoardVariables[index];
+    store.Add({Utf8ToUtf16(v.name), v.guid, DefaultVariableBytes(index, manufacturing), false, true, {}});
+  }
+  return store.Build();
+}
+
+std::optional<Bytes> BuildDriverPackageList(const std::string &driverStringsText, std::string *error) {
+  fwbuild::StringPackageBuilder strings;
+  if (!ReadDriverStrings(driverStringsText, &strings, error)) return std::nullopt;
+  return fwbuild::PackageListBuilder(kFrontEndPackageListGuid).Add(strings.Packages()).Build();
+}
+
+std::optional<Bytes> BuildBoardSetupData(std::string *error) {
+  fwbuild::SetupDataInput input;
+  const EFI_STATUS status = fwbuild::BuildSetupDataFromForms(BoardFormPackages(), kRootFormSetGuid, &input);
+  if (EFI_ERROR(status)) {
+    *error = "the board's forms do not parse (status " + std::to_string(status) + ")";
+    return std::nullopt;
+  }
+  input.TitleStringIds = {3, 4, 0};
+  return fwbuild::WriteSetupData(input);
+}
+
+std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string *error) {
+  std::optional<Bytes> frontEnd = fwbuild::BuildHostImage(kFrontEndEntryName, fwbuild::HostImageKind::BootServiceDriver);
+  std::optional<Bytes> boardDriver =
+      fwbuild::BuildHostImage(kBoardSetupDriverEntryName, fwbuild::HostImageKind::BootServiceDriver);
+  std::optional<Bytes> shell = fwbuild::BuildHostImage(kShellEntryName, fwbuild::HostImageKind::Application);
+  std::optional<Bytes> setupData = BuildBoardSetupData(error);
+  if (!setupData) return std::nullopt;
+  std::optional<Bytes> driverStrings = BuildDriverPackageList(inputs.driverStringsText, error);
+  if (!driverStrings) return std::nullopt;
+  std::optional<Bytes> stdDefaults = BuildDefaultStore(false);
+  std::optional<Bytes> mfgDefaults = BuildDefaultStore(true);
+  std::optional<Bytes> largeLogo = EncodeJpeg(DrawVexoLogo(1280, 720));
+  if (!frontEnd || !boardDriver || !shell || !stdDefaults || !mfgDefaults || !largeLogo) {
+    *error = "a host image, default store or logo could not be written";
+    return std::nullopt;
+  }
+
+  fwbuild::FvBuilder fv(fwbuild::FvOptions{kBoardFvName});
+  {
+    Bytes run;
+    fwbuild::AppendSection(run, fwbuild::MakePe32Section(*frontEnd));
+    fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"VexoFrontEnd"));
+    fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kSetupDataSectionGuid, *setupData));
+    fwbuild::AppendSection(run, fwbuild::MakeRawSection(*driverStrings));
+    fv.AddFile({kFrontEndFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
+  }
+  {
+    const std::vector<Bytes> lists = BoardPackageLists();
+    Bytes run;
+    fwbuild::AppendSection(run, fwbuild::MakePe32Section(*boardDriver));
+    fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"BoardSetup"));
+    fwbuild::AppendSection(run, fwbuild::MakeRawSection(lists[0]));
+    fwbuild::AppendSection(run, fwbuild::MakeRawSection(lists[1]));
+    fwbuild::AppendSection(run, fwbuild::MakeRawSection(*stdDefaults));
+    fwbuild::AppendSection(run, fwbuild::MakeRawSection(*mfgDefaults));
+    fv.AddFile({kBoardSetupDriverFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
+  }
+  {
+    Bytes run;
+    fwbuild::AppendSection(run, fwbuild::MakePe32Section(*shell));
+    fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"Shell"));
+    fv.AddFile({kShellFileGuid, EFI_FV_FILETYPE_APPLICATION, std::move(run)});
+  }
+  for (int i = 0; i < 3; ++i) fv.AddFile(RawFile(kGuiFontGuids[i], inputs.fonts[i]));
+  fv.AddFile(RawFile(kFullScreenLogoGuid, EncodeBmp24(DrawVexoLogo(800, 600))));
+  fv.AddFile(RawFile(kTextScreenLogoGuid, EncodeBmp24(DrawVexoLogo(240, 80))));
+  fv.AddFile(RawFile(kLargeScreenLogoGuid, *largeLogo));
+
+  std::optional<Bytes> image = fv.Build();
+  if (!image) *error = "the firmware volume could not be laid out";
+  return image;
+}
+
+}  // namespace vexo::board

@@ -1,0 +1,61 @@
+// vexo-board-gen: writes the demo board's firmware image.
+//   vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "board/gen/BoardImage.h"
+
+namespace {
+
+bool ReadFile(const char *path, std::string *out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  *out = ss.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2\n");
+    return 2;
+  }
+  vexo::board::BoardImageInputs inputs;
+  if (!ReadFile(argv[2], &inputs.driverStringsText)) {
+    std::fprintf(stderr, "vexo-board-gen: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::string font;
+    if (!ReadFile(argv[3 + i], &font) || font.empty()) {
+      std::fprintf(stderr, "vexo-board-gen: cannot read font %s\n", argv[3 + i]);
+      return 1;
+    }
+    inputs.fonts[i].assign(font.begin(), font.end());
+  }
+  std::string error;
+  std::optional<std::vector<UINT8>> image = vexo::board::BuildBoardImage(inputs, &error);
+  if (!image) {
+    std::fprintf(stderr, "vexo-board-gen: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string tmp = std::string(argv[1]) + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(image->data()), (std::streamsize)image->size());
+    if (!out) {
+      std::fprintf(stderr, "vexo-board-gen: cannot write %s\n", tmp.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(tmp.c_str(), argv[1]) != 0) {
+    std::fprintf(stderr, "vexo-board-gen: cannot move %s into place\n", tmp.c_str());
+    return 1;
+  }
+  return 0;
+}

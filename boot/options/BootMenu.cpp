@@ -1,0 +1,47 @@
+#include "boot/options/BootMenu.h"
+
+#include "boot/options/BootOptionLists.h"
+#include "boot/options/BootOptionServices.h"
+#include "boot/options/LaunchLoadOption.h"
+#include "engine/core/EngineGlobals.h"
+#include "engine/hooks/HookRoutines.h"
+#include "engine/text/ScreenBuffer.h"
+
+namespace vexo {
+namespace {
+
+constexpr EFI_GUID kBootNowCountGuid = {0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
+
+}  // namespace
+
+BootMenuState gBootMenu;
+
+VOID ResetBootMenuState() { gBootMenu = {}; }
+
+EFI_STATUS BuildBootMenuList() {
+  PrepareGraphicalConsole();
+  UINT16 count = CountBootMenuEntries();
+  auto *name = const_cast<CHAR16 *>(u"BootNowCount");
+  auto *guid = const_cast<EFI_GUID *>(&kBootNowCountGuid);
+  gRT->SetVariable(name, guid, EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(count), &count);
+  const EFI_STATUS status = ReloadWorkingCopy();
+  if (EFI_ERROR(status)) return status;
+  SetTextGeometry(kMaxTextColumns, kMaxTextRows);
+  UINT16 stored = 0;
+  UINTN size = sizeof(stored);
+  const EFI_STATUS read = gRT->GetVariable(name, guid, nullptr, &size, &stored);
+  gBootMenu.EntryCount = !EFI_ERROR(read) && size == sizeof(stored) ? stored : kBootMenuFallbackCount;
+  return status;
+}
+
+VOID BootMenuSelection() {
+  if (gBootMenu.EnterSetupRequest) return;
+  const UINT16 selected = gBootMenu.SelectedEntry;
+  LaunchBootMenuEntry(selected, 0);
+  for (UINT16 entry = 0; entry < gBootMenu.EntryCount; ++entry) {
+    if (entry == selected || IsBootMenuEntryDisabled(entry, 0, FALSE, FALSE)) continue;
+    LaunchBootMenuEntry(entry, 0);
+  }
+}
+
+}  // namespace vexo

@@ -1,0 +1,49 @@
+// What the boot options need of other parts of the driver: the boot flow's condition and
+// notices (built by the boot flow), and the parts not built yet, each with a placeholder body in
+// PendingBootOptionServices.cpp until its owner provides it: the variable cache's working
+// copies, legacy priorities, the drive freeze, driver-health repair and the boot screen.
+#pragma once
+
+#include <uefi/DevicePath.h>
+
+#include <vector>
+
+#include "boot/options/BootOptionRecord.h"
+
+namespace vexo {
+
+// Variable-cache indexes of the orders the boot options read and refresh.
+inline constexpr UINT32 kCacheBootOrder = 7;
+inline constexpr UINT32 kCacheLegacyDevOrder = 8;
+inline constexpr UINT32 kCacheDriverOrder = 23;
+
+// Built by the boot flow: the in-memory boot-flow condition (7 = fast boot).
+UINT32 CurrentBootFlowCondition();
+// Built by the boot flow: the Secure Boot violation notice, for EFI_SECURITY_VIOLATION only, and (Ex) also for
+// EFI_ACCESS_DENIED with the post state 5 while it is shown.
+VOID SecureBootViolationBox(EFI_STATUS Status);
+VOID SecureBootViolationBoxEx(EFI_STATUS Status);
+// Freezes the drives' security state once per boot.
+EFI_STATUS FreezeHddSecurity();
+// Driver-health repair of the controller of Path; EFI_SUCCESS when something was repaired.
+EFI_STATUS RepairDriverHealth(const EFI_DEVICE_PATH_PROTOCOL *Path);
+// Removes the boot-logo table before a legacy boot.
+VOID RemoveBootLogoTable();
+// Restores the graphics mode of the saved resolution when the current mode differs.
+VOID RestoreSavedResolution();
+// Legacy boot priorities from the rest of an order, and one device put at priority 0.
+EFI_STATUS SetBbsPriorities(const UINT16 *OrderTail, UINTN Count);
+EFI_STATUS PutBbsDeviceFirst(const BootOptionRecord &Option, UINT16 DeviceIndex);
+// Rebuilds "LegacyDevOrder" from the boot list.
+EFI_STATUS RebuildLegacyDevOrder();
+// Prepares the graphical console for the boot menu's first screen.
+VOID PrepareGraphicalConsole();
+
+// The working copy of a cached variable; FALSE when it cannot be read.
+BOOLEAN ReadWorkingCopy(UINT32 Index, std::vector<UINT8> *Bytes);
+// Refreshes one working copy from the store.
+VOID RefreshWorkingCopy(UINT32 Index);
+// Reloads every working copy from the stores (missing ones take the standard defaults).
+EFI_STATUS ReloadWorkingCopy();
+
+}  // namespace vexo

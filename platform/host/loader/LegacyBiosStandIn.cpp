@@ -1,0 +1,37 @@
+#include "platform/host/loader/LegacyBiosStandIn.h"
+
+#include <memory>
+
+#include "Platform.h"
+#include "engine/util/DevicePathLib.h"
+
+namespace vexo::host {
+namespace {
+
+struct LegacyBiosBox {
+  EFI_LEGACY_BIOS_PROTOCOL protocol{};
+  LegacyBiosStandIn state;
+};
+
+EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL *This, BBS_BBS_DEVICE_PATH *BootOption, UINT32, VOID *) {
+  if (This == nullptr || BootOption == nullptr) return EFI_INVALID_PARAMETER;
+  auto *box = reinterpret_cast<LegacyBiosBox *>(This);
+  box->state.boots.push_back(DuplicateDevicePath(&BootOption->Header));
+  return box->state.bootStatus;
+}
+
+}  // namespace
+
+EFI_STATUS InstallLegacyBiosStandIn(Platform &platform, EFI_STATUS bootStatus, LegacyBiosStandIn **out) {
+  auto &box = platform.Attach(std::make_unique<LegacyBiosBox>());
+  box.protocol.LegacyBoot = LegacyBoot;
+  box.state.bootStatus = bootStatus;
+  EFI_GUID guid = EFI_LEGACY_BIOS_PROTOCOL_GUID;
+  EFI_HANDLE handle = nullptr;
+  EFI_STATUS status =
+      platform.BootServices()->InstallProtocolInterface(&handle, &guid, EFI_NATIVE_INTERFACE, &box.protocol);
+  if (out != nullptr) *out = &box.state;
+  return status;
+}
+
+}  // namespace vexo::host
