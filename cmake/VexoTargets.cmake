@@ -16,8 +16,22 @@ endif()
 
 set_property(GLOBAL PROPERTY VEXO_DRIVER_TARGETS "")
 
+# The driver is one image, so its subsystems build into one static library, vexo_driver: their
+# routines call one another freely (the hook table names routines of every subsystem).
+# vexo_driver_part(NAME SOURCES... [LIBS ...]) adds a folder's sources and makes NAME an alias
+# for the library, so targets can say which part they use.
+function(vexo_driver_part name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  target_sources(vexo_driver PRIVATE ${A_SOURCES})
+  if(A_LIBS)
+    target_link_libraries(vexo_driver PUBLIC ${A_LIBS})
+  endif()
+  add_library(${name} ALIAS vexo_driver)
+endfunction()
+
 # vexo_driver_library(NAME SOURCES... [LIBS ...])
-# A library of the driver: it may use platform/include, gfx and the standard library only.
+# A stand-alone library of driver code (shared helpers the host tools use too): it may use
+# platform/include, gfx and the standard library only.
 function(vexo_driver_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})

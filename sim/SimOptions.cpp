@@ -4,8 +4,8 @@ namespace vexo::sim {
 
 const char *SimUsage() {
   return "usage: vexo-sim [--board board.fd] [--nvram FILE] [--headless] [--script FILE]\n"
-         "                [--screenshot-dir DIR] [--usb DIR]... [--disk IMG]...\n"
-         "                [--real-time|--virtual-time] [--serial]\n";
+         "                [--screenshot-dir DIR] [--usb DIR]... [--disk IMG]... [--system-disk DIR]\n"
+         "                [--update-key FILE.pub] [--real-time|--virtual-time] [--serial]\n";
 }
 
 bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error) {
@@ -34,6 +34,10 @@ bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std
     } else if (a == "--disk") {
       if (!value(v)) return false;
       options.disks.push_back(v);
+    } else if (a == "--system-disk") {
+      if (!value(options.systemDiskDir)) return false;
+    } else if (a == "--update-key") {
+      if (!value(options.updateKeyPath)) return false;
     } else if (a == "--headless") {
       options.headless = true;
     } else if (a == "--real-time") {

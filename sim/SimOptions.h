@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "drivesec/DriveSecurity.h"
 
 namespace vexo::sim {
 
@@ -23,8 +24,15 @@ struct SimOptions {
   std::string screenshotDir = "state/screenshots";
   std::vector<std::string> usbDirs;           // empty: state/usb
   std::vector<std::string> disks;
+  std::string systemDiskDir = "state/disk0";  // the system disk when no --disk is given
+  std::string updateKeyPath;                  // the board's update public key; empty: the built one
+  // The board's password-protected drives; unset: the demo board's (host::DemoBoardDrives()).
+  std::optional<std::vector<host::SecureDriveOptions>> secureDrives;
   std::optional<host::TimeMode> time;         // unset: virtual when headless, real with a window
   bool serialMirror = false;                  // copy the text console to the terminal
+  // An unscripted headless session powers off after this much platform time (it has no one
+  // to end it otherwise).
+  UINT64 headlessLimitMicros = 600'000'000;
   int maxBoots = 16;                          // a reset loop beyond this ends the session
 
   std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first

@@ -9,9 +9,13 @@
 
 #include "console/PngWriter.h"
 #ifdef VEXO_SIM_BOARD
+#include "BoardMedia.h"
+#include "FactoryInstall.h"
 #include "board/data/BoardGuids.h"
+#include "board/data/UpdateKeyFiles.h"
 #include "board/driver/BoardImageDispatch.h"
 #include "engine/core/DriverEntry.h"
+#include "loader/OsLoaderImages.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 #endif
 
@@ -92,6 +96,10 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
   }
+  if (options_.disks.empty() && !options_.systemDiskDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.systemDiskDir, ec);
+  }
 
   for (;;) {
     if (result_.boots >= options_.maxBoots) {
@@ -134,16 +142,22 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
   EFI_BOOT_SERVICES *bs = st->BootServices;
   DispatchBoardDrivers(platform);
 
-  // The boot manager's part: consoles in a real board's order, then a short POST.
-  EFI_STATUS status = console.InstallAll(st);
-  if (EFI_ERROR(status)) {
-    Log("console installation failed: status " + std::to_string(status));
-    return;
-  }
+  // Armed before the consoles: what they wake (a drive's password prompt) waits for keys.
+  EFI_STATUS status = EFI_SUCCESS;
   if (window_.IsOpen()) StartFramePump(bs);
   if (script_) {
     status = script_->Arm(bs, console);
     if (EFI_ERROR(status)) Log("script timer failed: status " + std::to_string(status));
+  } else if (options_.headless) {
+    status = StartSessionLimit(bs);
+    if (EFI_ERROR(status)) Log("session limit timer failed: status " + std::to_string(status));
+  }
+
+  // The boot manager's part: consoles in a real board's order, then a short POST.
+  status = console.InstallAll(st);
+  if (EFI_ERROR(status)) {
+    Log("console installation failed: status " + std::to_string(status));
+    return;
   }
   bs->Stall(kPostMicros);
 
@@ -175,30 +189,82 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
     if (EFI_ERROR(status)) Log("host driver " + std::to_string(i) + " failed: status " + std::to_string(status));
   }
 #ifdef VEXO_SIM_BOARD
-  // The board image: its volume, the board's drivers, then the front end's own file. The
-  // program defaults to the built board; in-process sessions boot one only when given.
+  // The board image: its volume and the board's drivers, the drives and media, the factory
+  // boot options, then the front end's own file. The program defaults to the built board;
+  // in-process sessions boot one only when given.
   std::vector<UINT8> image;
   if (!options_.boardPath.empty() && !board::ReadBoardImage(options_.boardPath, &image)) {
     Log("board image " + options_.boardPath + " cannot be read");
-  } else if (!image.empty()) {
-    host::RegisterHostEntryPoint(board::kFrontEndEntryName, ModuleEntry);
-    board::BoardDispatchResult dispatched;
-    EFI_STATUS status = board::DispatchBoardImage(platform, std::move(image), true, &dispatched);
-    if (EFI_ERROR(status)) Log("board image not dispatched: status " + std::to_string(status));
-    if (EFI_ERROR(dispatched.boardDriverStatus)) {
-      Log("board setup driver failed: status " + std::to_string(dispatched.boardDriverStatus));
-    }
-    if (EFI_ERROR(dispatched.frontEndStatus)) {
-      Log("front end failed: status " + std::to_string(dispatched.frontEndStatus));
+    return;
+  }
+  if (image.empty()) return;
+  host::RegisterHostEntryPoint(board::kFrontEndEntryName, ModuleEntry);
+  host::RegisterOsLoaderEntryPoints();
+  EFI_STATUS status = PublishPlatformLanguages(platform.RuntimeServices());
+  if (EFI_ERROR(status)) Log("platform languages not published: status " + std::to_string(status));
+  LoadUpdateKey();
+  host::HostImageOptions imageOptions;
+  imageOptions.updatePublicKey = updatePublicKey_;
+  board::BoardDispatchResult dispatched;
+  status = board::DispatchBoardImage(platform, std::move(image), false, &dispatched, std::move(imageOptions));
+  if (EFI_ERROR(status)) {
+    Log("board image not dispatched: status " + std::to_string(status));
+    return;
+  }
+  if (EFI_ERROR(dispatched.boardDriverStatus)) {
+    Log("board setup driver failed: status " + std::to_string(dispatched.boardDriverStatus));
+  }
+
+  if (options_.disks.empty() && !options_.systemDiskDir.empty()) {
+    if (!updateKey_) {
+      Log("no update key pair at " + updateKeyPath_ + ": no loaders written to the system disk");
+    } else if (EFI_ERROR(status = PrepareSystemDisk(options_.systemDiskDir, *updateKey_))) {
+      Log("system disk loaders not written: status " + std::to_string(status));
     }
   }
+  const BoardMedia media = AttachBoardMedia(platform, options_, [this](const std::string &line) { Log(line); });
+  status = InstallFactoryBootOptions(platform.BootServices(), platform.RuntimeServices(), media.systemPartition,
+                                     dispatched.fvHandle);
+  if (EFI_ERROR(status)) Log("factory boot options not written: status " + std::to_string(status));
+
+  EFI_HANDLE frontEnd = nullptr;
+  status = board::LoadFrontEnd(platform, dispatched.fvHandle, &frontEnd);
+  if (!EFI_ERROR(status)) status = platform.BootServices()->StartImage(frontEnd, nullptr, nullptr);
+  if (EFI_ERROR(status)) Log("front end failed: status " + std::to_string(status));
 #else
   if (!options_.boardPath.empty()) {
     // Board images need the firmware-volume services; until they are linked the board is empty.
     Log("board image " + options_.boardPath + " not dispatched: firmware-volume support is not built in");
   }
-#endif
   for (const std::string &disk : options_.disks) Log("disk " + disk + " not attached: storage is not built in");
+#endif
+}
+
+#ifdef VEXO_SIM_BOARD
+void Simulator::LoadUpdateKey() {
+  if (updateKeyLoaded_) return;
+  updateKeyLoaded_ = true;
+  updateKeyPath_ = options_.updateKeyPath.empty() ? board::DefaultUpdateKeyPath() : options_.updateKeyPath;
+  if (std::optional<std::vector<UINT8>> key = board::ReadUpdatePublicKey(updateKeyPath_)) {
+    updatePublicKey_ = *key;
+  } else {
+    Log("update key " + updateKeyPath_ + " cannot be read: images from outside the firmware volume are refused");
+  }
+  updateKey_ = board::ReadUpdateKeyPair(updateKeyPath_);
+}
+#endif
+
+EFI_STATUS Simulator::StartSessionLimit(EFI_BOOT_SERVICES *bs) {
+  EFI_EVENT limit = nullptr;
+  EFI_STATUS status = bs->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnSessionLimit, this, &limit);
+  if (EFI_ERROR(status)) return status;
+  return bs->SetTimer(limit, TimerRelative, options_.headlessLimitMicros * 10);
+}
+
+VOID EFIAPI Simulator::OnSessionLimit(EFI_EVENT, VOID *Context) {
+  auto *self = static_cast<Simulator *>(Context);
+  self->Log("headless session limit reached: power off");
+  self->PowerOff();
 }
 
 void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason) {

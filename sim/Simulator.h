@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "SimOptions.h"
 #include "console/HostConsole.h"
 #include "console/SdlWindow.h"
+#include "fwbuild/image/ImageSigning.h"
 
 namespace vexo::sim {
 
@@ -47,6 +49,9 @@ class Simulator {
   void ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason);
   void WaitForEscape(EFI_SYSTEM_TABLE *st);
   EFI_STATUS StartFramePump(EFI_BOOT_SERVICES *bs);
+  EFI_STATUS StartSessionLimit(EFI_BOOT_SERVICES *bs);
+  static VOID EFIAPI OnSessionLimit(EFI_EVENT Event, VOID *Context);
+  void LoadUpdateKey();  // once per session
   static VOID EFIAPI OnFrame(EFI_EVENT Event, VOID *Context);
   void TakeScreenshot(const std::string &name);
   void CheckText(const std::string &text, int line);
@@ -60,6 +65,10 @@ class Simulator {
   host::Platform *platform_ = nullptr;
   host::HostConsole *console_ = nullptr;
   std::u16string textBefore_;  // transcripts of earlier boots
+  bool updateKeyLoaded_ = false;
+  std::string updateKeyPath_;
+  std::vector<UINT8> updatePublicKey_;
+  std::optional<fwbuild::SigningKey> updateKey_;  // signs the loaders put on the system disk
 };
 
 // The in-process test helper: a whole scripted session (headless, virtual time) with the

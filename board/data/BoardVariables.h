@@ -35,7 +35,7 @@ inline constexpr std::array<BoardVariable, 27> kBoardVariables = {{
     {"UserDefaults", kEngineVariableGuid, 16, VarAccess::Uefi},             // 3
     {"DynamicPageEntries", kEngineVariableGuid, 16, VarAccess::Uefi},       // 4
     {"OzrVynSetup", kEngineVariableGuid, 81, VarAccess::Uefi},              // 5
-    {"IDESecDev", kSecurityDeviceGuid, 16, VarAccess::Uefi},                // 6
+    {"IDESecDev", kSecurityDeviceGuid, 146, VarAccess::Uefi},               // 6
     {"BootOrder", EFI_GLOBAL_VARIABLE, 2, VarAccess::Uefi},                 // 7
     {"LegacyDevOrder", kLegacyDevOrderGuid, 8, VarAccess::Uefi},            // 8
     {"SecureBootSetup", kMainFormSetGuid, 8, VarAccess::Uefi},              // 9

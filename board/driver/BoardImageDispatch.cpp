@@ -11,6 +11,7 @@
 #include "DevicePathSize.h"
 #include "board/data/BoardGuids.h"
 #include "board/data/BoardImageLayout.h"
+#include "board/driver/BoardPlatformServices.h"
 #include "board/driver/BoardSetupDriver.h"
 #include "hii/HiiHost.h"
 #include "platform/host/fv/FirmwareVolumeProtocols.h"
@@ -49,17 +50,19 @@ EFI_STATUS FvFilePath(EFI_BOOT_SERVICES *bs, EFI_HANDLE fvHandle, const EFI_GUID
 
 }  // namespace
 
-EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image, EFI_HANDLE *fvHandle) {
+EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image, EFI_HANDLE *fvHandle,
+                             host::HostImageOptions imageOptions) {
   EFI_STATUS status;
   if (platform.Find<host::HiiHost>() == nullptr) {
     status = host::InstallHii(platform);
     if (EFI_ERROR(status)) return status;
   }
   if (platform.GetImageServices() == nullptr) {
-    status = host::InstallHostImageServices(platform, {}, &StateOf(platform).coreImage);
+    status = host::InstallHostImageServices(platform, std::move(imageOptions), &StateOf(platform).coreImage);
     if (EFI_ERROR(status)) return status;
   }
   RegisterBoardEntryPoints();
+  if (EFI_ERROR(status = InstallBoardPlatformServices(platform))) return status;
   return host::InstallFirmwareVolume(platform, std::move(image), fvHandle);
 }
 
@@ -89,8 +92,8 @@ EFI_STATUS LoadFrontEnd(host::Platform &platform, EFI_HANDLE fvHandle, EFI_HANDL
 }
 
 EFI_STATUS DispatchBoardImage(host::Platform &platform, std::vector<UINT8> image, bool startFrontEnd,
-                              BoardDispatchResult *result) {
-  EFI_STATUS status = InstallBoardImage(platform, std::move(image), &result->fvHandle);
+                              BoardDispatchResult *result, host::HostImageOptions imageOptions) {
+  EFI_STATUS status = InstallBoardImage(platform, std::move(image), &result->fvHandle, std::move(imageOptions));
   if (EFI_ERROR(status)) return status;
   status = host::DispatchDriverFile(platform, result->fvHandle, kBoardSetupDriverFileGuid, &result->boardDriverStatus);
   if (EFI_ERROR(status)) return status;
@@ -104,6 +107,11 @@ EFI_STATUS DispatchBoardImage(host::Platform &platform, std::vector<UINT8> image
 std::string DefaultBoardImagePath() {
   if (const char *env = std::getenv("VEXO_BOARD_FD")) return env;
   return VEXO_BOARD_FD;
+}
+
+std::string DefaultUpdateKeyPath() {
+  if (const char *env = std::getenv("VEXO_BOARD_UPDATE_KEY")) return env;
+  return VEXO_BOARD_UPDATE_KEY;
 }
 
 bool ReadBoardImage(const std::string &path, std::vector<UINT8> *bytes) {

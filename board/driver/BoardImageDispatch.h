@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "platform/host/fv/HostImageLoader.h"
 
 namespace vexo::board {
 
@@ -17,18 +18,24 @@ struct BoardDispatchResult {
   EFI_HANDLE frontEndImage = nullptr;
 };
 
-// Installs HII and the image services when the platform has none yet, then the volume.
-EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image, EFI_HANDLE *fvHandle);
+// Installs HII and the image services (with imageOptions: the board's update key or a policy)
+// when the platform has none yet, then the volume.
+EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image, EFI_HANDLE *fvHandle,
+                             host::HostImageOptions imageOptions = {});
 
 // Loads the front end's file without starting it, with its package list on the image handle.
 EFI_STATUS LoadFrontEnd(host::Platform &platform, EFI_HANDLE fvHandle, EFI_HANDLE *imageHandle);
 
 // InstallBoardImage, the board setup driver, then (when startFrontEnd) the front end.
 EFI_STATUS DispatchBoardImage(host::Platform &platform, std::vector<UINT8> image, bool startFrontEnd,
-                              BoardDispatchResult *result);
+                              BoardDispatchResult *result, host::HostImageOptions imageOptions = {});
 
 // The image file next to the build: VEXO_BOARD_FD when set, else the path compiled in.
 std::string DefaultBoardImagePath();
 bool ReadBoardImage(const std::string &path, std::vector<UINT8> *bytes);
+
+// The board's update public key made by the build: VEXO_BOARD_UPDATE_KEY when set, else the
+// path compiled in (its private half lies beside it, see board/data/UpdateKeyFiles.h).
+std::string DefaultUpdateKeyPath();
 
 }  // namespace vexo::board

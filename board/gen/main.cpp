@@ -1,10 +1,12 @@
-// vexo-board-gen: writes the demo board's firmware image.
+// vexo-board-gen: writes the demo board's firmware image, or makes its update key pair.
 //   vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2
+//   vexo-board-gen --update-key OUT.pub      (OUT.key beside it; a valid pair is kept)
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "board/data/UpdateKeyFiles.h"
 #include "board/gen/BoardImage.h"
 
 namespace {
@@ -21,6 +23,12 @@ bool ReadFile(const char *path, std::string *out) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 3 && std::string(argv[1]) == "--update-key") {
+    std::string error;
+    if (vexo::board::EnsureUpdateKeyPair(argv[2], &error)) return 0;
+    std::fprintf(stderr, "vexo-board-gen: %s\n", error.c_str());
+    return 1;
+  }
   if (argc != 6) {
     std::fprintf(stderr, "usage: vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2\n");
     return 2;

@@ -3,6 +3,7 @@
 
 #include "boot/options/BootOptionLists.h"
 #include "boot/options/BootOptionServices.h"
+#include "boot/legacy/LegacyGroups.h"
 
 namespace vexo {
 namespace {
@@ -92,6 +93,9 @@ const BootOptionRecord *FindBootMenuEntry(UINT16 N, UINT16 *DevicePosition) {
 
 const CHAR16 *GetBootOptionName(const BootOptionRecord *Record) {
   if (Record == nullptr) return nullptr;
+  if (Record->IsLegacy()) {
+    if (const CHAR16 *name = GetLegacyGroupName(*Record)) return name;
+  }
   if (Record->IsLegacy() && !Record->LegacyDevices.empty()) return Record->LegacyDevices.front().Name.c_str();
   return Record->Description.c_str();
 }

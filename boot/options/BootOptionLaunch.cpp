@@ -61,7 +61,7 @@ EFI_STATUS LaunchBootOption(UINT16 Number, const UINT16 *OrderTail, UINTN Count)
   const BootOptionRecord *record = FindBootOption(Number);
   if (record == nullptr) return EFI_NOT_FOUND;
   SetBootCurrent(Number);
-  if (CurrentBootFlowCondition() != kFastBootCondition) SetBbsPriorities(OrderTail, Count);
+  if (CurrentBootFlowCondition() != kFastBootCondition) SetBbsPriorities(*record, OrderTail, Count);
   const EFI_STATUS status = LaunchRecord(*record);
   DeleteBootCurrent();
   return status;

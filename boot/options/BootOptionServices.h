@@ -1,7 +1,7 @@
 // What the boot options need of other parts of the driver: the boot flow's condition and
-// notices (built by the boot flow), and the parts not built yet, each with a placeholder body in
-// PendingBootOptionServices.cpp until its owner provides it: the variable cache's working
-// copies, legacy priorities, the drive freeze, driver-health repair and the boot screen.
+// notices (built by the boot flow), the variable cache's working copies (OrderWorkingCopies.cpp),
+// legacy priorities, the drive freeze and the boot screen; driver-health repair and the
+// graphical console keep a placeholder body in PendingBootOptionServices.cpp until they exist.
 #pragma once
 
 #include <uefi/DevicePath.h>
@@ -25,22 +25,22 @@ VOID SecureBootViolationBox(EFI_STATUS Status);
 VOID SecureBootViolationBoxEx(EFI_STATUS Status);
 // Freezes the drives' security state once per boot.
 EFI_STATUS FreezeHddSecurity();
-// Driver-health repair of the controller of Path; EFI_SUCCESS when something was repaired.
-EFI_STATUS RepairDriverHealth(const EFI_DEVICE_PATH_PROTOCOL *Path);
 // Removes the boot-logo table before a legacy boot.
 VOID RemoveBootLogoTable();
 // Restores the graphics mode of the saved resolution when the current mode differs.
 VOID RestoreSavedResolution();
-// Legacy boot priorities from the rest of an order, and one device put at priority 0.
-EFI_STATUS SetBbsPriorities(const UINT16 *OrderTail, UINTN Count);
+// Legacy boot priorities for Option, or from the rest of an order, and one device put at priority 0.
+EFI_STATUS SetBbsPriorities(const BootOptionRecord &Option, const UINT16 *OrderTail, UINTN Count);
 EFI_STATUS PutBbsDeviceFirst(const BootOptionRecord &Option, UINT16 DeviceIndex);
 // Rebuilds "LegacyDevOrder" from the boot list.
 EFI_STATUS RebuildLegacyDevOrder();
 // Prepares the graphical console for the boot menu's first screen.
 VOID PrepareGraphicalConsole();
 
-// The working copy of a cached variable; FALSE when it cannot be read.
+// The working copy of a cached variable, else its stored value; FALSE when neither gives bytes.
 BOOLEAN ReadWorkingCopy(UINT32 Index, std::vector<UINT8> *Bytes);
+// Replaces one working copy (entries 7, 11, 12, 22, 23); EFI_NOT_READY without a working copy.
+EFI_STATUS WriteWorkingCopy(UINT32 Index, const std::vector<UINT8> &Bytes);
 // Refreshes one working copy from the store.
 VOID RefreshWorkingCopy(UINT32 Index);
 // Reloads every working copy from the stores (missing ones take the standard defaults).

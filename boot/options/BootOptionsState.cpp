@@ -1,5 +1,6 @@
 #include "boot/options/BootOptionsState.h"
 
+#include "boot/legacy/LegacyState.h"
 #include "boot/options/BootMenu.h"
 #include "boot/options/BootOptionLists.h"
 #include "boot/options/KeyOptions.h"
@@ -12,6 +13,7 @@ VOID ResetBootOptionsState() {
   ResetHotKeyState();
   ResetShellStartState();
   ResetBootMenuState();
+  ResetLegacyState();
 }
 
 }  // namespace vexo

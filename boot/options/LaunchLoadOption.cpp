@@ -11,6 +11,7 @@
 
 #include "boot/options/BootOptionServices.h"
 #include "boot/options/ShellStartEvents.h"
+#include "engine/browser/DriverHealth.h"
 #include "engine/core/BootFlowServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Events.h"
@@ -93,7 +94,7 @@ EFI_STATUS LoadWithFallbacks(const EFI_DEVICE_PATH_PROTOCOL *Path, EFI_HANDLE *I
   if (!EFI_ERROR(status)) return status;
   SecureBootViolationBoxEx(status);
 
-  if (!EFI_ERROR(RepairDriverHealth(Path))) {
+  if (!EFI_ERROR(RepairBootDeviceHealth(Path))) {
     status = LoadFromPath(Path, Image);
     if (!EFI_ERROR(status)) return status;
     SecureBootViolationBoxEx(status);

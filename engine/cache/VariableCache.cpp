@@ -1,20 +1,496 @@
 #include "engine/cache/VariableCache.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "boot/options/BootOptionLists.h"
+#include "engine/cache/CacheFormsServices.h"
+#include "boot/legacy/LegacyGroups.h"
+#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/VariableStores.h"
+#include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/forms/EngineTables.h"
+#include "engine/forms/FormsState.h"
+#include "engine/forms/IfrAccessors.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/hooks/HookDispatch.h"
+#include "engine/hooks/HookTable.h"
+#include "engine/merge/OptionLists.h"
 
 namespace vexo {
 
 VariableCacheState gVariableCache;
+UINT8 gSettingsChanged = 0;
 
-VOID ResetVariableCacheState() { gVariableCache = {}; }
+namespace {
 
-// TODO(LoadVariableCache): the cache loader is not built yet; start-up ends here until it is.
-EFI_STATUS LoadVariableCache(VariableCacheEntry *) { return EFI_UNSUPPORTED; }
+constexpr UINT64 kSnapshotRebuildPostState = 4;
 
-VOID FreeWorkingCopy(UINTN VariableCount) {
-  if (gVariableCache.Working == nullptr) return;
-  for (UINTN i = 0; i < VariableCount; ++i) FreeAndClear(&gVariableCache.Working[i].Bytes);
-  FreeAndClear(&gVariableCache.Working);
+UINTN CapacityOf(const VariableCacheEntry &Entry) { return std::max(Entry.Capacity, Entry.Size); }
+
+bool AddFits(UINT32 Offset, UINT64 Width, UINTN *End) {
+  if (Width > 0xFFFFFFFFull) return false;
+  *End = (UINTN)Offset + (UINTN)Width;
+  return true;
+}
+
+// The whole array Copy replaced by Fresh, each working buffer kept in place when it can be.
+VOID AdoptFreshCopy(VariableCacheEntry *Fresh, UINTN Count) {
+  VariableCacheState &c = gVariableCache;
+  if (c.Working != nullptr && c.WorkingCount == Count) {
+    for (UINTN i = 0; i < Count; ++i) {
+      VariableCacheEntry &fresh = Fresh[i];
+      if (fresh.Bytes == nullptr) {
+        ClearCacheEntry(&c.Working[i]);
+        continue;
+      }
+      SetCacheEntry(&c.Working[i], fresh.Bytes, fresh.Size, DeclaredVariableSize((UINT32)i));
+    }
+    ReleaseCacheArray(&Fresh, Count);
+    return;
+  }
+  ReleaseCacheArray(&c.Working, c.WorkingCount);
+  c.Working = Fresh;
+  c.WorkingCount = Count;
+  ++c.Generation;
+}
+
+// Order positions naming an existing option that is neither active nor hidden become the
+// list's marker, so the questions show that option as disabled.
+VOID MarkInactiveOptions(VariableCacheEntry &Entry, const std::vector<BootOptionRecord> &List, UINT16 Marker) {
+  if (List.empty() || Entry.Bytes == nullptr) return;
+  for (UINTN at = 0; at + 2 <= Entry.Size; at += 2) {
+    UINT16 number;
+    std::memcpy(&number, Entry.Bytes + at, 2);
+    for (const BootOptionRecord &option : List) {
+      if (option.OptionNumber != number) continue;
+      if (!option.IsActive() && !option.IsHidden()) std::memcpy(Entry.Bytes + at, &Marker, 2);
+      break;
+    }
+  }
+}
+
+// Disabled devices (slot high byte set) of every legacy group become the boot list's marker.
+VOID MarkDisabledLegacyDevices(VariableCacheEntry &Entry, UINT16 Marker) {
+  if (Entry.Bytes == nullptr || Entry.Size == 0) return;
+  UINTN at = 0;
+  while (at + 6 <= Entry.Size) {
+    UINT16 length;
+    std::memcpy(&length, Entry.Bytes + at + 4, 2);
+    if (length == 0 || length >= Entry.Size) break;
+    const UINTN end = std::min<UINTN>(at + 4 + length, Entry.Size);
+    for (UINTN slot = at + 6; slot + 2 <= end; slot += 2) {
+      UINT16 device;
+      std::memcpy(&device, Entry.Bytes + slot, 2);
+      if ((device & 0xFF00) != 0) std::memcpy(Entry.Bytes + slot, &Marker, 2);
+    }
+    at += (UINTN)length + 4;
+  }
+}
+
+bool IsNoChangeIndex(UINT32 Index) { return !SpecialIndex(Index).RaisesChange; }
+
+EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
+  UINT32 offset = Offset;
+  UINT64 width = Width;
+  UINT8 *converted = nullptr;
+  const VOID *value = Value;
+  EFI_STATUS status = ConvertCachedWrite(Index, &offset, &width, Value, &converted);
+  if (!EFI_ERROR(status)) {
+    value = converted;
+  } else {
+    // A platform language position outside the table names no language: nothing is stored.
+    if (Index == kPlatformLangIndex && status == EFI_INVALID_PARAMETER) return status;
+    offset = Offset;
+    width = Width;
+  }
+  if (gVariableCache.Working == nullptr) {
+    FreeAndClear(&converted);
+    return EFI_NOT_READY;
+  }
+  status = AccessCacheEntry(CacheOperation::Write, gVariableCache.Working, Index, offset, width,
+                            const_cast<VOID *>(value));
+  if (!Quiet && Index == kPlatformLangIndex && !EFI_ERROR(status)) {
+    status = WriteVariableByIndex(Index, value, width);
+  }
+  FreeAndClear(&converted);
+  if (!Quiet && !IsNoChangeIndex(Index)) {
+    RunCacheHook(HookId::HOOK_VALUE_CHANGED);
+    gSettingsChanged = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+VOID ResetVariableCacheState() {
+  gVariableCache = {};
+  gSettingsChanged = 0;
+}
+
+UINT32 CurrentVariableCount() { return VariableCount(gForms.Tables); }
+
+UINTN CopyCount(const VariableCacheEntry *Copy) {
+  const VariableCacheState &c = gVariableCache;
+  UINTN count = CurrentVariableCount();
+  if (Copy == nullptr) return 0;
+  if (Copy == c.Working) count = std::min<UINTN>(count, c.WorkingCount);
+  else if (Copy == c.Standard || Copy == c.Manufacturing) count = std::min<UINTN>(count, c.DefaultCount);
+  else if (Copy == c.Snapshot) count = std::min<UINTN>(count, c.SnapshotCount);
+  return count;
+}
+
+UINTN DeclaredVariableSize(UINT32 Index) {
+  const SetupVariable *record = VariableRecord(Index);
+  return record ? record->Size : 0;
+}
+
+VOID RunCacheHook(HookId Id) {
+  if (gVariableCache.Hooks.empty()) RunHook(Id, nullptr);
+  else RunHook(gVariableCache.Hooks, Id, nullptr);
+}
+
+EFI_STATUS SetCacheEntry(VariableCacheEntry *Entry, const VOID *Data, UINTN Size, UINTN MinCapacity) {
+  if (Entry->Bytes != nullptr && Size <= CapacityOf(*Entry)) {
+    const UINTN capacity = CapacityOf(*Entry);
+    if (Size > 0) std::memmove(Entry->Bytes, Data, Size);
+    std::memset(Entry->Bytes + Size, 0, capacity - Size);
+    Entry->Size = Size;
+    Entry->Capacity = capacity;
+    return EFI_SUCCESS;
+  }
+  const UINTN capacity = std::max<UINTN>({Size, MinCapacity, 1});
+  auto *bytes = static_cast<UINT8 *>(AllocateZeroPool(capacity));
+  if (bytes == nullptr) return EFI_OUT_OF_RESOURCES;
+  if (Size > 0) std::memcpy(bytes, Data, Size);
+  if (Entry->Bytes != nullptr) ++gVariableCache.Generation;
+  FreeAndClear(&Entry->Bytes);
+  Entry->Bytes = bytes;
+  Entry->Size = Size;
+  Entry->Capacity = capacity;
+  return EFI_SUCCESS;
+}
+
+VOID ClearCacheEntry(VariableCacheEntry *Entry) {
+  if (Entry->Bytes != nullptr) std::memset(Entry->Bytes, 0, CapacityOf(*Entry));
+  Entry->Capacity = CapacityOf(*Entry);
+  Entry->Size = 0;
+}
+
+VOID ReleaseCacheArray(VariableCacheEntry **Copy, UINTN Count) {
+  if (Copy == nullptr || *Copy == nullptr) return;
+  for (UINTN i = 0; i < Count; ++i) FreeAndClear(&(*Copy)[i].Bytes);
+  FreeAndClear(Copy);
+}
+
+VOID FreeVariableSnapshot() {
+  ReleaseCacheArray(&gVariableCache.Snapshot, gVariableCache.SnapshotCount);
+  gVariableCache.SnapshotCount = 0;
+}
+
+VOID FreeWorkingCopy() {
+  VariableCacheState &c = gVariableCache;
+  ReleaseCacheArray(&c.Working, c.WorkingCount);
+  ReleaseCacheArray(&c.Standard, c.DefaultCount);
+  ReleaseCacheArray(&c.Manufacturing, c.DefaultCount);
+  FreeVariableSnapshot();
+  c.WorkingCount = 0;
+  c.DefaultCount = 0;
+}
+
+EFI_STATUS SnapshotVariables(VariableCacheEntry **Copy) {
+  VariableCacheState &c = gVariableCache;
+  const UINT32 count = CurrentVariableCount();
+  *Copy = nullptr;
+  if (c.Snapshot == nullptr || c.SnapshotCount != count || gPostState <= kSnapshotRebuildPostState) {
+    FreeVariableSnapshot();
+    c.Snapshot = static_cast<VariableCacheEntry *>(AllocateZeroPool(sizeof(VariableCacheEntry) * std::max<UINT32>(count, 1)));
+    if (c.Snapshot == nullptr) return EFI_OUT_OF_RESOURCES;
+    c.SnapshotCount = count;
+    for (UINT32 i = 0; i < count; ++i) {
+      UINT64 size = 0;
+      c.Snapshot[i].Bytes = static_cast<UINT8 *>(ReadVariableByIndex(i, &size));
+      c.Snapshot[i].Size = size;
+      if (size > 0 && c.Snapshot[i].Bytes == nullptr) {
+        c.Snapshot[i].Bytes = static_cast<UINT8 *>(AllocateZeroPool(size));
+        if (c.Snapshot[i].Bytes == nullptr) c.Snapshot[i].Size = 0;
+      }
+    }
+  }
+  auto *fresh = static_cast<VariableCacheEntry *>(AllocateZeroPool(sizeof(VariableCacheEntry) * std::max<UINT32>(count, 1)));
+  if (fresh == nullptr) return EFI_OUT_OF_RESOURCES;
+  for (UINT32 i = 0; i < count; ++i) {
+    VariableCacheEntry &snap = c.Snapshot[i];
+    if (snap.Size == 0) continue;
+    const UINTN capacity = std::max<UINTN>(snap.Size, DeclaredVariableSize(i));
+    fresh[i].Bytes = static_cast<UINT8 *>(AllocateZeroPool(capacity));
+    if (fresh[i].Bytes == nullptr) {
+      ReleaseCacheArray(&fresh, count);
+      return EFI_OUT_OF_RESOURCES;
+    }
+    // "DynamicPageCount" keeps the count the engine holds now.
+    if (i == kDynamicPageCountIndex && snap.Bytes != nullptr && snap.Size >= 2 && c.Working != nullptr) {
+      ReadCachedValue(i, 0, 2, snap.Bytes, FALSE);
+    }
+    if (snap.Bytes != nullptr) std::memcpy(fresh[i].Bytes, snap.Bytes, snap.Size);
+    fresh[i].Size = snap.Size;
+    fresh[i].Capacity = capacity;
+  }
+  *Copy = fresh;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS LoadVariableCache(VariableCacheEntry *Fallback) {
+  VariableCacheState &c = gVariableCache;
+  if (gForms.Services == nullptr) gForms.Services = CacheFormsServices();
+  if (c.Working != nullptr) FreeVariableSnapshot();
+  const UINT32 count = CurrentVariableCount();
+  if (count == 0) return EFI_NOT_READY;
+
+  VariableCacheEntry *fresh = nullptr;
+  EFI_STATUS status = SnapshotVariables(&fresh);
+  if (EFI_ERROR(status)) return status;
+  EFI_STATUS result = EFI_SUCCESS;
+  const UINTN fallbackCount = Fallback ? CopyCount(Fallback) : 0;
+  for (UINT32 i = 0; i < count; ++i) {
+    VariableCacheEntry &entry = fresh[i];
+    if (entry.Bytes == nullptr && i < fallbackCount && Fallback[i].Size != 0 && Fallback[i].Bytes != nullptr) {
+      if (EFI_ERROR(SetCacheEntry(&entry, Fallback[i].Bytes, Fallback[i].Size, DeclaredVariableSize(i)))) {
+        result = EFI_OUT_OF_RESOURCES;
+      }
+    }
+  }
+  if (kBootOrderIndex < count) MarkInactiveOptions(fresh[kBootOrderIndex], gBootOptions.Boot, gBootOptions.BootMarker);
+  if (kDriverOrderIndex < count) {
+    MarkInactiveOptions(fresh[kDriverOrderIndex], gBootOptions.Driver, gBootOptions.DriverMarker);
+  }
+  if (kLegacyDevOrderIndex < count) MarkDisabledLegacyDevices(fresh[kLegacyDevOrderIndex], gBootOptions.BootMarker);
+  AdoptFreshCopy(fresh, count);
+  return result;
+}
+
+EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, UINT32 Index, UINT32 Offset,
+                            UINT64 Width, VOID *Buffer) {
+  UINTN end = 0;
+  if (Copy == nullptr || Index >= CopyCount(Copy) || Buffer == nullptr || Width == 0 || !AddFits(Offset, Width, &end)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  VariableCacheEntry &entry = Copy[Index];
+  const UINTN declared = DeclaredVariableSize(Index);
+  if (Operation == CacheOperation::Write) {
+    if (entry.Bytes == nullptr || entry.Size == 0) {
+      if (EFI_ERROR(SetCacheEntry(&entry, nullptr, 0, std::max(end, declared)))) return EFI_INVALID_PARAMETER;
+      entry.Size = end;
+    } else if (end > entry.Size) {
+      if (end <= CapacityOf(entry)) {
+        entry.Size = end;
+      } else {
+        auto *grown = static_cast<UINT8 *>(ReallocateCopy(entry.Bytes, entry.Size, end));
+        if (grown == nullptr) return EFI_INVALID_PARAMETER;
+        entry.Bytes = grown;
+        entry.Size = end;
+        entry.Capacity = end;
+        if (Copy == gVariableCache.Working) ++gVariableCache.Generation;
+      }
+    }
+    std::memcpy(entry.Bytes + Offset, Buffer, (UINTN)Width);
+    return EFI_SUCCESS;
+  }
+
+  if (entry.Size == 0) {
+    UINT64 size = 0;
+    VOID *stored = ReadVariableByIndex(Index, &size);
+    if (stored == nullptr || size == 0) {
+      FreeAndClear(&stored);
+      return EFI_INVALID_PARAMETER;
+    }
+    const EFI_STATUS status = SetCacheEntry(&entry, stored, size, declared);
+    FreeAndClear(&stored);
+    if (EFI_ERROR(status)) return EFI_INVALID_PARAMETER;
+  }
+  std::memset(Buffer, 0, (UINTN)Width);
+  if (Offset >= entry.Size) return EFI_SUCCESS;
+  std::memcpy(Buffer, entry.Bytes + Offset, std::min<UINTN>((UINTN)Width, entry.Size - Offset));
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ReadCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, VOID *Buffer, BOOLEAN StandardDefaults) {
+  VariableCacheEntry *copy = gVariableCache.Working;
+  if (StandardDefaults || copy == nullptr) copy = gVariableCache.Standard;
+  const EFI_STATUS status = AccessCacheEntry(CacheOperation::Read, copy, Index, Offset, Width, Buffer);
+  if (EFI_ERROR(status)) return status;
+  return ConvertCachedRead(Index, Offset, Width, Buffer);
+}
+
+EFI_STATUS WriteCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value) {
+  return StoreCachedValue(Index, Offset, Width, Value, false);
+}
+
+EFI_STATUS WriteCachedValueQuiet(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value) {
+  return StoreCachedValue(Index, Offset, Width, Value, true);
+}
+
+EFI_STATUS ConvertCachedRead(UINT32 Index, UINT32, UINT64 Width, VOID *Buffer) {
+  if (Index != kPlatformLangIndex || gVariableCache.Working == nullptr || Index >= gVariableCache.WorkingCount) {
+    return EFI_SUCCESS;
+  }
+  const VariableCacheEntry &entry = gVariableCache.Working[Index];
+  if (entry.Bytes == nullptr || entry.Size == 0) return EFI_SUCCESS;
+  const UINTN textLength = strnlen(reinterpret_cast<const char *>(entry.Bytes), entry.Size);
+  const std::vector<PlatformLanguage> &languages = gHiiStrings.Languages;
+  for (UINTN i = 0; i < languages.size(); ++i) {
+    const std::string &code = languages[i].Code;
+    if (code.size() != textLength || std::memcmp(code.data(), entry.Bytes, textLength) != 0) continue;
+    std::memset(Buffer, 0, (UINTN)Width);
+    const UINT16 position = (UINT16)i;
+    std::memcpy(Buffer, &position, std::min<UINTN>((UINTN)Width, 2));
+    break;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ConvertCachedWrite(UINT32 Index, UINT32 *Offset, UINT64 *Width, const VOID *Value, UINT8 **Converted) {
+  *Converted = nullptr;
+  if (Index == 0) return EFI_UNSUPPORTED;
+  if (Value == nullptr || *Width == 0) return EFI_INVALID_PARAMETER;
+  if (Index == kBootOrderIndex) *Width = 2 * gBootOptions.Boot.size();
+  if (Index == kDriverOrderIndex) *Width = 2 * gBootOptions.Driver.size();
+  UINT16 chosen = 0;
+  std::memcpy(&chosen, Value, std::min<UINTN>(sizeof(chosen), (UINTN)*Width));
+  switch (Index) {
+    case kPlatformLangIndex: {
+      const std::vector<PlatformLanguage> &languages = gHiiStrings.Languages;
+      if (chosen >= languages.size()) return EFI_INVALID_PARAMETER;
+      const std::string &code = languages[chosen].Code;
+      *Converted = static_cast<UINT8 *>(AllocateZeroPool(code.size() + 1));
+      if (*Converted == nullptr) return EFI_OUT_OF_RESOURCES;
+      std::memcpy(*Converted, code.data(), code.size());
+      *Offset = 0;
+      *Width = code.size() + 1;
+      return EFI_SUCCESS;
+    }
+    case kBootOrderIndex:
+    case kDriverOrderIndex:
+    case kLegacyDevOrderIndex: {
+      std::vector<UINT8> order;
+      EFI_STATUS status;
+      if (Index == kLegacyDevOrderIndex) {
+        UINTN offset = *Offset, size = (UINTN)*Width;
+        status = ApplyLegacyOrderEdit(chosen, &offset, &size, &order);
+        if (!EFI_ERROR(status)) *Offset = (UINT32)offset;
+      } else {
+        UINT32 width = (UINT32)*Width;
+        status = Index == kBootOrderIndex ? ApplyBootOrderEdit(chosen, Offset, &width, &order)
+                                          : ApplyDriverOrderEdit(chosen, Offset, &width, &order);
+      }
+      if (EFI_ERROR(status)) return status;
+      if (order.empty()) return EFI_INVALID_PARAMETER;
+      *Converted = static_cast<UINT8 *>(AllocateZeroPool(order.size()));
+      if (*Converted == nullptr) return EFI_OUT_OF_RESOURCES;
+      std::memcpy(*Converted, order.data(), order.size());
+      *Width = order.size();
+      return EFI_SUCCESS;
+    }
+    default: return EFI_INVALID_PARAMETER;
+  }
+}
+
+VOID RefreshCacheEntry(UINT32 Index) {
+  VariableCacheState &c = gVariableCache;
+  if (c.Working == nullptr) {
+    LoadVariableCache(nullptr);
+    return;
+  }
+  if (Index >= c.WorkingCount) return;
+  UINT64 size = 0;
+  VOID *stored = ReadVariableByIndex(Index, &size);
+  if (stored == nullptr || size == 0) ClearCacheEntry(&c.Working[Index]);
+  else SetCacheEntry(&c.Working[Index], stored, size, DeclaredVariableSize(Index));
+  FreeAndClear(&stored);
+}
+
+VOID *CopyCachedVariable(UINT32 Index, UINT64 *Size) {
+  const VariableCacheState &c = gVariableCache;
+  if (Size == nullptr) return nullptr;
+  if (c.Working == nullptr || Index >= CopyCount(c.Working)) {
+    *Size = 0;
+    return nullptr;
+  }
+  const VariableCacheEntry &entry = c.Working[Index];
+  const UINT64 size = (*Size == 0 || *Size > entry.Size) ? entry.Size : *Size;
+  *Size = size;
+  if (size == 0 || entry.Bytes == nullptr) return nullptr;
+  VOID *copy = AllocateZeroPool(size);
+  if (copy != nullptr) std::memcpy(copy, entry.Bytes, size);
+  else *Size = 0;
+  return copy;
+}
+
+VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *, const EFI_GUID *, UINT32 *, UINT64 *Size) {
+  if (Size == nullptr) return nullptr;
+  *Size = 0;
+  VOID *copy = CopyCachedVariable(Index, Size);
+  return copy != nullptr ? copy : ReadVariableByIndex(Index, Size);
+}
+
+VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
+  VariableCacheState &c = gVariableCache;
+  if (Page == nullptr) return;
+  for (UINT32 j = 0; j < Page->ControlCount; ++j) {
+    SetupControl *control = ControlAt(gForms.Tables, Page, j);
+    if (control == nullptr || control->QuestionOpcode == 0 || control->ValueWidth == 0) continue;
+    const UINT32 index = control->VariableIndex;
+    if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) continue;
+    const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(control), control->HiiHandle);
+    AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, control->ValueWidth,
+                     ControlManufacturingDefault(control));
+    AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, control->ValueWidth,
+                     ControlStandardDefault(control));
+    if (index > PreviousCount) {
+      AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, control->ValueWidth,
+                       ControlStandardDefault(control));
+    }
+  }
+}
+
+VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {
+  VariableCacheState &c = gVariableCache;
+  const UINT32 count = CurrentVariableCount();
+  if (count > PreviousCount && c.Working != nullptr) {
+    const UINTN bytes = sizeof(VariableCacheEntry);
+    auto grow = [&](VariableCacheEntry **copy, UINTN old) {
+      if (*copy == nullptr) return false;
+      auto *grown = static_cast<VariableCacheEntry *>(ReallocateCopy(*copy, bytes * old, bytes * count));
+      if (grown == nullptr) return false;
+      *copy = grown;
+      return true;
+    };
+    // The entry arrays move; the buffers the entries own stay where they are.
+    const UINTN oldWorking = c.WorkingCount, oldDefaults = c.DefaultCount;
+    if (grow(&c.Working, oldWorking)) c.WorkingCount = count;
+    const bool defaults = grow(&c.Standard, oldDefaults) && grow(&c.Manufacturing, oldDefaults);
+    if (defaults) c.DefaultCount = count;
+    for (UINT32 i = (UINT32)std::max<UINTN>(PreviousCount, oldWorking); i < c.WorkingCount; ++i) {
+      UINT64 size = 0;
+      VOID *stored = ReadVariableByIndex(i, &size);
+      if (size > 0) {
+        if (stored == nullptr) stored = AllocateZeroPool(size);
+        if (stored != nullptr) SetCacheEntry(&c.Working[i], stored, size, DeclaredVariableSize(i));
+        if (defaults && stored != nullptr && i >= oldDefaults) {
+          SetCacheEntry(&c.Standard[i], stored, size, 0);
+          SetCacheEntry(&c.Manufacturing[i], stored, size, 0);
+        }
+      }
+      FreeAndClear(&stored);
+    }
+  }
+  const UINT32 pages = PageCount(gForms.Tables);
+  for (UINT32 p = 1; p < pages; ++p) {
+    const SetupPage *page = PageAt(gForms.Tables, p);
+    if (page == nullptr || page->HiiHandle == kDroppedPageHandle || page->HiiHandle != HiiHandle) continue;
+    ApplyPageControlDefaults(page, PreviousCount);
+  }
 }
 
 }  // namespace vexo

@@ -8,9 +8,11 @@
 #include "engine/core/DisplayWidth.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
-#include "engine/pending/FormCallbacks.h"
-#include "engine/pending/PackageNotifications.h"
-#include "engine/pending/SetupData.h"
+#include "engine/browser/FormBrowser2.h"
+#include "engine/callbacks/ConfigAccessCallbacks.h"
+#include "engine/merge/PackageNotifications.h"
+#include "engine/forms/SetupDataLoader.h"
+#include "engine/merge/HiiMerge.h"
 #include "engine/hooks/HookDispatch.h"
 #include "engine/hooks/HookRoutines.h"
 #include "engine/text/ScreenBuffer.h"
@@ -157,7 +159,7 @@ EFI_STATUS DriverEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHand
   }
   if (EFI_ERROR(status)) {
     ReleaseScreenBuffers();
-    FreeWorkingCopy(gSetupData.VariableCount);
+    FreeWorkingCopy();
   }
   return status;
 }
@@ -176,7 +178,7 @@ EFI_STATUS ModuleEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHand
 EFI_STATUS ShutdownSetupEngine(EFI_STATUS Status) {
   ReleasePackageNotifications();
   CallFormCallbacks(kBrowserActionFormClose);
-  FreeWorkingCopy(gSetupData.VariableCount);
+  FreeWorkingCopy();
   ReleaseMergedTables();
   FreeGlyphWidthCache();
   if (gST != nullptr && gST->ConOut != nullptr) {
@@ -191,5 +193,7 @@ EFI_STATUS ShutdownSetupEngine(EFI_STATUS Status) {
 }  // namespace vexo
 
 extern "C" EFI_STATUS EFIAPI ModuleEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
+  // The image may be entered again in one process (the simulator's reboots): start as a fresh load.
+  vexo::ResetDriverState();
   return vexo::ModuleEntryWith(vexo::kStartupRoutines, ImageHandle, SystemTable);
 }

@@ -4,10 +4,20 @@
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/DisplayWidth.h"
 #include "engine/core/SystemServices.h"
-#include "engine/pending/PackageNotifications.h"
-#include "engine/pending/SetupData.h"
+#include "engine/browser/FormBrowser2.h"
+#include "engine/merge/MergeState.h"
+#include "engine/merge/PackageNotifications.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/text/TextPopupState.h"
+#include "engine/forms/FormsState.h"
+#include "engine/cache/DefaultStores.h"
+#include "engine/cache/SettingsStore.h"
+#include "engine/callbacks/CallbackContext.h"
+#include "boot/events/BootEventState.h"
+#include "boot/flow/BootFlowState.h"
+#include "boot/options/BootOptionsState.h"
+#include "boot/screen/BootScreenState.h"
+#include "boot/security/SecurityState.h"
 
 namespace vexo {
 
@@ -29,10 +39,26 @@ VOID ResetEngineState() {
   ResetDisplayWidthState();
   ResetSystemServicesState();
   ResetHiiStringState();
-  ResetSetupDataState();
   ResetVariableCacheState();
   ResetPackageNotificationState();
+  ResetMergeState();
+  ResetBrowserState();
   ResetTextEngineState();
+}
+
+VOID ResetDriverState() {
+  // The readiness event belonged to the previous boot's platform: forget it, never close it.
+  gSecurity.ReadyEvent = nullptr;
+  ResetSecurityState();
+  ResetEngineState();
+  ResetFormsState();
+  ResetDefaultStoresState();
+  ResetSettingsState();
+  ResetCallbackState();
+  ResetBootFlowState();
+  ResetBootOptionsState();
+  ResetBootScreenState();
+  ResetBootEventState();
 }
 
 }  // namespace vexo

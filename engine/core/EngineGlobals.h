@@ -45,4 +45,9 @@ extern UINT64 gPostState;
 // Returns every engine global to its start-up value (for tests: each one starts clean).
 VOID ResetEngineState();
 
+// The state of every subsystem of the driver (engine, forms, cache, boot flow, options,
+// security, screen, events) back to its load-time values, as a fresh load of the image has it.
+// Nothing of an earlier boot's platform is touched: its events and pool went with it.
+VOID ResetDriverState();
+
 }  // namespace vexo

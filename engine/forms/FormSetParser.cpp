@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cache/VariableStores.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/IfrWalk.h"
 
@@ -822,8 +823,9 @@ bool FindSetupVarStore(const EFI_GUID &Guid, UINT32 *Index) {
 }
 
 bool IsUefiServedVariable(UINTN VariableIndex, UINT32 VariableFlags) {
-  return (VariableIndex >= 1 && VariableIndex <= 15) || (VariableIndex >= 22 && VariableIndex <= 25) ||
-         (VariableIndex >= 47 && VariableIndex <= 54) || (VariableFlags & kVariableEfiVarStore) != 0;
+  SetupVariable record{};
+  record.VariableFlags = VariableFlags;
+  return UsesUefiVariableServices((UINT32)VariableIndex, &record);
 }
 
 VOID ExtractTypedValue(UINT8 Type, const UINT8 *Value, const UINT8 *Op, const UINT8 *End, UINTN AskedWidth,

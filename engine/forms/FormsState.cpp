@@ -37,7 +37,7 @@ EFI_STATUS JoinBuilderTables() {
   std::vector<UINT8> pages(head);
   PutU32(pages, 0, (UINT32)pageCount);
 
-  SetupPage root{};
+  SetupPage root = b.RootHead;
   root.ControlCount = (UINT32)b.RootControls.size();
   PutU32(pages, 4, (UINT32)pages.size());
   pages.insert(pages.end(), (const UINT8 *)&root, (const UINT8 *)(&root + 1));

@@ -25,6 +25,7 @@ struct HiiHandleRecord {
 struct TableBuilders {
   std::vector<UINT8> Controls;             // records on 8-byte boundaries
   std::vector<std::vector<UINT8>> Pages;   // pages 1 and up: head plus control offsets
+  SetupPage RootHead{};                    // head of the RootPage (its count comes from RootControls)
   std::vector<UINT32> RootControls;        // control offsets of the RootPage
   std::vector<SetupVariable> Variables;
   std::vector<FormSetRecord> FormSets;

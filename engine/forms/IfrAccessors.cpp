@@ -102,6 +102,17 @@ UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle) {
   return IfrFieldOr<UINT16>(Op, 10, 0);
 }
 
+UINTN GetQuestionStorageWidth(const SetupControl *Control) {
+  const UINT8 *op = QuestionOpcodeOf(Control);
+  if (Control->ControlType == (UINT16)ControlType::OrderedList) {
+    UINT8 type = 0;
+    UINTN element = 0;
+    GetOptionValueType(Control, &type, &element);
+    return element * IfrFieldOr<UINT8>(op, 13, 0);
+  }
+  return GetQuestionWidth(op);
+}
+
 UINTN GetControlValueWidth(const SetupControl *Control) {
   if (Control == nullptr) return 0;
   const UINT8 *op = QuestionOpcodeOf(Control);

@@ -21,6 +21,9 @@ UINTN GetQuestionWidth(const UINT8 *Op);
 // The storage offset (+10); 0 for a question of a name/value variable of that package list.
 UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle);
 UINTN GetControlValueWidth(const SetupControl *Control);
+// Bytes a question's value takes in its variable: an ordered list's element width times its
+// entries, otherwise the question's own width.
+UINTN GetQuestionStorageWidth(const SetupControl *Control);
 
 inline const UINT8 *QuestionOpcodeOf(const SetupControl *Control) {
   return (const UINT8 *)(UINTN)Control->QuestionOpcode;

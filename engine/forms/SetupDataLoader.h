@@ -38,10 +38,15 @@ extern const SetupEngineRoutines kSetupEngineRoutines;
 
 inline constexpr UINTN kBrowserActionRetrieve = 2;
 inline constexpr UINTN kBrowserActionFormOpen = 3;
+inline constexpr UINTN kBrowserActionFormClose = 4;
 inline constexpr UINTN kEngineVariableIndex = 5;
 inline constexpr UINTN kEngineVariableMinSize = 81;
 
 EFI_STATUS StartSetupEngineWith(const SetupEngineRoutines &Routines);
+
+// The driver entry's steps: read the setup data from the image's own file, then its header.
+EFI_STATUS LoadSetupData(EFI_HANDLE ImageHandle);
+VOID ParseSetupDataHeader();
 EFI_STATUS StartSetupEngine();
 
 }  // namespace vexo

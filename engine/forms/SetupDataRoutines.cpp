@@ -1,6 +1,7 @@
-#include "engine/pending/FormCallbacks.h"
-#include "engine/forms/PendingSetupRoutines.h"
+#include "engine/cache/DefaultStores.h"
+#include "engine/callbacks/ConfigAccessCallbacks.h"
 #include "engine/forms/SetupDataLoader.h"
+#include "engine/merge/HiiMerge.h"
 
 namespace vexo {
 

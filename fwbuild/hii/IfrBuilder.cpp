@@ -160,10 +160,11 @@ IfrBuilder &IfrBuilder::Text(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_STRIN
 IfrBuilder &IfrBuilder::Image(EFI_IMAGE_ID id) { return Raw(EFI_IFR_IMAGE_OP, &id, sizeof(id)); }
 IfrBuilder &IfrBuilder::Animation(EFI_ANIMATION_ID id) { return Raw(EFI_IFR_ANIMATION_OP, &id, sizeof(id)); }
 
-IfrBuilder &IfrBuilder::ResetButton(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_DEFAULT_ID defaultId) {
+IfrBuilder &IfrBuilder::ResetButton(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_DEFAULT_ID defaultId,
+                                    Scope scope) {
   Body b;
   b.Put(prompt).Put(help).Put(defaultId);
-  return Raw(EFI_IFR_RESET_BUTTON_OP, b.bytes.data(), b.bytes.size());
+  return Raw(EFI_IFR_RESET_BUTTON_OP, b.bytes.data(), b.bytes.size(), scope);
 }
 
 IfrBuilder &IfrBuilder::Locked() { return Raw(EFI_IFR_LOCKED_OP, nullptr, 0); }
@@ -179,22 +180,21 @@ IfrBuilder &IfrBuilder::Ref(const QuestionInfo &q, EFI_FORM_ID formId, Scope sco
   return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).bytes, scope);
 }
 
-IfrBuilder &IfrBuilder::Ref2(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target) {
-  return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).Put(target).bytes, Scope::None);
+IfrBuilder &IfrBuilder::Ref2(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target, Scope scope) {
+  return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).Put(target).bytes, scope);
 }
 
 IfrBuilder &IfrBuilder::Ref3(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target,
-                             const EFI_GUID &formSet) {
-  return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).Put(target).Put(formSet).bytes, Scope::None);
+                             const EFI_GUID &formSet, Scope scope) {
+  return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).Put(target).Put(formSet).bytes, scope);
 }
 
 IfrBuilder &IfrBuilder::Ref4(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target,
-                             const EFI_GUID &formSet, EFI_STRING_ID devicePath) {
-  return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).Put(target).Put(formSet).Put(devicePath).bytes,
-                  Scope::None);
+                             const EFI_GUID &formSet, EFI_STRING_ID devicePath, Scope scope) {
+  return Question(EFI_IFR_REF_OP, q, Body{}.Put(formId).Put(target).Put(formSet).Put(devicePath).bytes, scope);
 }
 
-IfrBuilder &IfrBuilder::Ref5(const QuestionInfo &q) { return Question(EFI_IFR_REF_OP, q, {}, Scope::None); }
+IfrBuilder &IfrBuilder::Ref5(const QuestionInfo &q, Scope scope) { return Question(EFI_IFR_REF_OP, q, {}, scope); }
 
 IfrBuilder &IfrBuilder::CheckBox(const QuestionInfo &q, UINT8 flags, Scope scope) {
   return Question(EFI_IFR_CHECKBOX_OP, q, {flags}, scope);
@@ -328,8 +328,8 @@ IfrBuilder &IfrBuilder::Set(EFI_VARSTORE_ID id, UINT16 offsetOrName, UINT8 type)
   b.Put(id).Put(offsetOrName).Put(type);
   return Raw(EFI_IFR_SET_OP, b.bytes.data(), b.bytes.size());
 }
-IfrBuilder &IfrBuilder::Read() { return Raw(EFI_IFR_READ_OP, nullptr, 0); }
-IfrBuilder &IfrBuilder::Write() { return Raw(EFI_IFR_WRITE_OP, nullptr, 0); }
+IfrBuilder &IfrBuilder::Read() { return Raw(EFI_IFR_READ_OP, nullptr, 0, Scope::Open); }
+IfrBuilder &IfrBuilder::Write() { return Raw(EFI_IFR_WRITE_OP, nullptr, 0, Scope::Open); }
 IfrBuilder &IfrBuilder::ToString(UINT8 format) { return Raw(EFI_IFR_TO_STRING_OP, &format, 1); }
 IfrBuilder &IfrBuilder::Find(UINT8 format) { return Raw(EFI_IFR_FIND_OP, &format, 1); }
 IfrBuilder &IfrBuilder::Span(UINT8 flags) { return Raw(EFI_IFR_SPAN_OP, &flags, 1); }

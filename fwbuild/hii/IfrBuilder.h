@@ -50,18 +50,20 @@ class IfrBuilder {
   IfrBuilder &Text(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_STRING_ID textTwo, Scope scope = Scope::None);
   IfrBuilder &Image(EFI_IMAGE_ID id);
   IfrBuilder &Animation(EFI_ANIMATION_ID id);
-  IfrBuilder &ResetButton(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_DEFAULT_ID defaultId);
+  IfrBuilder &ResetButton(EFI_STRING_ID prompt, EFI_STRING_ID help, EFI_DEFAULT_ID defaultId,
+                          Scope scope = Scope::None);
   IfrBuilder &Locked();
   IfrBuilder &ModalTag();
 
   // ---- Questions ----
   IfrBuilder &Action(const QuestionInfo &q, EFI_STRING_ID questionConfig, Scope scope = Scope::None);
   IfrBuilder &Ref(const QuestionInfo &q, EFI_FORM_ID formId, Scope scope = Scope::None);
-  IfrBuilder &Ref2(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target);
-  IfrBuilder &Ref3(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target, const EFI_GUID &formSet);
+  IfrBuilder &Ref2(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target, Scope scope = Scope::None);
+  IfrBuilder &Ref3(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target, const EFI_GUID &formSet,
+                   Scope scope = Scope::None);
   IfrBuilder &Ref4(const QuestionInfo &q, EFI_FORM_ID formId, EFI_QUESTION_ID target, const EFI_GUID &formSet,
-                   EFI_STRING_ID devicePath);
-  IfrBuilder &Ref5(const QuestionInfo &q);
+                   EFI_STRING_ID devicePath, Scope scope = Scope::None);
+  IfrBuilder &Ref5(const QuestionInfo &q, Scope scope = Scope::None);
   IfrBuilder &CheckBox(const QuestionInfo &q, UINT8 flags = 0, Scope scope = Scope::None);
   // NUMERIC and ONE_OF: the value size is flags & EFI_IFR_NUMERIC_SIZE; ONE_OF always opens a
   // scope for its options.
@@ -110,6 +112,7 @@ class IfrBuilder {
   IfrBuilder &This();
   IfrBuilder &Get(EFI_VARSTORE_ID id, UINT16 offsetOrName, UINT8 type);
   IfrBuilder &Set(EFI_VARSTORE_ID id, UINT16 offsetOrName, UINT8 type);
+  // READ and WRITE open a scope holding their expression (closed by End()).
   IfrBuilder &Read();
   IfrBuilder &Write();
   IfrBuilder &ToString(UINT8 format);

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "BoardWorld.h"
+#include "board/data/BoardVariables.h"
 #include "board/data/SetupFields.h"
+#include "boot/security/HddSecurityState.h"
 #include "board/driver/BoardSetupDriver.h"
 #include "engine/util/ConfigString.h"
 #include "platform/host/fv/HostImageLoader.h"
@@ -128,3 +130,12 @@ TEST_F(BoardDriver, ConfigurationOfAnUnknownVariableIsRefused) {
 
 }  // namespace
 }  // namespace vexo::test
+
+// The board declares "IDESecDev" as the front end's hard-disk security record: same name,
+// vendor GUID and size, so the variable cache holds the whole record.
+TEST(BoardVariables, IdeSecDevMatchesTheHardDiskSecurityRecord) {
+  const vexo::board::BoardVariable &v = vexo::board::kBoardVariables[vexo::kHddSecurityCacheIndex];
+  EXPECT_STREQ(v.name, "IDESecDev");
+  EXPECT_EQ(v.size, sizeof(vexo::HddSecurityState));
+  EXPECT_EQ(std::memcmp(&v.guid, &vexo::kHddSecurityStateGuid, sizeof(EFI_GUID)), 0);
+}

@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "Platform.h"
 #include "Simulator.h"
+#include "bootopt/BoardVariableList.h"
 #include "boot/flow/BootFlow.h"
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
@@ -19,6 +20,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
+#include "engine/forms/SetupDataLoader.h"
 #include "engine/text/ScreenBuffer.h"
 #include "engine/text/TextPopupState.h"
 #include "hii/HiiHost.h"
@@ -81,10 +83,21 @@ const BootFlowRoutines kTestFlow = {TestSetup, TestPrepareEngine, FindBootOption
 
 EFI_STATUS EFIAPI RunTestBootFlow() { return RunBootFlowWith(kTestFlow); }
 
+// The setup data of the board's variable list stands in for the firmware-volume file.
+std::vector<UINT8> gBoardSetupData;
+
 const StartupRoutines kTestStartup = {
     AllocateScreenBuffers,
-    [](EFI_HANDLE) { return EFI_SUCCESS; },
-    [] { gForms.PostManagerRecord = AllocateZeroPool(sizeof(ProgressBarRecord)); },
+    [](EFI_HANDLE) {
+      gBoardSetupData = test::BoardVariableSetupData();
+      gForms.SetupData = gBoardSetupData.data();
+      gForms.SetupDataSize = gBoardSetupData.size();
+      return EFI_SUCCESS;
+    },
+    [] {
+      gForms.PostManagerRecord = AllocateZeroPool(sizeof(ProgressBarRecord));
+      ParseSetupDataHeader();
+    },
     [](VariableCacheEntry *) { return EFI_SUCCESS; },
     PostManagerInterface,
     [] {},

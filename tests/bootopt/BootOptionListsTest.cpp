@@ -1,6 +1,7 @@
 // Enumeration of the boot and driver lists, the rebuilt orders and the boot-menu numbering.
 #include "BootOptionsWorld.h"
 #include "boot/options/BootOptionLists.h"
+#include "boot/options/BootOptionServices.h"
 #include "boot/options/PlatformLanguages.h"
 #include "fwbuild/image/LoadOptionWriter.h"
 
@@ -21,6 +22,13 @@ class BootOptionLists : public BootOptionsWorld {
     UINTN size = sizeof(value);
     rt()->GetVariable(const_cast<CHAR16 *>(name), const_cast<EFI_GUID *>(&guid), nullptr, &size, &value);
     return value;
+  }
+  // The order in the store and in the cache's working copy.
+  void SetWorkingBootOrder(std::initializer_list<UINT16> order) {
+    ASSERT_EQ(host::WriteBootOrder(rt(), order), EFI_SUCCESS);
+    std::vector<UINT8> bytes;
+    for (UINT16 n : order) bytes.insert(bytes.end(), {(UINT8)n, (UINT8)(n >> 8)});
+    ASSERT_EQ(WriteWorkingCopy(kCacheBootOrder, bytes), EFI_SUCCESS);
   }
   void SetRaw(const CHAR16 *name, const EFI_GUID &guid, const std::vector<UINT8> &data) {
     ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(name), const_cast<EFI_GUID *>(&guid), 7, data.size(),
@@ -145,19 +153,19 @@ TEST_F(BootOptionLists, DisabledEntriesByAttributeAndByOrder) {
   AddBootOption(3, u"Three", SomePath(3));
   ASSERT_EQ(EnumerateLoadOptions(), EFI_SUCCESS);
   // The working order with the disabled option behind the marker.
-  ASSERT_EQ(host::WriteBootOrder(rt(), {3, 1, gBootOptions.BootMarker}), EFI_SUCCESS);
+  SetWorkingBootOrder({3, 1, gBootOptions.BootMarker});
   const UINT16 listNumbers[] = {1, 2, 3};
   for (UINT16 n = 0; n < 3; ++n) {
     EXPECT_EQ(IsBootMenuEntryDisabled(n, 1, FALSE, FALSE), listNumbers[n] == 2) << n;
   }
-  ASSERT_EQ(host::WriteBootOrder(rt(), {3, 1}), EFI_SUCCESS);
+  SetWorkingBootOrder({3, 1});
   EXPECT_TRUE(IsBootMenuEntryDisabled(1, 1, FALSE, TRUE));   // option 2 is not in the order
   EXPECT_FALSE(IsBootMenuEntryDisabled(2, 1, FALSE, TRUE));  // option 3 is
   // In boot order: 3, 1, then the options the copy lacks behind the marker.
-  ASSERT_EQ(host::WriteBootOrder(rt(), {3, 1, gBootOptions.BootMarker}), EFI_SUCCESS);
+  SetWorkingBootOrder({3, 1, gBootOptions.BootMarker});
   EXPECT_EQ(std::u16string(GetBootMenuEntryName(0, 1, TRUE)), u"Three");
   EXPECT_EQ(std::u16string(GetBootMenuEntryName(2, 1, TRUE)), u"Two");
-  ASSERT_EQ(host::WriteBootOrder(rt(), {}), EFI_SUCCESS);
+  SetWorkingBootOrder({});
   EXPECT_EQ(GetBootMenuEntryName(0, 1, TRUE), nullptr);
   EXPECT_TRUE(IsBootMenuEntryDisabled(0, 1, TRUE, FALSE));
 }

@@ -11,6 +11,7 @@
 
 #include "PlatformFixture.h"
 #include "StatusCodeLog.h"
+#include "bootopt/BoardVariableList.h"
 #include "boot/options/BootOptionsState.h"
 #include "console/HostConsole.h"
 #include "engine/core/EngineGlobals.h"
@@ -37,13 +38,17 @@ class BootOptionsWorld : public PlatformFixture {
   void TearDown() override {
     ResetBootOptionsState();
     ResetEngineState();
+    ResetFormsState();
     PlatformFixture::TearDown();
   }
 
-  // The engine globals and host services of a (new) platform.
+  // The engine globals, the board's variable list and host services of a (new) platform.
   void StartWorld() {
     ResetEngineState();
     ResetBootOptionsState();
+    ResetFormsState();
+    setupData_ = BoardVariableSetupData();
+    ASSERT_TRUE(InstallSetupData(setupData_));
     ASSERT_EQ(host::InstallHii(platform()), EFI_SUCCESS);
     host::HostImageOptions options;
     options.updatePublicKey = key_.publicKey;
@@ -119,6 +124,7 @@ class BootOptionsWorld : public PlatformFixture {
   }
 
   fwbuild::SigningKey key_;
+  std::vector<UINT8> setupData_;
   host::HostConsole *console_ = nullptr;
   int folders_ = 0;
 };

@@ -7,7 +7,6 @@
 #include "engine/core/BootLogoInvalidate.h"
 #include "engine/core/Memory.h"
 #include "engine/hii/HiiStrings.h"
-#include "engine/pending/SetupData.h"
 #include "engine/text/ScreenBuffer.h"
 
 namespace vexo::test {
@@ -74,7 +73,6 @@ TEST_P(DriverEntryTable, FailureHandling) {
   }
 
   // A loaded working copy shows whether the engine was shut down.
-  gSetupData.VariableCount = 1;
   gVariableCache.Working = static_cast<VariableCacheEntry *>(AllocateZeroPool(sizeof(VariableCacheEntry)));
   const UINTN before = OutstandingBlocks();
 
@@ -90,7 +88,7 @@ TEST_P(DriverEntryTable, FailureHandling) {
     EXPECT_EQ(gPostState, 0u);
   }
 
-  FreeWorkingCopy(gSetupData.VariableCount);
+  FreeWorkingCopy();
   FreeAndClear(&gTextScreen.Shadow);
   FreeAndClear(&gTextScreen.Screen);
 }

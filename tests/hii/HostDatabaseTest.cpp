@@ -5,6 +5,25 @@
 namespace vexo::test {
 namespace {
 
+// list with package inserted before its END package.
+std::vector<UINT8> WithPackage(std::vector<UINT8> list, const std::vector<UINT8> &package) {
+  list.insert(list.end() - 4, package.begin(), package.end());
+  const UINT32 length = (UINT32)list.size();
+  std::memcpy(&list[offsetof(EFI_HII_PACKAGE_LIST_HEADER, PackageLength)], &length, sizeof(length));
+  return list;
+}
+
+std::vector<UINT8> Export(EFI_HII_DATABASE_PROTOCOL *db, EFI_HII_HANDLE h) {
+  UINTN size = 0;
+  if (db->ExportPackageLists(db, h, &size, nullptr) != EFI_BUFFER_TOO_SMALL) return {};
+  std::vector<UINT8> out(size);
+  if (db->ExportPackageLists(db, h, &size, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(out.data())) !=
+      EFI_SUCCESS) {
+    return {};
+  }
+  return out;
+}
+
 TEST_F(HiiWorld, PublishedFormSetListsExportsAndReadsBack) {
   fwbuild::FakeHiiDriver driver(st(), kDriverA);
   ASSERT_EQ(driver.Status(), EFI_SUCCESS);
@@ -29,13 +48,8 @@ TEST_F(HiiWorld, PublishedFormSetListsExportsAndReadsBack) {
   ASSERT_EQ(db->GetPackageListHandle(db, h, &owner), EFI_SUCCESS);
   EXPECT_EQ(owner, driver.Handle());
 
-  // Exported byte for byte as registered.
-  size = 0;
-  ASSERT_EQ(db->ExportPackageLists(db, h, &size, nullptr), EFI_BUFFER_TOO_SMALL);
-  std::vector<UINT8> exported(size);
-  ASSERT_EQ(db->ExportPackageLists(db, h, &size, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(exported.data())),
-            EFI_SUCCESS);
-  EXPECT_EQ(exported, list);
+  // Exported byte for byte as registered, with the driver's device path added.
+  EXPECT_EQ(Export(db, h), WithPackage(list, fwbuild::DevicePathPackage(driver.DevicePath())));
 
   // Strings in both languages, and the languages themselves.
   EFI_STATUS status;
@@ -190,6 +204,54 @@ TEST_F(HiiWorld, MalformedPackageListsAreRefused) {
   EXPECT_EQ(db->NewPackageList(db, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(list.data()), nullptr, &again),
             EFI_INVALID_PARAMETER);
   EXPECT_EQ(db->RemovePackageList(db, h), EFI_SUCCESS);
+}
+
+struct DevicePathNotices {
+  static inline UINTN count = 0;
+  static EFI_STATUS EFIAPI Record(UINT8, CONST EFI_GUID *, CONST EFI_HII_PACKAGE_HEADER *, EFI_HII_HANDLE,
+                                  EFI_HII_DATABASE_NOTIFY_TYPE) {
+    ++count;
+    return EFI_SUCCESS;
+  }
+};
+
+TEST_F(HiiWorld, DriverDevicePathBecomesADevicePathPackage) {
+  DevicePathNotices::count = 0;
+  EFI_HANDLE notify = nullptr;
+  ASSERT_EQ(db->RegisterPackageNotify(db, EFI_HII_PACKAGE_DEVICE_PATH, nullptr, DevicePathNotices::Record,
+                                      EFI_HII_DATABASE_NOTIFY_NEW_PACK, &notify),
+            EFI_SUCCESS);
+  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  const std::vector<UINT8> list = FormSetList(kFormSetGuid);
+  const std::vector<UINT8> pathPackage = fwbuild::DevicePathPackage(driver.DevicePath());
+  EFI_HII_HANDLE h = nullptr;
+  ASSERT_EQ(driver.Publish(list, &h), EFI_SUCCESS);
+  EXPECT_EQ(DevicePathNotices::count, 1u);
+  UINTN size = sizeof(EFI_HII_HANDLE);
+  EFI_HII_HANDLE listed = nullptr;
+  ASSERT_EQ(db->ListPackageLists(db, EFI_HII_PACKAGE_DEVICE_PATH, nullptr, &size, &listed), EFI_SUCCESS);
+  EXPECT_EQ(listed, h);
+
+  // A list that brings its own device-path package keeps just that one.
+  fwbuild::FakeHiiDriver other(st(), kDriverB);
+  const std::vector<UINT8> own = WithPackage(list, pathPackage);
+  EFI_HII_HANDLE h2 = nullptr;
+  ASSERT_EQ(other.Publish(own, &h2), EFI_SUCCESS);
+  EXPECT_EQ(Export(db, h2), own);
+
+  // No driver handle, or a handle without a device path: nothing is added.
+  EFI_HII_HANDLE bare = nullptr;
+  const auto *header = reinterpret_cast<const EFI_HII_PACKAGE_LIST_HEADER *>(list.data());
+  ASSERT_EQ(db->NewPackageList(db, header, nullptr, &bare), EFI_SUCCESS);
+  EXPECT_EQ(Export(db, bare), list);
+  static UINT8 marker;
+  const EFI_GUID someProtocol = {0x0badf00d, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  EFI_HANDLE pathless = InstallFakeProtocol(someProtocol, &marker);
+  EFI_HII_HANDLE h3 = nullptr;
+  ASSERT_EQ(db->NewPackageList(db, header, pathless, &h3), EFI_SUCCESS);
+  EXPECT_EQ(Export(db, h3), list);
+  EXPECT_EQ(DevicePathNotices::count, 2u);
+  db->UnregisterPackageNotify(db, notify);
 }
 
 }  // namespace

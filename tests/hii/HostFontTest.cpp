@@ -1,8 +1,13 @@
 #include "HiiTestWorld.h"
+#include "console/GraphicsOutput.h"
 #include "font/Unifont.h"
 
 namespace vexo::test {
 namespace {
+
+using Pixel = EFI_GRAPHICS_OUTPUT_BLT_PIXEL;
+
+UINT32 Rgb(const Pixel &p) { return (UINT32)p.Red << 16 | (UINT32)p.Green << 8 | p.Blue; }
 
 class FontTest : public HiiWorld {
  protected:
@@ -10,6 +15,25 @@ class FontTest : public HiiWorld {
     if (image == nullptr) return;
     bs()->FreePool(image->Image.Bitmap);
     bs()->FreePool(image);
+  }
+
+  // The text rendered into a bitmap of its own size, as 0xRRGGBB rows.
+  std::vector<std::vector<UINT32>> Reference(std::u16string text, const EFI_FONT_DISPLAY_INFO *info) {
+    EFI_IMAGE_OUTPUT *image = nullptr;
+    EXPECT_EQ(font->StringToImage(font, 0, text.data(), info, &image, 0, 0, nullptr, nullptr, nullptr), EFI_SUCCESS);
+    std::vector<std::vector<UINT32>> rows(image->Height);
+    for (UINTN y = 0; y < image->Height; ++y)
+      for (UINTN x = 0; x < image->Width; ++x) rows[y].push_back(Rgb(image->Image.Bitmap[y * image->Width + x]));
+    Free(image);
+    return rows;
+  }
+
+  static EFI_FONT_DISPLAY_INFO Colors(Pixel fore, Pixel back) {
+    EFI_FONT_DISPLAY_INFO info{};
+    info.ForegroundColor = fore;
+    info.BackgroundColor = back;
+    info.FontInfoMask = EFI_FONT_INFO_ANY_FONT;
+    return info;
   }
 };
 
@@ -130,6 +154,96 @@ TEST_F(FontTest, CollationAndDevicePathText) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(std::u16string(s), u"VenHw(1A2B3C4D-0001-4000-8001-020304050607)");
   bs()->FreePool(s);
+}
+
+TEST_F(FontTest, DrawsStraightOntoTheScreen) {
+  host::GraphicsOutputDevice display;
+  ASSERT_EQ(display.Install(bs()), EFI_SUCCESS);
+  const Pixel screenColor{7, 7, 7, 0};
+  for (UINT32 y = 0; y < 48; ++y)
+    for (UINT32 x = 0; x < 48; ++x) display.Screen().At(x, y) = screenColor;
+  EFI_IMAGE_OUTPUT screen{(UINT16)display.Width(), (UINT16)display.Height(), {}};
+  screen.Image.Screen = display.Protocol();
+  EFI_IMAGE_OUTPUT *blt = &screen;
+  const EFI_FONT_DISPLAY_INFO info = Colors({0, 0xff, 0, 0}, {0x40, 0, 0, 0});
+  const auto reference = Reference(u"Ab", &info);
+  ASSERT_EQ(reference.size(), 19u);
+
+  // Opaque at (5, 3): the cells match the bitmap rendering, nothing around them changes.
+  std::u16string text = u"Ab";
+  ASSERT_EQ(font->StringToImage(font, EFI_HII_DIRECT_TO_SCREEN, text.data(), &info, &blt, 5, 3, nullptr, nullptr,
+                                nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(blt, &screen);
+  for (UINT32 y = 0; y < 24; ++y) {
+    for (UINT32 x = 0; x < 24; ++x) {
+      const bool inside = x >= 5 && x < 21 && y >= 3 && y < 22;
+      const UINT32 want = inside ? reference[y - 3][x - 5] : Rgb(screenColor);
+      ASSERT_EQ(Rgb(display.Screen().At(x, y)), want) << x << "," << y;
+    }
+  }
+  // Transparent: the screen shows where the glyph has no ink.
+  ASSERT_EQ(font->StringToImage(font, EFI_HII_DIRECT_TO_SCREEN | EFI_HII_OUT_FLAG_TRANSPARENT, text.data(), &info,
+                                &blt, 24, 24, nullptr, nullptr, nullptr),
+            EFI_SUCCESS);
+  UINTN ink = 0;
+  for (UINT32 y = 0; y < 19; ++y) {
+    for (UINT32 x = 0; x < 16; ++x) {
+      const bool on = reference[y][x] == 0x00ff00;
+      ink += on;
+      ASSERT_EQ(Rgb(display.Screen().At(24 + x, 24 + y)), on ? 0x00ff00 : Rgb(screenColor)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(ink, 0u);
+  EFI_IMAGE_OUTPUT *none = nullptr;
+  EXPECT_EQ(font->StringToImage(font, EFI_HII_DIRECT_TO_SCREEN, text.data(), &info, &none, 0, 0, nullptr, nullptr,
+                                nullptr),
+            EFI_INVALID_PARAMETER);
+}
+
+TEST_F(FontTest, ClipsAtTheTargetEdgesAndCleanClipsDropWholeCells) {
+  const EFI_FONT_DISPLAY_INFO info = Colors({0, 0xff, 0, 0}, {0x40, 0, 0, 0});
+  const auto reference = Reference(u"AB", &info);  // 16 x 19
+  const auto twoRows = Reference(u"A\nB", &info);  // 8 x 38
+  const Pixel bg{1, 1, 1, 0};
+  struct Case {
+    const char *what;
+    const char16_t *text;
+    EFI_HII_OUT_FLAGS flags;
+    UINT16 width, height;
+    UINTN rowsShown;
+    UINTN lastColumn;  // ColumnInfoArray of the last character
+    const std::vector<std::vector<UINT32>> *source;
+    UINTN drawnWidth, drawnHeight;  // the part of the source that must appear
+  };
+  const Case cases[] = {
+      {"partial cell at the right", u"AB", 0, 12, 19, 1, 8, &reference, 12, 19},
+      {"clean X drops the cut cell", u"AB", EFI_HII_OUT_FLAG_CLIP_CLEAN_X, 12, 19, 1, ~(UINTN)0, &reference, 8, 19},
+      {"partial row at the bottom", u"A\nB", 0, 8, 30, 2, 0, &twoRows, 8, 30},
+      {"clean Y drops the cut row", u"A\nB", EFI_HII_OUT_FLAG_CLIP_CLEAN_Y, 8, 30, 1, ~(UINTN)0, &twoRows, 8, 19},
+  };
+  for (const Case &c : cases) {
+    std::vector<Pixel> pixels((UINTN)c.width * c.height, bg);
+    EFI_IMAGE_OUTPUT target{c.width, c.height, {}};
+    target.Image.Bitmap = pixels.data();
+    EFI_IMAGE_OUTPUT *blt = &target;
+    std::u16string text(c.text);
+    std::vector<UINTN> columns(text.size());
+    UINTN rows = 0;
+    ASSERT_EQ(font->StringToImage(font, EFI_HII_OUT_FLAG_CLIP | c.flags, text.data(), &info, &blt, 0, 0, nullptr,
+                                  &rows, columns.data()),
+              EFI_SUCCESS)
+        << c.what;
+    EXPECT_EQ(rows, c.rowsShown) << c.what;
+    EXPECT_EQ(columns.back(), c.lastColumn) << c.what;
+    for (UINTN y = 0; y < c.height; ++y) {
+      for (UINTN x = 0; x < c.width; ++x) {
+        const bool drawn = x < c.drawnWidth && y < c.drawnHeight;
+        const UINT32 want = drawn ? (*c.source)[y][x] : Rgb(bg);
+        ASSERT_EQ(Rgb(pixels[y * c.width + x]), want) << c.what << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -122,4 +122,86 @@ TEST(IfrBuilder, RejectsUnbalancedAndOversizedOpcodes) {
   EXPECT_EQ(b.Offset(), 0u);
 }
 
+// Each builder method against the scope column of the UEFI IFR opcode table: the opcodes
+// that hold an expression, options or statements open a scope, the others never do.
+TEST(IfrBuilder, ScopeBitsFollowTheUefiOpcodeTable) {
+  using Emit = IfrBuilder &(*)(IfrBuilder &);
+  const QuestionInfo q{1, 2, 0x10, 1, 0, 0};
+  struct Case {
+    UINT8 opcode;
+    bool scope;
+    Emit emit;
+  };
+  const Case cases[] = {
+      {EFI_IFR_READ_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.Read(); }},
+      {EFI_IFR_WRITE_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.Write(); }},
+      {EFI_IFR_VALUE_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.Value(); }},
+      {EFI_IFR_RULE_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.Rule(1); }},
+      {EFI_IFR_MAP_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.Map(); }},
+      {EFI_IFR_DEFAULT_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.DefaultExpression(0, 8); }},
+      {EFI_IFR_SUPPRESS_IF_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.SuppressIf(); }},
+      {EFI_IFR_GRAY_OUT_IF_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.GrayOutIf(); }},
+      {EFI_IFR_DISABLE_IF_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.DisableIf(); }},
+      {EFI_IFR_INCONSISTENT_IF_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.InconsistentIf(3); }},
+      {EFI_IFR_NO_SUBMIT_IF_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.NoSubmitIf(3); }},
+      {EFI_IFR_WARNING_IF_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.WarningIf(3, 5); }},
+      {EFI_IFR_FORM_MAP_OP, true, [](IfrBuilder &b) -> IfrBuilder & { return b.FormMap(1, {}); }},
+      {EFI_IFR_ONE_OF_OP, true, [](IfrBuilder &b) -> IfrBuilder & {
+         return b.OneOf({1, 2, 0x10, 1, 0, 0}, EFI_IFR_NUMERIC_SIZE_1);
+       }},
+      {EFI_IFR_ORDERED_LIST_OP, true, [](IfrBuilder &b) -> IfrBuilder & {
+         return b.OrderedList({1, 2, 0x10, 1, 0, 0}, 4);
+       }},
+      {EFI_IFR_DEFAULT_OP, false, [](IfrBuilder &b) -> IfrBuilder & {
+         EFI_IFR_TYPE_VALUE v{};
+         return b.Default(0, EFI_IFR_TYPE_NUM_SIZE_8, v);
+       }},
+      {EFI_IFR_GET_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Get(1, 0, 0); }},
+      {EFI_IFR_SET_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Set(1, 0, 0); }},
+      {EFI_IFR_VARSTORE_DEVICE_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.VarStoreDevice(4); }},
+      {EFI_IFR_REFRESH_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Refresh(1); }},
+      {EFI_IFR_IMAGE_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Image(1); }},
+      {EFI_IFR_LOCKED_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Locked(); }},
+      {EFI_IFR_ONE_OF_OPTION_OP, false, [](IfrBuilder &b) -> IfrBuilder & {
+         return b.OneOfOption(1, 0, EFI_IFR_TYPE_NUM_SIZE_8, 0);
+       }},
+      {EFI_IFR_CONDITIONAL_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Conditional(); }},
+      {EFI_IFR_MATCH2_OP, false, [](IfrBuilder &b) -> IfrBuilder & { return b.Match2(kFormSet); }},
+  };
+  for (const Case &c : cases) {
+    IfrBuilder b;
+    c.emit(b);
+    const std::vector<UINT8> ifr = b.Finish();
+    const std::vector<Op> ops = Walk(ifr);
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops[0].opcode, c.opcode);
+    EXPECT_EQ(ops[0].scope, c.scope) << "opcode 0x" << std::hex << +c.opcode;
+    EXPECT_EQ(ops.size(), c.scope ? 2u : 1u) << "opcode 0x" << std::hex << +c.opcode;  // END closes a scope
+  }
+  // Statements and questions open a scope only when asked.
+  IfrBuilder b;
+  b.ResetButton(1, 2, 0, fwbuild::Scope::Open).Locked().End().Ref2(q, 1, 2, fwbuild::Scope::Open).End().Ref5(q);
+  const std::vector<Op> ops = Walk(b.Finish());
+  ASSERT_EQ(ops.size(), 6u);
+  EXPECT_TRUE(ops[0].scope);
+  EXPECT_TRUE(ops[3].scope);
+  EXPECT_FALSE(ops[5].scope);
+  EXPECT_EQ(ops[5].length, 13);
+}
+
+TEST(IfrBuilder, ReadAndWriteHoldTheirExpressionUntilEnd) {
+  IfrBuilder b;
+  b.Read().Get(1, 4, EFI_IFR_TYPE_NUM_SIZE_8).End().Write().This().Set(1, 4, EFI_IFR_TYPE_NUM_SIZE_8).End();
+  EXPECT_EQ(b.OpenScopes(), 0u);
+  const std::vector<Op> ops = Walk(b.Finish());
+  const std::vector<UINT8> opcodes = [&] {
+    std::vector<UINT8> v;
+    for (const Op &o : ops) v.push_back(o.opcode);
+    return v;
+  }();
+  const std::vector<UINT8> expected = {EFI_IFR_READ_OP,  EFI_IFR_GET_OP, EFI_IFR_END_OP, EFI_IFR_WRITE_OP,
+                                       EFI_IFR_THIS_OP,  EFI_IFR_SET_OP, EFI_IFR_END_OP};
+  EXPECT_EQ(opcodes, expected);
+}
+
 }  // namespace

@@ -27,13 +27,18 @@ EFI_STATUS HostConsole::InstallConsoleControl(EFI_SYSTEM_TABLE *st) {
 
 EFI_STATUS HostConsole::InstallTextOutput(EFI_SYSTEM_TABLE *st) {
   EFI_GUID guid = EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL_GUID;
+  // The table names the console before the install, so the drivers the install notifies find it.
+  st->ConOut = text_->Protocol();
+  st->StdErr = text_->Protocol();
   EFI_STATUS status =
       st->BootServices->InstallMultipleProtocolInterfaces(&consoleHandle_, &guid, text_->Protocol(), nullptr);
-  if (EFI_ERROR(status)) return status;
+  if (EFI_ERROR(status)) {
+    st->ConOut = nullptr;
+    st->StdErr = nullptr;
+    return status;
+  }
   st->ConsoleOutHandle = consoleHandle_;
-  st->ConOut = text_->Protocol();
   st->StandardErrorHandle = consoleHandle_;
-  st->StdErr = text_->Protocol();
   return UpdateSystemTableCrc(st);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/util/ByteReader.h"
+#include "engine/util/DevicePathLib.h"
 #include "hii/HiiHost.h"
 
 namespace vexo::host {
@@ -48,7 +49,7 @@ void HiiHost::Notify(UINT8 type, const EFI_GUID *guid, const Package &package, E
 }
 
 // Splits a package list into packages, each within the list and at least a header long; the
-// END package closes it. String packages must decode.
+// END package closes it. String and image packages must decode.
 EFI_STATUS HiiHost::ParsePackages(const EFI_HII_PACKAGE_LIST_HEADER *list, std::vector<Package> *out) {
   EFI_HII_PACKAGE_LIST_HEADER header;
   std::memcpy(&header, list, sizeof(header));
@@ -71,35 +72,68 @@ EFI_STATUS HiiHost::ParsePackages(const EFI_HII_PACKAGE_LIST_HEADER *list, std::
       p.strings = std::move(decoded);
     }
     if (type == EFI_HII_PACKAGE_TYPE_GUID && length < sizeof(EFI_HII_GUID_PACKAGE_HDR)) return EFI_INVALID_PARAMETER;
+    if (type == EFI_HII_PACKAGE_IMAGES) {
+      std::vector<ImageEntry> images;
+      if (EFI_ERROR(DecodeImagePackage(p.raw, &images))) return EFI_INVALID_PARAMETER;
+    }
     out->push_back(std::move(p));
     r.Skip(length);
   }
   return EFI_SUCCESS;
 }
 
-void HiiHost::IndexKeyboardLayouts(const Package &package) {
-  ByteReader r(package.raw.data(), package.raw.size());
-  UINT16 count = 0;
-  if (!r.Skip(4) || !r.Read(&count)) return;
-  for (UINT16 i = 0; i < count; ++i) {
-    UINT16 length = 0;
-    EFI_GUID guid;
-    if (!r.Peek(&length) || length < sizeof(EFI_HII_KEYBOARD_LAYOUT) || length > r.Remaining()) return;
-    std::memcpy(&guid, r.Current() + 2, sizeof(guid));
-    KeyboardLayout layout{guid, std::vector<UINT8>(r.Current(), r.Current() + length)};
-    auto it = std::find_if(layouts_.begin(), layouts_.end(), [&](const HiiHost::KeyboardLayout &k) { return k.guid == guid; });
-    if (it != layouts_.end()) {
-      *it = std::move(layout);
-    } else {
-      layouts_.push_back(std::move(layout));
+std::vector<HiiHost::KeyboardLayout> HiiHost::KeyboardLayouts() const {
+  std::vector<KeyboardLayout> layouts;
+  for (const auto &list : lists_) {
+    for (const Package &package : list->packages) {
+      if (package.type != EFI_HII_PACKAGE_KEYBOARD_LAYOUT) continue;
+      ByteReader r(package.raw.data(), package.raw.size());
+      UINT16 count = 0;
+      if (!r.Skip(4) || !r.Read(&count)) continue;
+      for (UINT16 i = 0; i < count; ++i) {
+        UINT16 length = 0;
+        EFI_GUID guid;
+        if (!r.Peek(&length) || length < sizeof(EFI_HII_KEYBOARD_LAYOUT) || length > r.Remaining()) break;
+        std::memcpy(&guid, r.Current() + offsetof(EFI_HII_KEYBOARD_LAYOUT, Guid), sizeof(guid));
+        KeyboardLayout layout{guid, r.Current(), length};
+        auto it = std::find_if(layouts.begin(), layouts.end(), [&](const KeyboardLayout &k) { return k.guid == guid; });
+        if (it != layouts.end()) {
+          *it = layout;
+        } else {
+          layouts.push_back(layout);
+        }
+        r.Skip(length);
+      }
     }
-    r.Skip(length);
   }
+  return layouts;
+}
+
+// A driver handle with a device path gets that path as a device-path package of the list,
+// unless the list brings one of its own.
+EFI_STATUS HiiHost::AddDevicePathPackage(EFI_HANDLE driver, std::vector<Package> *packages) {
+  if (driver == nullptr) return EFI_SUCCESS;
+  for (const Package &p : *packages) {
+    if (p.type == EFI_HII_PACKAGE_DEVICE_PATH) return EFI_SUCCESS;
+  }
+  EFI_GUID dpGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
+  VOID *iface = nullptr;
+  if (EFI_ERROR(st_->BootServices->HandleProtocol(driver, &dpGuid, &iface)) || iface == nullptr) return EFI_SUCCESS;
+  const auto *path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(iface);
+  const UINTN size = DevicePathSize(path);
+  if (size == 0) return EFI_INVALID_PARAMETER;
+  const UINT8 *bytes = reinterpret_cast<const UINT8 *>(path);
+  Package p;
+  p.type = EFI_HII_PACKAGE_DEVICE_PATH;
+  p.raw.assign(sizeof(EFI_HII_DEVICE_PATH_PACKAGE_HDR), 0);
+  p.raw.insert(p.raw.end(), bytes, bytes + size);
+  SetHiiPackageHeader(p.raw.data(), (UINT32)p.raw.size(), EFI_HII_PACKAGE_DEVICE_PATH);
+  packages->push_back(std::move(p));
+  return EFI_SUCCESS;
 }
 
 void HiiHost::AddPackages(PackageList &list, std::vector<Package> packages, EFI_HII_DATABASE_NOTIFY_TYPE kind) {
   for (Package &p : packages) {
-    if (p.type == EFI_HII_PACKAGE_KEYBOARD_LAYOUT) IndexKeyboardLayouts(p);
     if (p.type == EFI_HII_PACKAGE_IMAGES) list.imagesDecoded = false;
     list.packages.push_back(std::move(p));
     const Package &added = list.packages.back();
@@ -142,6 +176,8 @@ EFI_STATUS EFIAPI HiiHost::NewPackageList(CONST EFI_HII_DATABASE_PROTOCOL *This,
   }
   std::vector<Package> packages;
   EFI_STATUS status = self->ParsePackages(PackageList, &packages);
+  if (EFI_ERROR(status)) return status;
+  status = self->AddDevicePathPackage(DriverHandle, &packages);
   if (EFI_ERROR(status)) return status;
   auto list = std::make_unique<HiiHost::PackageList>();
   list->handle = MakeHandle(++self->nextHandle_);
@@ -300,13 +336,15 @@ EFI_STATUS EFIAPI HiiHost::FindKeyboardLayouts(CONST EFI_HII_DATABASE_PROTOCOL *
   HiiHost *self = Owner(This);
   if (self == nullptr || KeyGuidBufferLength == nullptr) return EFI_INVALID_PARAMETER;
   if (*KeyGuidBufferLength > 0 && KeyGuidBuffer == nullptr) return EFI_INVALID_PARAMETER;
-  if (self->layouts_.empty()) return EFI_NOT_FOUND;
-  const UINTN needed = self->layouts_.size() * sizeof(EFI_GUID);
+  const std::vector<KeyboardLayout> layouts = self->KeyboardLayouts();
+  if (layouts.empty()) return EFI_NOT_FOUND;
+  const UINTN needed = layouts.size() * sizeof(EFI_GUID);
+  if (needed > 0xFFFF) return EFI_OUT_OF_RESOURCES;  // not expressible in the UINT16 length
   if (*KeyGuidBufferLength < needed) {
     *KeyGuidBufferLength = (UINT16)needed;
     return EFI_BUFFER_TOO_SMALL;
   }
-  for (UINTN i = 0; i < self->layouts_.size(); ++i) KeyGuidBuffer[i] = self->layouts_[i].guid;
+  for (UINTN i = 0; i < layouts.size(); ++i) KeyGuidBuffer[i] = layouts[i].guid;
   *KeyGuidBufferLength = (UINT16)needed;
   return EFI_SUCCESS;
 }
@@ -322,36 +360,37 @@ EFI_STATUS EFIAPI HiiHost::GetKeyboardLayout(CONST EFI_HII_DATABASE_PROTOCOL *Th
     if (!self->currentLayout_) return EFI_NOT_FOUND;
     want = &*self->currentLayout_;
   }
-  for (const HiiHost::KeyboardLayout &k : self->layouts_) {
+  for (const HiiHost::KeyboardLayout &k : self->KeyboardLayouts()) {
     if (!(k.guid == *want)) continue;
-    if (*KeyboardLayoutLength < k.bytes.size()) {
-      *KeyboardLayoutLength = (UINT16)k.bytes.size();
+    if (*KeyboardLayoutLength < k.length) {
+      *KeyboardLayoutLength = k.length;
       return EFI_BUFFER_TOO_SMALL;
     }
-    std::memcpy(KeyboardLayout, k.bytes.data(), k.bytes.size());
-    *KeyboardLayoutLength = (UINT16)k.bytes.size();
+    std::memcpy(KeyboardLayout, k.bytes, k.length);
+    *KeyboardLayoutLength = k.length;
     return EFI_SUCCESS;
   }
   return EFI_NOT_FOUND;
 }
 
-// Makes the layout current and signals the keyboard-layout event group when it changed.
+// Makes the layout current and signals the keyboard-layout event group, on every call as the
+// UEFI database does, so that keyboard drivers re-read the layout.
 EFI_STATUS EFIAPI HiiHost::SetKeyboardLayout(CONST EFI_HII_DATABASE_PROTOCOL *This, CONST EFI_GUID *KeyGuid) {
   HiiHost *self = Owner(This);
   if (self == nullptr || KeyGuid == nullptr) return EFI_INVALID_PARAMETER;
-  auto it = std::find_if(self->layouts_.begin(), self->layouts_.end(),
-                         [&](const HiiHost::KeyboardLayout &k) { return k.guid == *KeyGuid; });
-  if (it == self->layouts_.end()) return EFI_NOT_FOUND;
-  if (self->currentLayout_ && *self->currentLayout_ == *KeyGuid) return EFI_SUCCESS;
+  const std::vector<KeyboardLayout> layouts = self->KeyboardLayouts();
+  if (std::none_of(layouts.begin(), layouts.end(), [&](const KeyboardLayout &k) { return k.guid == *KeyGuid; })) {
+    return EFI_NOT_FOUND;
+  }
   self->currentLayout_ = *KeyGuid;
   EFI_BOOT_SERVICES *bs = self->st_->BootServices;
   EFI_EVENT event = nullptr;
   EFI_STATUS status = bs->CreateEventEx(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, NoNotify, nullptr,
                                         &EFI_HII_SET_KEYBOARD_LAYOUT_EVENT_GUID, &event);
   if (EFI_ERROR(status)) return status;
-  bs->SignalEvent(event);
+  status = bs->SignalEvent(event);
   bs->CloseEvent(event);
-  return EFI_SUCCESS;
+  return status;
 }
 
 EFI_STATUS EFIAPI HiiHost::GetPackageListHandle(CONST EFI_HII_DATABASE_PROTOCOL *This,

@@ -90,9 +90,12 @@ class HiiHost {
     EFI_HII_DATABASE_NOTIFY_TYPE kind;
     UINTN id;
   };
+  // A view of one EFI_HII_KEYBOARD_LAYOUT (descriptors and descriptions included) inside a
+  // registered keyboard package.
   struct KeyboardLayout {
     EFI_GUID guid;
-    std::vector<UINT8> bytes;  // EFI_HII_KEYBOARD_LAYOUT with its descriptors and descriptions
+    const UINT8 *bytes;
+    UINT16 length;
   };
 
   // ---- Database ----
@@ -123,7 +126,10 @@ class HiiHost {
   EFI_STATUS ParsePackages(const EFI_HII_PACKAGE_LIST_HEADER *list, std::vector<Package> *out);
   void AddPackages(PackageList &list, std::vector<Package> packages, EFI_HII_DATABASE_NOTIFY_TYPE kind);
   void RemovePackagesOfType(PackageList &list, UINT8 type);
-  void IndexKeyboardLayouts(const Package &package);
+  // The layouts of every keyboard package in the database; a later layout of the same GUID
+  // replaces an earlier one.
+  std::vector<KeyboardLayout> KeyboardLayouts() const;
+  EFI_STATUS AddDevicePathPackage(EFI_HANDLE driver, std::vector<Package> *packages);
   bool Matches(const NotifyEntry &n, UINT8 type, const EFI_GUID *guid) const;
 
   // ---- Strings (HiiString.cpp) ----
@@ -177,6 +183,8 @@ class HiiHost {
   static EFI_STATUS EFIAPI DrawImageId(CONST EFI_HII_IMAGE_PROTOCOL *This, EFI_HII_DRAW_FLAGS Flags,
                                        EFI_HII_HANDLE PackageList, EFI_IMAGE_ID ImageId, EFI_IMAGE_OUTPUT **Blt,
                                        UINTN BltX, UINTN BltY);
+  // Appends the images of one image package; EFI_INVALID_PARAMETER when it is malformed.
+  static EFI_STATUS DecodeImagePackage(const std::vector<UINT8> &package, std::vector<ImageEntry> *images);
   void DecodeImages(PackageList &list);
   void EncodeImages(PackageList &list);
 
@@ -237,7 +245,6 @@ class HiiHost {
   UINTN nextHandle_ = 0;
   std::vector<NotifyEntry> notifies_;
   UINTN nextNotify_ = 0;
-  std::vector<KeyboardLayout> layouts_;
   std::optional<EFI_GUID> currentLayout_;
 };
 

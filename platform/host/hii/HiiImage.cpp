@@ -12,24 +12,26 @@ namespace {
 
 using Palette = std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL>;
 
-std::vector<Palette> ReadPalettes(const std::vector<UINT8> &pkg, UINT32 offset) {
-  std::vector<Palette> palettes;
+// Reads the palette information; false when it runs past the package.
+bool ReadPalettes(const std::vector<UINT8> &pkg, UINT32 offset, std::vector<Palette> *palettes) {
+  if (offset == 0) return true;
   ByteReader r(pkg.data(), pkg.size());
   UINT16 count = 0;
-  if (offset == 0 || !r.Seek(offset) || !r.Read(&count)) return palettes;
+  if (offset < sizeof(EFI_HII_IMAGE_PACKAGE_HDR) || !r.Seek(offset) || !r.Read(&count)) return false;
   for (UINT16 i = 0; i < count; ++i) {
     UINT16 size = 0;
-    if (!r.Read(&size)) break;
+    if (!r.Read(&size)) return false;
     const UINT8 *p = r.Take(size);
-    if (p == nullptr) break;
+    if (p == nullptr) return false;
     Palette pal;
     for (UINTN k = 0; k + 3 <= size; k += 3) pal.push_back({p[k], p[k + 1], p[k + 2], 0});
-    palettes.push_back(std::move(pal));
+    palettes->push_back(std::move(pal));
   }
-  return palettes;
+  return true;
 }
 
-// Reads an indexed bitmap of bpp bits a pixel; rows are padded to whole bytes.
+// Reads an indexed bitmap of bpp bits a pixel, the leftmost pixel in the high bits; rows are
+// padded to whole bytes.
 bool ReadIndexed(ByteReader &r, UINTN bpp, const Palette *palette, HiiHost::ImageEntry *e) {
   UINT16 w = 0, h = 0;
   if (!r.Read(&w) || !r.Read(&h)) return false;
@@ -50,92 +52,120 @@ bool ReadIndexed(ByteReader &r, UINTN bpp, const Palette *palette, HiiHost::Imag
   return true;
 }
 
+UINTN IndexedBits(UINT8 type) {
+  return type <= EFI_HII_IIBT_IMAGE_1BIT_TRANS ? 1 : type <= EFI_HII_IIBT_IMAGE_4BIT_TRANS ? 4 : 8;
+}
+
+// Reads one image block after its type byte into *e. Returns false on a block that runs past
+// the package or is malformed; *skip is the count of ids a SKIP block leaves out.
+bool ReadBlock(ByteReader &r, UINT8 type, const std::vector<Palette> &palettes,
+               const std::vector<HiiHost::ImageEntry> &images, HiiHost::ImageEntry *e, UINTN *skip) {
+  e->present = true;
+  switch (type) {
+    case EFI_HII_IIBT_IMAGE_1BIT:
+    case EFI_HII_IIBT_IMAGE_1BIT_TRANS:
+    case EFI_HII_IIBT_IMAGE_4BIT:
+    case EFI_HII_IIBT_IMAGE_4BIT_TRANS:
+    case EFI_HII_IIBT_IMAGE_8BIT:
+    case EFI_HII_IIBT_IMAGE_8BIT_TRANS: {
+      UINT8 paletteIndex = 0;
+      if (!r.Read(&paletteIndex)) return false;
+      const Palette *pal = paletteIndex >= 1 && paletteIndex <= palettes.size() ? &palettes[paletteIndex - 1] : nullptr;
+      e->flags = (type & 1) ? EFI_IMAGE_TRANSPARENT : 0;
+      return ReadIndexed(r, IndexedBits(type), pal, e);
+    }
+    case EFI_HII_IIBT_IMAGE_24BIT:
+    case EFI_HII_IIBT_IMAGE_24BIT_TRANS: {
+      if (!r.Read(&e->width) || !r.Read(&e->height)) return false;
+      const UINT8 *data = r.Take((UINTN)e->width * e->height * 3);
+      if (data == nullptr) return false;
+      e->pixels.resize((UINTN)e->width * e->height);
+      for (UINTN i = 0; i < e->pixels.size(); ++i) e->pixels[i] = {data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 0};
+      e->flags = type == EFI_HII_IIBT_IMAGE_24BIT_TRANS ? EFI_IMAGE_TRANSPARENT : 0;
+      return true;
+    }
+    case EFI_HII_IIBT_IMAGE_JPEG:
+    case EFI_HII_IIBT_IMAGE_PNG: {
+      UINT32 size = 0;
+      e->present = false;  // held, not decoded here
+      return r.Read(&size) && r.Skip(size);
+    }
+    case EFI_HII_IIBT_DUPLICATE: {
+      EFI_IMAGE_ID id = 0;
+      if (!r.Read(&id) || id == 0 || id > images.size()) return false;
+      *e = images[id - 1];
+      return true;
+    }
+    case EFI_HII_IIBT_SKIP1: {
+      UINT8 n = 0;
+      if (!r.Read(&n)) return false;
+      *skip = n;
+      return true;
+    }
+    case EFI_HII_IIBT_SKIP2: {
+      UINT16 n = 0;
+      if (!r.Read(&n)) return false;
+      *skip = n;
+      return true;
+    }
+    case EFI_HII_IIBT_EXT1:
+    case EFI_HII_IIBT_EXT2:
+    case EFI_HII_IIBT_EXT4: {
+      // Extension blocks define no image; their length counts from the block type.
+      const UINTN start = r.Offset() - 1;
+      UINT8 kind = 0, l1 = 0;
+      UINT16 l2 = 0;
+      UINT32 length = 0;
+      if (!r.Read(&kind)) return false;
+      if (type == EFI_HII_IIBT_EXT1 ? !r.Read(&l1) : type == EFI_HII_IIBT_EXT2 ? !r.Read(&l2) : !r.Read(&length)) {
+        return false;
+      }
+      length = type == EFI_HII_IIBT_EXT1 ? l1 : type == EFI_HII_IIBT_EXT2 ? l2 : length;
+      return length >= r.Offset() - start && r.Seek(start + length);
+    }
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+// Walks the image blocks up to END, bounded by the package length; ids stop at 0xFFFF.
+EFI_STATUS HiiHost::DecodeImagePackage(const std::vector<UINT8> &pkg, std::vector<ImageEntry> *images) {
+  if (pkg.size() < sizeof(EFI_HII_IMAGE_PACKAGE_HDR)) return EFI_INVALID_PARAMETER;
+  EFI_HII_IMAGE_PACKAGE_HDR hdr;
+  std::memcpy(&hdr, pkg.data(), sizeof(hdr));
+  std::vector<Palette> palettes;
+  if (!ReadPalettes(pkg, hdr.PaletteInfoOffset, &palettes)) return EFI_INVALID_PARAMETER;
+  if (hdr.ImageInfoOffset == 0) return EFI_SUCCESS;
+  ByteReader r(pkg.data(), pkg.size());
+  if (hdr.ImageInfoOffset < sizeof(hdr) || !r.Seek(hdr.ImageInfoOffset)) return EFI_INVALID_PARAMETER;
+  constexpr UINTN kMaxImages = 0xFFFF;
+  for (;;) {
+    UINT8 type = 0;
+    if (!r.Read(&type)) return EFI_INVALID_PARAMETER;  // no END block
+    if (type == EFI_HII_IIBT_END) return EFI_SUCCESS;
+    ImageEntry e;
+    UINTN skip = 0;
+    if (!ReadBlock(r, type, palettes, *images, &e, &skip)) return EFI_INVALID_PARAMETER;
+    if (type >= EFI_HII_IIBT_EXT1 && type <= EFI_HII_IIBT_EXT4) continue;
+    const bool skipBlock = type == EFI_HII_IIBT_SKIP1 || type == EFI_HII_IIBT_SKIP2;
+    if (images->size() + (skipBlock ? skip : 1) > kMaxImages) return EFI_INVALID_PARAMETER;
+    if (skipBlock) {
+      images->resize(images->size() + skip);
+    } else {
+      images->push_back(std::move(e));
+    }
+  }
+}
 
 void HiiHost::DecodeImages(PackageList &list) {
   list.images.clear();
   list.imagesDecoded = true;
   for (const Package &p : list.packages) {
-    if (p.type != EFI_HII_PACKAGE_IMAGES || p.raw.size() < sizeof(EFI_HII_IMAGE_PACKAGE_HDR)) continue;
-    EFI_HII_IMAGE_PACKAGE_HDR hdr;
-    std::memcpy(&hdr, p.raw.data(), sizeof(hdr));
-    const std::vector<Palette> palettes = ReadPalettes(p.raw, hdr.PaletteInfoOffset);
-    ByteReader r(p.raw.data(), p.raw.size());
-    if (hdr.ImageInfoOffset == 0 || !r.Seek(hdr.ImageInfoOffset)) continue;
-    for (bool more = true; more;) {
-      UINT8 type = 0;
-      if (!r.Read(&type)) break;
-      ImageEntry e;
-      e.present = true;
-      switch (type) {
-        case EFI_HII_IIBT_END:
-          more = false;
-          continue;
-        case EFI_HII_IIBT_IMAGE_1BIT:
-        case EFI_HII_IIBT_IMAGE_1BIT_TRANS:
-        case EFI_HII_IIBT_IMAGE_4BIT:
-        case EFI_HII_IIBT_IMAGE_4BIT_TRANS:
-        case EFI_HII_IIBT_IMAGE_8BIT:
-        case EFI_HII_IIBT_IMAGE_8BIT_TRANS: {
-          const UINTN bpp = type <= EFI_HII_IIBT_IMAGE_1BIT_TRANS ? 1 : type <= EFI_HII_IIBT_IMAGE_4BIT_TRANS ? 4 : 8;
-          UINT8 paletteIndex = 0;
-          if (!r.Read(&paletteIndex)) return;
-          const Palette *pal = paletteIndex >= 1 && paletteIndex <= palettes.size() ? &palettes[paletteIndex - 1] : nullptr;
-          if (!ReadIndexed(r, bpp, pal, &e)) return;
-          e.flags = (type & 1) ? EFI_IMAGE_TRANSPARENT : 0;
-          break;
-        }
-        case EFI_HII_IIBT_IMAGE_24BIT:
-        case EFI_HII_IIBT_IMAGE_24BIT_TRANS: {
-          if (!r.Read(&e.width) || !r.Read(&e.height)) return;
-          const UINT8 *data = r.Take((UINTN)e.width * e.height * 3);
-          if (data == nullptr) return;
-          e.pixels.resize((UINTN)e.width * e.height);
-          for (UINTN i = 0; i < e.pixels.size(); ++i) e.pixels[i] = {data[i * 3], data[i * 3 + 1], data[i * 3 + 2], 0};
-          e.flags = type == EFI_HII_IIBT_IMAGE_24BIT_TRANS ? EFI_IMAGE_TRANSPARENT : 0;
-          break;
-        }
-        case EFI_HII_IIBT_IMAGE_JPEG:
-        case EFI_HII_IIBT_IMAGE_PNG: {
-          UINT32 size = 0;
-          if (!r.Read(&size) || !r.Skip(size)) return;
-          e.present = false;  // held, not decoded here
-          break;
-        }
-        case EFI_HII_IIBT_DUPLICATE: {
-          EFI_IMAGE_ID id = 0;
-          if (!r.Read(&id) || id == 0 || id > list.images.size()) return;
-          e = list.images[id - 1];
-          break;
-        }
-        case EFI_HII_IIBT_SKIP1:
-        case EFI_HII_IIBT_SKIP2: {
-          UINT16 n = 0;
-          UINT8 n1 = 0;
-          if (type == EFI_HII_IIBT_SKIP1 ? !r.Read(&n1) : !r.Read(&n)) return;
-          list.images.resize(list.images.size() + (type == EFI_HII_IIBT_SKIP1 ? n1 : n));
-          continue;
-        }
-        case EFI_HII_IIBT_EXT1:
-        case EFI_HII_IIBT_EXT2:
-        case EFI_HII_IIBT_EXT4: {
-          const UINTN start = r.Offset() - 1;
-          UINT8 kind = 0;
-          UINT32 length = 0;
-          UINT8 l1 = 0;
-          UINT16 l2 = 0;
-          if (!r.Read(&kind)) return;
-          if (type == EFI_HII_IIBT_EXT1 ? !r.Read(&l1) : type == EFI_HII_IIBT_EXT2 ? !r.Read(&l2) : !r.Read(&length)) return;
-          length = type == EFI_HII_IIBT_EXT1 ? l1 : type == EFI_HII_IIBT_EXT2 ? l2 : length;
-          if (length < r.Offset() - start || !r.Seek(start + length)) return;
-          continue;
-        }
-        default:
-          return;
-      }
-      if (list.images.size() >= 0xFFFF) return;
-      list.images.push_back(std::move(e));
-    }
+    if (p.type != EFI_HII_PACKAGE_IMAGES) continue;
+    // Packages were checked when registered; a failure here keeps what decoded.
+    if (EFI_ERROR(DecodeImagePackage(p.raw, &list.images))) return;
   }
 }
 
@@ -214,7 +244,7 @@ EFI_STATUS EFIAPI HiiHost::SetImage(CONST EFI_HII_IMAGE_PROTOCOL *This, EFI_HII_
   HiiHost::PackageList *list = self->FindList(PackageList);
   if (list == nullptr) return EFI_NOT_FOUND;
   if (!list->imagesDecoded) self->DecodeImages(*list);
-  if (ImageId > list->images.size()) return EFI_NOT_FOUND;
+  if (ImageId > list->images.size() || !list->images[ImageId - 1].present) return EFI_NOT_FOUND;
   list->images[ImageId - 1] = ImageEntry{Image->Flags, Image->Width, Image->Height,
                                          {Image->Bitmap, Image->Bitmap + (UINTN)Image->Width * Image->Height}, true};
   self->EncodeImages(*list);
@@ -252,9 +282,14 @@ EFI_STATUS EFIAPI HiiHost::DrawImage(CONST EFI_HII_IMAGE_PROTOCOL *This, EFI_HII
   if (BltX >= out->Width || BltY >= out->Height) return EFI_SUCCESS;
   const UINTN w = std::min<UINTN>(Image->Width, out->Width - BltX);
   const UINTN h = std::min<UINTN>(Image->Height, out->Height - BltY);
+  if (w == 0 || h == 0) return EFI_SUCCESS;
   std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> region(w * h);
   EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = direct ? out->Image.Screen : nullptr;
-  if (direct && transparent) gop->Blt(gop, region.data(), EfiBltVideoToBltBuffer, BltX, BltY, 0, 0, w, h, 0);
+  if (direct && gop == nullptr) return EFI_INVALID_PARAMETER;
+  if (direct && transparent) {
+    EFI_STATUS status = gop->Blt(gop, region.data(), EfiBltVideoToBltBuffer, BltX, BltY, 0, 0, w, h, 0);
+    if (EFI_ERROR(status)) return status;
+  }
   for (UINTN y = 0; y < h; ++y) {
     for (UINTN x = 0; x < w; ++x) {
       const EFI_GRAPHICS_OUTPUT_BLT_PIXEL px = Image->Bitmap[y * Image->Width + x];
@@ -263,7 +298,7 @@ EFI_STATUS EFIAPI HiiHost::DrawImage(CONST EFI_HII_IMAGE_PROTOCOL *This, EFI_HII
       if (!(transparent && clear)) dst = px;
     }
   }
-  if (direct) gop->Blt(gop, region.data(), EfiBltBufferToVideo, 0, 0, BltX, BltY, w, h, 0);
+  if (direct) return gop->Blt(gop, region.data(), EfiBltBufferToVideo, 0, 0, BltX, BltY, w, h, 0);
   return EFI_SUCCESS;
 }
 
@@ -272,6 +307,7 @@ EFI_STATUS EFIAPI HiiHost::DrawImageId(CONST EFI_HII_IMAGE_PROTOCOL *This, EFI_H
                                        UINTN BltX, UINTN BltY) {
   HiiHost *self = Owner(This);
   if (self == nullptr || Blt == nullptr) return EFI_INVALID_PARAMETER;
+  if (ImageId == 0) return EFI_NOT_FOUND;
   EFI_IMAGE_INPUT image{};
   EFI_STATUS status = GetImage(This, PackageList, ImageId, &image);
   if (EFI_ERROR(status)) return status;

@@ -20,11 +20,26 @@ EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL *This, BBS_BBS_DEVICE_PATH
   return box->state.bootStatus;
 }
 
+EFI_STATUS EFIAPI GetBbsInfo(EFI_LEGACY_BIOS_PROTOCOL *This, UINT16 *HddCount, HDD_INFO **HddInfo, UINT16 *BbsCount,
+                             BBS_TABLE **BbsTable) {
+  if (This == nullptr || HddCount == nullptr || HddInfo == nullptr || BbsCount == nullptr || BbsTable == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  auto *box = reinterpret_cast<LegacyBiosBox *>(This);
+  if (EFI_ERROR(box->state.bbsInfoStatus)) return box->state.bbsInfoStatus;
+  *HddCount = (UINT16)box->state.hdd.size();
+  *HddInfo = box->state.hdd.empty() ? nullptr : box->state.hdd.data();
+  *BbsCount = (UINT16)box->state.bbs.size();
+  *BbsTable = box->state.bbs.empty() ? nullptr : box->state.bbs.data();
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 EFI_STATUS InstallLegacyBiosStandIn(Platform &platform, EFI_STATUS bootStatus, LegacyBiosStandIn **out) {
   auto &box = platform.Attach(std::make_unique<LegacyBiosBox>());
   box.protocol.LegacyBoot = LegacyBoot;
+  box.protocol.GetBbsInfo = GetBbsInfo;
   box.state.bootStatus = bootStatus;
   EFI_GUID guid = EFI_LEGACY_BIOS_PROTOCOL_GUID;
   EFI_HANDLE handle = nullptr;

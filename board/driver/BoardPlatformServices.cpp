@@ -1,0 +1,20 @@
+#include "board/driver/BoardPlatformServices.h"
+
+#include "acpi/AcpiTables.h"
+#include "board/driver/BadgeProvider.h"
+#include "board/driver/SecureBootVariables.h"
+#include "board/driver/VersionRecordProvider.h"
+
+namespace vexo::board {
+
+EFI_STATUS InstallBoardPlatformServices(host::Platform &platform) {
+  EFI_STATUS status = host::InstallAcpiTableProtocol(platform);
+  if (EFI_ERROR(status)) return status;
+  status = InstallBadgeProvider(platform);
+  if (EFI_ERROR(status)) return status;
+  status = InstallVersionRecordProvider(platform);
+  if (EFI_ERROR(status)) return status;
+  return ProvisionSecureBootVariables(platform);
+}
+
+}  // namespace vexo::board

@@ -1,0 +1,15 @@
+// What the save's action requests call in the graphical setup, which is not built yet. Each has
+// a placeholder body in PendingCacheNeeds.cpp until its owner builds it.
+#pragma once
+
+#include <uefi/Uefi.h>
+
+namespace vexo {
+
+// The graphical confirmations a driver's action request opens, and the refresh of the page.
+VOID AskResetWithoutSaving();
+VOID AskSaveAndExit();
+VOID AskExitWithoutSaving();
+VOID RefreshCurrentEnginePage();
+
+}  // namespace vexo

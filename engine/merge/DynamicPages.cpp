@@ -1,0 +1,158 @@
+#include "engine/merge/DynamicPages.h"
+
+#include <cstring>
+
+#include "engine/forms/FormSetParser.h"
+#include "engine/merge/HiiMerge.h"
+#include "engine/merge/MergeState.h"
+#include "engine/merge/PendingCacheRoutines.h"
+#include "engine/merge/RefreshEvents.h"
+
+namespace vexo {
+namespace {
+
+VOID ChangeDynamicPageCount(INT64 Delta) {
+  UINT64 count = ReadDynamicPageCount();
+  if (Delta < 0 && count == 0) return;
+  count = Delta < 0 ? count - 1 : count + 1;
+  WriteDynamicPageCount(count);
+  RefreshWorkingVariable(kDynamicPageCountVariableIndex);
+}
+
+// count + offsets (from the list start) + records, as the join writes them.
+template <class Record>
+VOID SplitRecords(const std::vector<UINT8> &List, std::vector<Record> *Out) {
+  Out->clear();
+  if (List.size() < 4) return;
+  UINT32 count;
+  std::memcpy(&count, List.data(), 4);
+  for (UINTN i = 0; i < count && 4 + 4 * (i + 1) <= List.size(); ++i) {
+    UINT32 at;
+    std::memcpy(&at, List.data() + 4 + 4 * i, 4);
+    Record copy{};
+    if (at <= List.size() && List.size() - at >= sizeof(Record)) std::memcpy(&copy, List.data() + at, sizeof(Record));
+    Out->push_back(copy);
+  }
+}
+
+// Parse, then the steps every change of the tables needs.
+EFI_STATUS ParseAndRejoin(HiiHandleRecord &Record) {
+  const EFI_STATUS status = ReparseFormSet(Record);
+  GrowVariableCache();
+  if (status == EFI_SUCCESS) ChangeDynamicPageCount(+1);
+  return status;
+}
+
+}  // namespace
+
+INTN FindRecordIndex(UINT64 Handle) {
+  for (UINTN i = 0; i < gForms.HiiHandles.size(); ++i) {
+    if (i != gMerge.RootRecord && gForms.HiiHandles[i].HiiHandle == Handle && Handle != 0) return (INTN)i;
+  }
+  return -1;
+}
+
+VOID SplitJoinedTables() {
+  TableBuilders &b = gForms.Builders;
+  const EngineTables &t = gForms.Tables;
+  const UINTN count = PageCount(t);
+  b.Pages.clear();
+  for (UINTN i = 0; i < count; ++i) {
+    const SetupPage *page = PageAt(t, i);
+    if (page == nullptr) {
+      SetupPage empty{};
+      empty.PageId = (UINT16)i;
+      if (i > 0) b.Pages.emplace_back((const UINT8 *)&empty, (const UINT8 *)(&empty + 1));
+      continue;
+    }
+    const UINT8 *bytes = (const UINT8 *)page;
+    if (i == 0) {
+      b.RootHead = *page;
+      b.RootControls.resize(page->ControlCount);
+      for (UINTN j = 0; j < page->ControlCount; ++j) b.RootControls[j] = PageControlOffset(page, j);
+      continue;
+    }
+    b.Pages.emplace_back(bytes, bytes + sizeof(SetupPage) + 4 * (UINTN)page->ControlCount);
+  }
+  SplitRecords(gForms.Joined.VariableList, &b.Variables);
+  SplitRecords(gForms.Joined.FormSetList, &b.FormSets);
+}
+
+EFI_STATUS ReparseFormSet(HiiHandleRecord &Record) {
+  if (!gMerge.RunTimeTables) return EFI_NOT_READY;
+  SplitJoinedTables();
+  const EFI_STATUS status = ParseFormSet(Record);
+  // The previous joined lists are released by the join that replaces them.
+  const EFI_STATUS joined = JoinBuilderTables();
+  if (EFI_ERROR(joined)) return joined;
+  ResolveCrossReferences();
+  RegisterRefreshEvents();
+  return status;
+}
+
+EFI_STATUS AddDynamicPages(UINT64 Handle, std::vector<UINT8> FormPackage) {
+  if (FormPackage.empty() && !FindFormPackage(Handle, &FormPackage)) return EFI_SUCCESS;
+  HiiHandleRecord record;
+  record.FormPackage = std::move(FormPackage);
+  record.HiiHandle = Handle;
+  ReadFormSetClassExtension(record);
+  gForms.HiiHandles.push_back(std::move(record));
+  return ParseAndRejoin(gForms.HiiHandles.back());
+}
+
+EFI_STATUS ReparseChangedPackageList(UINTN RecordIndex, std::vector<UINT8> FormPackage) {
+  HiiHandleRecord &record = gForms.HiiHandles[RecordIndex];
+  record.FormPackage = std::move(FormPackage);
+  record.Parsed = false;
+  ReadFormSetClassExtension(record);
+  return ParseAndRejoin(record);
+}
+
+EFI_STATUS RemoveDynamicPages(UINT64 Handle) {
+  EngineTables &t = gForms.Tables;
+  CloseRefreshEvents(Handle);
+  for (UINTN i = 0; i < PageCount(t); ++i) {
+    SetupPage *page = PageAt(t, i);
+    if (page == nullptr) continue;
+    // Root entries that lead to the list's pages lose it too.
+    for (UINTN j = 0; j < page->ControlCount; ++j) {
+      SetupControl *c = ControlAt(t, page, j);
+      if (c == nullptr || (c->HiiHandle != Handle && page->HiiHandle != Handle)) continue;
+      c->HiiHandle = 0;
+      if (page->HiiHandle == Handle) {
+        c->QuestionOpcode = 0;
+        c->ConditionChain = 0;
+      }
+    }
+    if (page->HiiHandle != Handle) continue;
+    if (i == gMerge.CurrentPageId && i != 0) gMerge.LeavePageRequested = true;
+    page->HiiHandle = kDroppedPageHandle;
+  }
+  ChangeDynamicPageCount(-1);
+  const INTN index = FindRecordIndex(Handle);
+  if (index >= 0) {
+    HiiHandleRecord &record = gForms.HiiHandles[(UINTN)index];
+    record.Class = 0;
+    record.SubClass = 0;
+    record.Parsed = false;
+    std::vector<UINT8>().swap(record.FormPackage);
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS DropDeadPages() {
+  if (!gMerge.RunTimeTables) return EFI_UNSUPPORTED;
+  if (gMerge.ReparseMode && gMerge.RemovedPackageList != 0) {
+    GrowVariableCache();
+    gMerge.RemovedPackageList = 0;
+    gMerge.ReparseMode = false;
+  }
+  EngineTables &t = gForms.Tables;
+  for (UINTN i = 0; i < PageCount(t); ++i) {
+    SetupPage *page = PageAt(t, i);
+    if (page != nullptr && page->HiiHandle == kDroppedPageHandle) page->HiiHandle = 0;
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace vexo

@@ -1,0 +1,60 @@
+#include "BoardMedia.h"
+
+#include <filesystem>
+
+#include "loader/BootMedia.h"
+#include "loader/OsLoaderImages.h"
+#include "storage/Storage.h"
+
+namespace vexo::sim {
+namespace {
+
+std::string StatusText(EFI_STATUS status) { return "status " + std::to_string(status); }
+
+}  // namespace
+
+EFI_STATUS PrepareSystemDisk(const std::string &folder, const fwbuild::SigningKey &key) {
+  for (const char *path : {kSystemLoaderPath, kRemovableLoaderPath}) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(folder) / path, ec)) continue;
+    EFI_STATUS status = host::WriteLoaderImage(folder, path, host::kOsLoaderEntry, &key);
+    if (EFI_ERROR(status)) return status;
+  }
+  return EFI_SUCCESS;
+}
+
+BoardMedia AttachBoardMedia(host::Platform &platform, const SimOptions &options,
+                            const std::function<void(const std::string &)> &log) {
+  BoardMedia media;
+  for (size_t i = 0; i < options.usbDirs.size(); ++i) {
+    host::MountedVolume volume;
+    EFI_STATUS status =
+        host::MountHostFolder(platform, options.usbDirs[i], host::DevicePathKind::Usb, (UINT16)i, &volume);
+    if (EFI_ERROR(status)) log("USB folder " + options.usbDirs[i] + " not mounted: " + StatusText(status));
+  }
+  for (size_t i = 0; i < options.disks.size(); ++i) {
+    host::DiskImageOptions disk;
+    disk.kind = host::DevicePathKind::Sata;
+    disk.port = (UINT16)i;
+    host::AttachedDisk attached;
+    EFI_STATUS status = host::AttachDiskImage(platform, options.disks[i], disk, &attached);
+    if (EFI_ERROR(status)) log("disk " + options.disks[i] + " not attached: " + StatusText(status));
+  }
+  if (options.disks.empty() && !options.systemDiskDir.empty()) {
+    host::MountedVolume volume;
+    EFI_STATUS status =
+        host::MountHostFolder(platform, options.systemDiskDir, host::DevicePathKind::Sata, 0, &volume);
+    if (EFI_ERROR(status)) {
+      log("system disk " + options.systemDiskDir + " not mounted: " + StatusText(status));
+    } else {
+      media.systemPartition = volume.partition;
+    }
+  }
+  auto drives = std::make_unique<SecureDriveSet>();
+  drives->drives =
+      host::InstallSecureDrives(platform.BootServices(), options.secureDrives.value_or(host::DemoBoardDrives()));
+  platform.Attach(std::move(drives));
+  return media;
+}
+
+}  // namespace vexo::sim
