@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/cache/VariableStores.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"

@@ -9,7 +9,7 @@
 
 #include "boot/options/BootOptionLists.h"
 #include "engine/cache/SettingsStore.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"

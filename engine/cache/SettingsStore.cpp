@@ -6,7 +6,7 @@
 #include "boot/options/BootOptionLists.h"
 #include "engine/cache/DefaultStores.h"
 #include "boot/legacy/LegacyGroups.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/cache/VariableStores.h"
 #include "engine/callbacks/CallbackContext.h"
 #include "engine/callbacks/ConfigAccessCallbacks.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/cache/SettingsStore.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/cache/VariableStores.h"
 #include "engine/core/Memory.h"
 

@@ -6,7 +6,7 @@
 #include "boot/options/BootOptionLists.h"
 #include "engine/cache/CacheFormsServices.h"
 #include "boot/legacy/LegacyGroups.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/cache/VariableStores.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/cache/VarStoreConfig.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"

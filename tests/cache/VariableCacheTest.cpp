@@ -1,7 +1,7 @@
 // The variable cache: the special-index table, the entry primitive, value writes with their
 // hook and changed flag, the platform language, and buffers that keep their address.
 #include "CacheWorld.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/hooks/HookTypes.h"
 
 namespace vexo::test {

@@ -5,7 +5,7 @@
 #include "LegacyWorld.h"
 #include "boot/legacy/LegacyState.h"
 #include "engine/cache/SettingsStore.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 
 namespace vexo::test {
 namespace {

@@ -22,7 +22,7 @@ EFI_STATUS AcpiTableStore::Install(EFI_BOOT_SERVICES *bs) {
   return bs->InstallProtocolInterface(&handle_, &guid, EFI_NATIVE_INTERFACE, &instance_.protocol);
 }
 
-// As the UEFI specification asks: a whole ACPI header whose Length is the buffer's size.
+// As UEFI asks: a whole ACPI header whose Length is the buffer's size.
 EFI_STATUS EFIAPI AcpiTableStore::InstallEntry(EFI_ACPI_TABLE_PROTOCOL *This, VOID *Buffer, UINTN Size, UINTN *Key) {
   AcpiTableStore *self = From(This);
   if (self == nullptr || Buffer == nullptr || Key == nullptr || Size < kAcpiHeaderSize) return EFI_INVALID_PARAMETER;

@@ -1,5 +1,5 @@
 // The four Graphics Output block transfers over a frame buffer, with the bounds and Delta rules
-// of the UEFI specification.
+// of UEFI.
 #pragma once
 
 #include "console/FrameBuffer.h"

@@ -15,7 +15,7 @@ struct EFI_LEGACY_BIOS_PROTOCOL;
 typedef VOID *EFI_LEGACY_BIOS_OPAQUE;  // routines not called through this header
 
 #pragma pack(push, 1)
-// One entry of the BBS table (BIOS Boot Specification 1.01 with the CSM's additions).
+// One entry of the BBS table (the BBS 1.01 layout with the CSM's additions).
 struct BBS_TABLE {
   UINT16 BootPriority;
   UINT32 Bus;

@@ -1,5 +1,5 @@
 // EFI system table, boot services and runtime services (UEFI 2.x, chapter 4), field order
-// exactly as the UEFI specification lists them.
+// exactly as UEFI lists them.
 #pragma once
 
 #include "BaseTypes.h"

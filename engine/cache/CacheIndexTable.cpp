@@ -1,4 +1,4 @@
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 
 namespace vexo {
 namespace {
@@ -6,7 +6,7 @@ namespace {
 using enum VariableStoreKind;
 using enum ValueSetCopy;
 
-constexpr SpecialIndexRow kSpecialIndexes[] = {
+constexpr SpecialIndexRow kCacheIndexTable[] = {
     {1, 1, Uefi, true, true, None},             // platform language
     {2, 2, Uefi, true, true, Question},         // boot timeout
     {3, 3, Uefi, true, false, None},            // user-defaults blob
@@ -34,7 +34,7 @@ constexpr SpecialIndexRow kOrdinaryIndex = {0, 0xFFFFFFFF, Hii, true, true, Ques
 
 constexpr bool RowsAreOrdered() {
   UINT32 next = 1;
-  for (const SpecialIndexRow &row : kSpecialIndexes) {
+  for (const SpecialIndexRow &row : kCacheIndexTable) {
     if (row.First < next || row.Last < row.First) return false;
     next = row.Last + 1;
   }
@@ -45,7 +45,7 @@ static_assert(RowsAreOrdered());
 }  // namespace
 
 const SpecialIndexRow &SpecialIndex(UINT32 Index) {
-  for (const SpecialIndexRow &row : kSpecialIndexes) {
+  for (const SpecialIndexRow &row : kCacheIndexTable) {
     if (Index >= row.First && Index <= row.Last) return row;
   }
   return kOrdinaryIndex;
