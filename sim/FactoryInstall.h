@@ -9,6 +9,7 @@ namespace vexo::sim {
 
 inline constexpr UINT16 kSystemDiskOption = 0x0000;
 inline constexpr UINT16 kShellOption = 0x0001;
+inline constexpr UINT16 kFirstLegacyOption = 0x0003;  // the CSM's options, one per device type
 inline constexpr const char16_t *kSystemDiskDescription = u"VEXO OS";
 inline constexpr const char16_t *kShellDescription = u"UEFI Shell";
 

@@ -21,6 +21,14 @@ EFI_STATUS ScriptRunner::ArmNext() {
   return bs_->SetTimer(timer_, TimerRelative, micros * 10);
 }
 
+std::vector<int> ScriptRunner::UnreachedExpectLines() const {
+  std::vector<int> lines;
+  for (size_t i = next_; i < events_.size(); ++i) {
+    if (events_[i].action == ScriptAction::ExpectText) lines.push_back(events_[i].line);
+  }
+  return lines;
+}
+
 VOID EFIAPI ScriptRunner::OnTimer(EFI_EVENT, VOID *Context) { static_cast<ScriptRunner *>(Context)->RunDue(); }
 
 void ScriptRunner::RunDue() {

@@ -27,6 +27,8 @@ class ScriptRunner {
   // Starts (or resumes, after a reboot) the script on this boot's console.
   EFI_STATUS Arm(EFI_BOOT_SERVICES *bs, host::HostConsole &console);
   bool Finished() const { return next_ >= events_.size(); }
+  // Script lines of expect-text checks the session ended before reaching.
+  std::vector<int> UnreachedExpectLines() const;
 
  private:
   static VOID EFIAPI OnTimer(EFI_EVENT Event, VOID *Context);

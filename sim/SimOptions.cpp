@@ -5,7 +5,8 @@ namespace vexo::sim {
 const char *SimUsage() {
   return "usage: vexo-sim [--board board.fd] [--nvram FILE] [--headless] [--script FILE]\n"
          "                [--screenshot-dir DIR] [--usb DIR]... [--disk IMG]... [--system-disk DIR]\n"
-         "                [--update-key FILE.pub] [--real-time|--virtual-time] [--serial]\n";
+         "                [--update-key FILE.pub] [--real-time|--virtual-time] [--serial]\n"
+         "                [--csm]\n";
 }
 
 bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error) {
@@ -46,6 +47,8 @@ bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std
       options.time = host::TimeMode::Virtual;
     } else if (a == "--serial") {
       options.serialMirror = true;
+    } else if (a == "--csm") {
+      options.csm = true;
     } else if (a == "--help" || a == "-h") {
       error = "help";
       return false;

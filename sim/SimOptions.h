@@ -30,6 +30,7 @@ struct SimOptions {
   std::optional<std::vector<host::SecureDriveOptions>> secureDrives;
   std::optional<host::TimeMode> time;         // unset: virtual when headless, real with a window
   bool serialMirror = false;                  // copy the text console to the terminal
+  bool csm = false;                           // the CSM stand-in with the demo board's legacy devices
   // An unscripted headless session powers off after this much platform time (it has no one
   // to end it otherwise).
   UINT64 headlessLimitMicros = 600'000'000;

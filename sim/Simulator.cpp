@@ -17,6 +17,7 @@
 #include "engine/core/DriverEntry.h"
 #include "loader/OsLoaderImages.h"
 #include "platform/host/fv/HostEntryRegistry.h"
+#include "platform/host/legacy/DemoLegacyDevices.h"
 #endif
 
 namespace vexo::sim {
@@ -132,6 +133,12 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     if (!again) break;
   }
   window_.Close();
+  // A check the session never reached is a failed check, not a passed one.
+  if (script_) {
+    for (int line : script_->UnreachedExpectLines()) {
+      result_.failures.push_back("line " + std::to_string(line) + ": expect-text never reached (the session ended)");
+    }
+  }
   result_.consoleText = Utf16ToUtf8(textBefore_);
   if (result_.exitCode == 0 && !result_.failures.empty()) result_.exitCode = 1;
   return result_;
@@ -226,6 +233,7 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
   status = InstallFactoryBootOptions(platform.BootServices(), platform.RuntimeServices(), media.systemPartition,
                                      dispatched.fvHandle);
   if (EFI_ERROR(status)) Log("factory boot options not written: status " + std::to_string(status));
+  if (options_.csm) InstallLegacySide(platform);
 
   EFI_HANDLE frontEnd = nullptr;
   status = board::LoadFrontEnd(platform, dispatched.fvHandle, &frontEnd);
@@ -241,6 +249,13 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
 }
 
 #ifdef VEXO_SIM_BOARD
+void Simulator::InstallLegacySide(host::Platform &platform) {
+  host::DemoLegacyDevices devices;
+  EFI_STATUS status = host::InstallDemoLegacyDevices(platform, &devices);
+  if (!EFI_ERROR(status)) status = host::WriteDemoLegacyBootOptions(platform, devices, kFirstLegacyOption);
+  if (EFI_ERROR(status)) Log("legacy devices not installed: status " + std::to_string(status));
+}
+
 void Simulator::LoadUpdateKey() {
   if (updateKeyLoaded_) return;
   updateKeyLoaded_ = true;

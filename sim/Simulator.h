@@ -52,6 +52,8 @@ class Simulator {
   EFI_STATUS StartSessionLimit(EFI_BOOT_SERVICES *bs);
   static VOID EFIAPI OnSessionLimit(EFI_EVENT Event, VOID *Context);
   void LoadUpdateKey();  // once per session
+  // The CSM stand-in, the demo board's legacy devices and, on their first boot, their options.
+  void InstallLegacySide(host::Platform &platform);
   static VOID EFIAPI OnFrame(EFI_EVENT Event, VOID *Context);
   void TakeScreenshot(const std::string &name);
   void CheckText(const std::string &text, int line);

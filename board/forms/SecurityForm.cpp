@@ -11,8 +11,9 @@ void WriteSecurityForm(FormWriter &w) {
   ifr.Form(kFormSecurity, kStrSecurity);
   const UINT16 engine = VarStoreIdOf(kEngineVariableIndex);
   const UINT16 maxChars = kPasswordFieldBytes / 2;
-  ifr.Password({kStrAdminPassword, kStrPasswordHelp, kStrAdminPassword, engine, 0, 0}, 3, maxChars);
-  ifr.Password({kStrUserPassword, kStrPasswordHelp, kStrUserPassword, engine, kPasswordFieldBytes, 0}, 3, maxChars);
+  // The user field comes first in the variable, the administrator field after it.
+  ifr.Password({kStrAdminPassword, kStrPasswordHelp, kStrAdminPassword, engine, kPasswordFieldBytes, 0}, 3, maxChars);
+  ifr.Password({kStrUserPassword, kStrPasswordHelp, kStrUserPassword, engine, 0, 0}, 3, maxChars);
 
   w.Subtitle(kStrTrustedComputing);
   w.EnabledDisabled(SecurityDeviceSupport, kStrSecurityDevice);

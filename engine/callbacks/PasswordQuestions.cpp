@@ -6,7 +6,7 @@
 #include "boot/security/HddSecurityState.h"
 #include "boot/security/PasswordEncoding.h"
 #include "boot/security/SetupPasswords.h"
-#include "engine/cache/SpecialIndexes.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/callbacks/ConfigAccessCallbacks.h"
 #include "engine/core/Memory.h"

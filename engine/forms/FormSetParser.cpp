@@ -222,6 +222,8 @@ EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
     placeholder.VariableGuid = formSetGuid_;
     std::memcpy(placeholder.Name, u"Setup", sizeof(u"Setup"));
     placeholder.Attributes = 7;
+    // No store stands behind it (RTC date and time bind here): the save leaves it alone.
+    placeholder.VariableFlags = kVariableNeverWritten;
     setupIndex = AppendVariableRecord(placeholder);
   }
   varStores_.push_back({0, (UINT16)setupIndex, handle_});

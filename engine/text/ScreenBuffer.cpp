@@ -53,6 +53,11 @@ VOID ClearScreenAndConsole() {
     out->EnableCursor(out, FALSE);
     out->SetAttribute(out, kClearedAttribute);
     out->ClearScreen(out);
+    // The console now shows the cleared image: the next flush compares against that, so a
+    // screen drawn again as before is written again.
+    if (gTextScreen.Screen != nullptr && gTextScreen.Shadow != nullptr) {
+      std::memcpy(gTextScreen.Shadow, gTextScreen.Screen, sizeof(ScreenBuffer));
+    }
   }
   MarkAllRowsDirty();
 }

@@ -1,0 +1,101 @@
+// Settings on the board's forms: changed in the variable cache, saved, found after a reset,
+// discarded, and both default loads against the board's default stores.
+#include "BoardEngineWorld.h"
+#include "engine/cache/SettingsStore.h"
+#include "engine/cache/VariableCache.h"
+
+namespace vexo::test {
+namespace {
+
+using namespace board;
+
+class BoardCache : public BoardEngineWorld {
+ protected:
+  void SetUp() override {
+    BoardEngineWorld::SetUp();
+    ASSERT_EQ(StartSetupEngine(), EFI_SUCCESS);
+  }
+
+  UINT8 WorkingSetupByte(const SetupField &Field) {
+    UINT8 value = 0xEE;
+    EXPECT_EQ(ReadCachedValue(kSetupIndex, Field.offset, 1, &value, FALSE), EFI_SUCCESS);
+    return value;
+  }
+  void Change(const SetupField &Field, UINT8 Value) {
+    ASSERT_EQ(WriteCachedValue(kSetupIndex, Field.offset, 1, &Value), EFI_SUCCESS);
+  }
+
+  // Every "Setup" field that a question of the board's forms shows, as the working copy has it
+  // and as the board's default value has it.
+  void ExpectQuestionFieldsAreDefaults(bool Manufacturing) {
+    const std::vector<UINT8> defaults = DefaultVariableBytes(kSetupIndex, Manufacturing);
+    const VariableCacheEntry &working = gVariableCache.Working[kSetupIndex];
+    ASSERT_EQ(working.Size, defaults.size());
+    UINTN checked = 0;
+    for (const SetupField *f : AllSetupFields()) {
+      if (f->variable != kSetupIndex || f->width > 8 || !ControlAtOffset(gForms.Tables, kSetupIndex, f->offset)) {
+        continue;
+      }
+      ++checked;
+      EXPECT_EQ(std::vector<UINT8>(working.Bytes + f->offset, working.Bytes + f->offset + f->width),
+                std::vector<UINT8>(defaults.begin() + f->offset, defaults.begin() + f->offset + f->width))
+          << "offset " << f->offset;
+    }
+    EXPECT_GT(checked, 40u);
+  }
+};
+
+TEST_F(BoardCache, SavedSettingsSurviveAResetAndADiscardReturnsToThem) {
+  ASSERT_EQ(WorkingSetupByte(setup::TuningMode), setup::TuningMode.standard);
+  Change(setup::TuningMode, 3);
+  Change(setup::SetupMode, 1);
+  EXPECT_EQ(gSettingsChanged, 1);
+  // Nothing reaches the store before the save.
+  EXPECT_EQ(StoredSetup()[setup::TuningMode.offset], setup::TuningMode.standard);
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  EXPECT_EQ(gSettings.FailedIndexes, std::vector<UINT32>{});
+  std::vector<UINT8> expected = DefaultVariableBytes(kSetupIndex, false);
+  const std::vector<UINT8> stored = StoredSetup();
+  ASSERT_EQ(stored.size(), 443u);
+  EXPECT_EQ(stored[setup::TuningMode.offset], 3);
+  EXPECT_EQ(stored[setup::SetupMode.offset], 1);
+
+  RebootBoard();
+  ASSERT_EQ(StartSetupEngine(), EFI_SUCCESS);
+  EXPECT_EQ(WorkingSetupByte(setup::TuningMode), 3);
+  EXPECT_EQ(WorkingSetupByte(setup::SetupMode), 1);
+  EXPECT_EQ(StoredSetup(), stored);
+
+  Change(setup::TuningMode, 0);
+  Change(setup::PageAnimation, 1);
+  DiscardChanges(0, nullptr);
+  EXPECT_EQ(WorkingSetupByte(setup::TuningMode), 3);
+  EXPECT_EQ(WorkingSetupByte(setup::PageAnimation), setup::PageAnimation.standard);
+  EXPECT_EQ(StoredSetup(), stored);
+}
+
+TEST_F(BoardCache, DefaultLoadsGiveTheBoardsStandardAndManufacturingValues) {
+  Change(setup::TuningMode, 3);
+  Change(setup::SetupMode, 1);
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  RebootBoard();
+  ASSERT_EQ(StartSetupEngine(), EFI_SUCCESS);
+  ASSERT_EQ(WorkingSetupByte(setup::TuningMode), 3);
+
+  // The board's stores hold the same value for every field; each load is checked on its own.
+  for (bool manufacturing : {false, true}) {
+    SCOPED_TRACE(manufacturing ? "manufacturing" : "standard");
+    Change(setup::TuningMode, 3);
+    Change(setup::FastBoot, 1);
+    LoadValueSet(manufacturing ? gVariableCache.Manufacturing : gVariableCache.Standard, u"");
+    EXPECT_EQ(WorkingSetupByte(setup::TuningMode), setup::TuningMode.standard);
+    EXPECT_EQ(WorkingSetupByte(setup::SetupMode), setup::SetupMode.standard);
+    EXPECT_EQ(WorkingSetupByte(setup::FastBoot), setup::FastBoot.standard);
+    ExpectQuestionFieldsAreDefaults(manufacturing);
+  }
+  // A load only changes the working copy.
+  EXPECT_EQ(StoredSetup()[setup::TuningMode.offset], 3);
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,188 @@
+// The demo board's setup data merged with a driver whose forms arrive and leave while setup runs:
+// the precompiled pages stay as they are, the driver's form set comes and goes as a dynamic page.
+#include <string>
+
+#include "BoardEngineWorld.h"
+#include "engine/merge/HiiMerge.h"
+#include "engine/merge/MergeState.h"
+#include "engine/merge/PackageNotifications.h"
+#include "engine/util/Utf16.h"
+#include "fwbuild/hii/IfrBuilder.h"
+#include "fwbuild/hii/PackageList.h"
+
+namespace vexo::test {
+namespace {
+
+constexpr EFI_GUID kNicFormSetGuid = {0x6e1c0001, 0x7a2b, 0x4c3d, {0x9e, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76}};
+constexpr EFI_GUID kNicVendorGuid = {0x6e1c0002, 0x7a2b, 0x4c3d, {0x9e, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x77}};
+constexpr EFI_FORM_ID kNicFormId = 0x0100;
+constexpr EFI_STRING_ID kNicTitle = 0x0030;
+
+fwbuild::QuestionInfo NicQuestion(EFI_QUESTION_ID Id, UINT16 Offset) {
+  fwbuild::QuestionInfo q;
+  q.prompt = (EFI_STRING_ID)(0x40 + Id);
+  q.help = (EFI_STRING_ID)(0x50 + Id);
+  q.questionId = Id;
+  q.varStoreId = 1;
+  q.varOffset = Offset;
+  return q;
+}
+
+// One form, a numeric and a check box on the driver's own 4-byte buffer varstore "NicCfg".
+std::vector<UINT8> NicForms() {
+  fwbuild::IfrBuilder b;
+  b.FormSet(kNicFormSetGuid, kNicTitle, kNicTitle + 1).VarStore(kNicFormSetGuid, 1, 4, "NicCfg");
+  b.Form(kNicFormId, kNicTitle + 2)
+      .Numeric(NicQuestion(1, 0), EFI_IFR_NUMERIC_SIZE_2, 0, 4094, 1)
+      .CheckBox(NicQuestion(2, 2))
+      .End();
+  b.End();
+  return b.FormPackage();
+}
+
+class BoardMerge : public BoardEngineWorld {
+ protected:
+  void SetUp() override {
+    BoardEngineWorld::SetUp();
+    ResetPackageNotificationState();
+    ASSERT_EQ(StartSetupEngine(), EFI_SUCCESS);
+  }
+  void TearDown() override {
+    ResetEngineTables();
+    ResetPackageNotificationState();
+    BoardEngineWorld::TearDown();
+  }
+
+  UINT64 PublishNic() {
+    drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kNicVendorGuid));
+    EFI_HII_HANDLE handle = nullptr;
+    EXPECT_EQ(drivers_.back()->Publish(fwbuild::PackageListBuilder(kNicVendorGuid).Add(NicForms()).Build(), &handle),
+              EFI_SUCCESS);
+    return (UINT64)(UINTN)handle;
+  }
+
+  std::vector<UINTN> LivePagesOf(UINT64 Handle) const {
+    std::vector<UINTN> pages;
+    for (UINTN i = 0; i < PageCount(gForms.Tables); ++i) {
+      const SetupPage *p = PageAt(gForms.Tables, i);
+      if (p != nullptr && p->HiiHandle == Handle && IsLivePage(p)) pages.push_back(i);
+    }
+    return pages;
+  }
+
+  std::vector<UINT16> LiveFormIds() const {
+    std::vector<UINT16> ids;
+    for (UINTN i = 1; i < PageCount(gForms.Tables); ++i) {
+      const SetupPage *p = PageAt(gForms.Tables, i);
+      if (p != nullptr && IsLivePage(p)) ids.push_back(p->FormId);
+    }
+    return ids;
+  }
+};
+
+TEST_F(BoardMerge, ADriversFormsJoinTheBoardsTablesAsADynamicPageAndLeaveAgain) {
+  const EngineTables &t = gForms.Tables;
+  ASSERT_TRUE(gMerge.RunTimeTables);
+  const UINTN boardPages = PageCount(t);
+  const UINTN boardVariables = VariableCount(t);
+  ASSERT_EQ(boardPages, 18u);
+  ASSERT_GE(boardVariables, board::kBoardVariables.size());
+  const std::vector<UINT16> boardForms = LiveFormIds();
+  const UINT32 rootEntries = PageAt(t, 0)->ControlCount;
+  // The board's variables-only list has no precompiled page, so the merge parses and counts it.
+  const UINT64 boardDynamic = ReadDynamicPageCount();
+  EXPECT_EQ(boardDynamic, 1u);
+  const SetupControl *tuning = ControlAtOffset(t, board::kSetupIndex, board::setup::TuningMode.offset);
+  ASSERT_NE(tuning, nullptr);
+  const UINT16 tuningQuestion = tuning->QuestionId;
+
+  const UINT64 nic = PublishNic();
+  ASSERT_NE(nic, 0u);
+  EXPECT_TRUE(gPackageNotifications.Pending);
+  EXPECT_EQ(PageCount(gForms.Tables), boardPages);  // only queued until the main loop replays
+
+  ReplayPackageNotifications();
+  EXPECT_FALSE(gPackageNotifications.Pending);
+  const std::vector<UINTN> nicPages = LivePagesOf(nic);
+  ASSERT_EQ(nicPages.size(), 1u);
+  EXPECT_EQ(PageCount(gForms.Tables), boardPages + 1);
+  // The form set's "Setup" placeholder takes the next index and its own varstore the one after.
+  EXPECT_EQ(VariableCount(gForms.Tables), boardVariables + 2);
+  EXPECT_EQ(ReadDynamicPageCount(), boardDynamic + 1);
+
+  const SetupPage *page = PageAt(gForms.Tables, nicPages[0]);
+  EXPECT_EQ(page->FormId, kNicFormId);
+  EXPECT_EQ(page->TitleStringId, kNicTitle);  // a top-level dynamic page shows its form set's title
+  EXPECT_EQ(page->PageFlags & (kPageDynamicTopLevel | kPageHostedDynamic),
+            kPageDynamicTopLevel | kPageHostedDynamic);
+  EXPECT_EQ(page->ParentPageId, gForms.DynamicHostPageId);
+  UINT16 found = 0;
+  ASSERT_EQ(FindPageByGuidAndForm(kNicFormSetGuid, kNicFormId, &found), EFI_SUCCESS);
+  EXPECT_EQ(found, nicPages[0]);
+
+  // Its two questions on its own variable; the root page leads to it.
+  ASSERT_EQ(page->ControlCount, 2u);
+  struct Expected {
+    ControlType type;
+    UINT16 questionId, width;
+  };
+  constexpr Expected kControls[] = {{ControlType::Numeric, 1, 2}, {ControlType::CheckBox, 2, 1}};
+  for (UINT32 j = 0; j < 2; ++j) {
+    const SetupControl *c = ControlAt(gForms.Tables, page, j);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->ControlType, (UINT16)kControls[j].type) << j;
+    EXPECT_EQ(c->QuestionId, kControls[j].questionId) << j;
+    EXPECT_EQ(c->ValueWidth, kControls[j].width) << j;
+    EXPECT_EQ(c->VariableIndex, boardVariables + 1) << j;
+    EXPECT_EQ(c->HiiHandle, nic) << j;
+    ASSERT_NE(QuestionOpcodeOf(c), nullptr) << j;
+    EXPECT_EQ(GetQuestionOffset(QuestionOpcodeOf(c), c->HiiHandle), 2 * j) << j;
+  }
+  const SetupVariable *placeholder = VariableAt(gForms.Tables, (UINT32)boardVariables);
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(Utf16ToUtf8(placeholder->Name), "Setup");
+  EXPECT_TRUE(placeholder->VariableGuid == kNicFormSetGuid);
+  EXPECT_EQ(placeholder->VariableFlags & kVariableNeverWritten, kVariableNeverWritten);
+  const SetupVariable *cfg = VariableAt(gForms.Tables, (UINT32)boardVariables + 1);
+  ASSERT_NE(cfg, nullptr);
+  EXPECT_EQ(Utf16ToUtf8(cfg->Name), "NicCfg");
+  EXPECT_TRUE(cfg->VariableGuid == kNicFormSetGuid);
+  EXPECT_EQ(cfg->Size, 4u);
+  EXPECT_EQ((UINT64)cfg->HiiHandle, nic);
+
+  const SetupPage *root = PageAt(gForms.Tables, 0);
+  ASSERT_EQ(root->ControlCount, rootEntries + 1);
+  const SetupControl *entry = ControlAt(gForms.Tables, root, rootEntries);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->ControlType, (UINT16)ControlType::Submenu);
+  EXPECT_EQ(entry->DestinationPageId, nicPages[0]);
+  EXPECT_EQ((UINT64)entry->HiiHandle, nic);
+
+  // The board's own pages and questions are untouched by the join.
+  std::vector<UINT16> withNic = boardForms;
+  withNic.push_back(kNicFormId);
+  EXPECT_EQ(LiveFormIds(), withNic);
+  tuning = ControlAtOffset(gForms.Tables, board::kSetupIndex, board::setup::TuningMode.offset);
+  ASSERT_NE(tuning, nullptr);
+  EXPECT_EQ(tuning->QuestionId, tuningQuestion);
+
+  // The driver's list goes: its page is dropped and every lookup passes it by.
+  ASSERT_EQ(drivers_.back()->Unpublish((EFI_HII_HANDLE)(UINTN)nic), EFI_SUCCESS);
+  ReplayPackageNotifications();
+  EXPECT_FALSE(gPackageNotifications.Pending);
+  EXPECT_TRUE(LivePagesOf(nic).empty());
+  EXPECT_FALSE(IsLivePage(PageAt(gForms.Tables, nicPages[0])));
+  EXPECT_EQ(FindPageByGuidAndForm(kNicFormSetGuid, kNicFormId, &found), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(ReadDynamicPageCount(), boardDynamic);
+  EXPECT_EQ(LiveFormIds(), boardForms);
+  EXPECT_EQ((UINT64)ControlAt(gForms.Tables, PageAt(gForms.Tables, 0), rootEntries)->HiiHandle, 0u);
+  const SetupPage *dropped = PageAt(gForms.Tables, nicPages[0]);
+  for (UINT32 j = 0; j < dropped->ControlCount; ++j) {
+    const SetupControl *c = ControlAt(gForms.Tables, dropped, j);
+    EXPECT_EQ(QuestionOpcodeOf(c), nullptr) << j;
+  }
+  EXPECT_NE(ControlAtOffset(gForms.Tables, board::kSetupIndex, board::setup::TuningMode.offset), nullptr);
+}
+
+}  // namespace
+}  // namespace vexo::test

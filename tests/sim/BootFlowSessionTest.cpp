@@ -1,0 +1,182 @@
+// Demo-board sessions through the boot flow's own screens: message boxes a script answers, the
+// F8 boot menu and Key#### keys, the boot-time password and the legacy devices of the CSM.
+#include <cstdio>
+#include <cstring>
+
+#include "BoardSessionFixture.h"
+#include "boot/security/PasswordEncoding.h"
+#include "boot/security/SetupPasswords.h"
+
+namespace vexo::sim {
+namespace {
+
+const std::vector<BootEntry> kTwoLoaders = {{0, u"VEXO OS", kSystemLoaderFilePath},
+                                            {2, u"VEXO Backup", u"\\EFI\\BOOT\\BOOTX64.EFI"}};
+
+const EFI_GUID kLegacyDevOrderGuid = {0xa56074db, 0x65fe, 0x45f7, {0xbd, 0x21, 0x2d, 0x2b, 0xdd, 0x8e, 0x96, 0x52}};
+
+std::string FailureText(const SessionResult &r) { return r.failures.empty() ? "" : r.failures[0]; }
+
+// "Boot0002", "Key0000": a prefix and four hex digits.
+std::u16string NumberedName(const char *prefix, UINT16 number) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%s%04X", prefix, number);
+  return std::u16string(text, text + std::strlen(text));
+}
+
+class BootFlowSession : public BoardSession {
+ protected:
+  // Key#### binding one key (with its modifier bits of KeyData) to Boot#### Option.
+  void WriteKeyOption(UINT16 number, UINT16 option, UINT32 modifierBits, UINT16 scanCode, CHAR16 character) {
+    const std::vector<UINT8> boot = ReadVariable(NumberedName("Boot", option).c_str());
+    ASSERT_FALSE(boot.empty());
+    const UINT32 keyData = modifierBits | (1u << 30);  // one key
+    const UINT32 crc = Crc32(boot);
+    std::vector<UINT8> data(14);
+    std::memcpy(&data[0], &keyData, 4);
+    std::memcpy(&data[4], &crc, 4);
+    std::memcpy(&data[8], &option, 2);
+    std::memcpy(&data[10], &scanCode, 2);
+    std::memcpy(&data[12], &character, 2);
+    WriteVariable(NumberedName("Key", number).c_str(), EFI_GLOBAL_VARIABLE, data);
+  }
+
+  // The user password stored as the engine stores it: the tagged form of the encode routine.
+  void WriteUserPassword(const std::u16string &password) {
+    std::vector<UINT8> record(sizeof(EngineSetupRecord), 0);
+    CHAR16 field[kPasswordFieldBytes / sizeof(CHAR16)] = {};
+    std::memcpy(field, password.data(), password.size() * sizeof(CHAR16));
+    EncodeSetupPassword(field, sizeof(field));
+    ASSERT_TRUE(IsTaggedPasswordField(reinterpret_cast<const UINT8 *>(field)));
+    std::memcpy(record.data() + offsetof(EngineSetupRecord, UserPassword), field, sizeof(field));
+    record[offsetof(EngineSetupRecord, QuietBoot)] = 1;
+    WriteVariable(kEngineSetupVariableName, kEngineSetupVariableGuid, record);
+  }
+};
+
+TEST_F(BootFlowSession, TheSetupBoxIsAnsweredAndTheBootGoesOn) {
+  SessionResult r = Run(
+      "+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n+60s quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+}
+
+// With nothing active in the order the boot flow goes to setup; each answer of its box brings
+// the flow round to it again.
+TEST_F(BootFlowSession, NothingBootableComesBackToTheSetupBox) {
+  WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath, 0}}, {0});
+  SessionResult r = Run("+30s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n"
+                        "+30s expect-text \"The graphical setup cannot start\"\n+100ms key Esc\n"
+                        "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+  EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
+}
+
+TEST_F(BootFlowSession, F8sMenuBootsTheChosenOption) {
+  WriteBootOptions(kTwoLoaders, {0, 2});
+  SessionResult r = Run("+300ms key F8\n+3s expect-text \"VEXO Backup\"\n+100ms key Down\n+100ms key Enter\n+60s quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Booting VEXO Backup")) << r.consoleText;
+  EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
+}
+
+TEST_F(BootFlowSession, F8sEnterSetupEntryOpensSetup) {
+  WriteBootOptions(kTwoLoaders, {0, 2});
+  SessionResult r = Run("+300ms key F8\n+3s expect-text \"Enter Setup\"\n+100ms key Down\n+100ms key Down\n+100ms key Enter\n"
+                        "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+  EXPECT_FALSE(Shows(r, "Booting VEXO")) << r.consoleText;
+}
+
+TEST_F(BootFlowSession, AKeyOptionKeyBootsItsOption) {
+  struct Case {
+    const char *key;
+    UINT32 modifierBits;  // KeyData: bit 9 control
+    UINT16 scanCode;
+    CHAR16 character;
+  };
+  for (const Case &c : {Case{"F5", 0, SCAN_F5, 0}, Case{"Ctrl+x", 1u << 9, 0, u'x'}}) {
+    SCOPED_TRACE(c.key);
+    std::filesystem::remove(options.nvramPath);
+    WriteBootOptions(kTwoLoaders, {0, 2});
+    WriteKeyOption(0, 2, c.modifierBits, c.scanCode, c.character);
+    SessionResult r = Run(std::string("+300ms key ") + c.key + "\n+60s quit\n");
+    SKIP_WITHOUT_FRONT_END();
+    EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+    EXPECT_TRUE(Shows(r, "Booting VEXO Backup")) << r.consoleText;
+    EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
+  }
+}
+
+TEST_F(BootFlowSession, TheBootPasswordIsAskedAndTheRightOneBoots) {
+  WriteUserPassword(u"Secret1");
+  // A wrong one is shown as invalid until Enter; then the next try.
+  SessionResult r = Run("+1s type \"wrong\"\n+100ms key Enter\n+500ms key Enter\n"
+                        "+500ms type \"SECRET1\"\n+100ms key Enter\n+60s quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  EXPECT_TRUE(Shows(r, "Enter Password")) << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Invalid Password")) << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+}
+
+TEST_F(BootFlowSession, ThreeWrongBootPasswordsStopTheBoot) {
+  WriteUserPassword(u"Secret1");
+  SessionResult r = Run("+1s type \"a\"\n+100ms key Enter\n+500ms key Enter\n+500ms type \"b\"\n+100ms key Enter\n"
+                        "+500ms key Enter\n+500ms type \"c\"\n+100ms key Enter\n+1s type \"SECRET1\"\n"
+                        "+100ms key Enter\n+60s quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  EXPECT_TRUE(Shows(r, "Invalid Password")) << r.consoleText;
+  EXPECT_FALSE(Shows(r, "Booting VEXO OS")) << r.consoleText;  // the right one comes too late
+}
+
+TEST_F(BootFlowSession, TheBootPasswordAndTheLockedDriveBothOpenAtBoot) {
+  options.secureDrives.reset();  // the demo board's drives, the data disk locked with "DATA"
+  WriteUserPassword(u"Secret1");
+  SessionResult r = Run("+1s type \"SECRET1\"\n+100ms key Enter\n+1s type \"DATA\"\n+100ms key Enter\n+60s quit\n");
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_TRUE(Shows(r, "Enter User password:")) << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Enter Password")) << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+}
+
+// Where the menu lists a name, or npos.
+size_t MenuPosition(const SessionResult &r, const std::string &name) { return r.consoleText.rfind(name); }
+
+TEST_F(BootFlowSession, TheCsmsLegacyDevicesAreListedAndTheirOrderIsKept) {
+  options.csm = true;
+  const std::string f8 = "+300ms key F8\n+3s expect-text \"Vexo PXE Boot Agent\"\n+100ms key Esc\n+60s quit\n";
+  SessionResult first = Run(f8);
+  SKIP_WITHOUT_FRONT_END();
+  EXPECT_EQ(first.exitCode, 0) << FailureText(first) << "\n" << first.consoleText;
+  // Each BBS drive by its SATA port, the USB stick by its port, each with its type and size.
+  for (const char *name : {"USB SATA Device 0 HDD  (500MB)", "USB SATA Device 2 HDD  (2000MB)",
+                           "USB SATA Device 1 HDD  (1000MB)", "USB 3 USB  (16MB)"}) {
+    EXPECT_NE(MenuPosition(first, name), std::string::npos) << name << "\n" << first.consoleText;
+  }
+  EXPECT_LT(MenuPosition(first, "USB SATA Device 0 HDD"), MenuPosition(first, "USB SATA Device 2 HDD"));
+  std::vector<UINT8> order = ReadVariable(u"LegacyDevOrder", kLegacyDevOrderGuid);
+  ASSERT_GE(order.size(), 10u);
+  ASSERT_EQ(order[0], BBS_TYPE_HARDDRIVE);
+  ASSERT_GE(order[4] | (order[5] << 8), 6);  // the length word and at least two drives
+
+  // The first two drives of the hard-disk group swapped, as a reorder in setup saves them.
+  std::swap(order[6], order[8]);
+  std::swap(order[7], order[9]);
+  WriteVariable(u"LegacyDevOrder", kLegacyDevOrderGuid, order);
+  const std::vector<UINT8> bootOrder = ReadVariable(u"BootOrder");
+  SessionResult second = Run(f8);
+  EXPECT_EQ(second.exitCode, 0) << FailureText(second);
+  EXPECT_LT(MenuPosition(second, "USB SATA Device 2 HDD"), MenuPosition(second, "USB SATA Device 0 HDD"))
+      << second.consoleText;
+  EXPECT_EQ(ReadVariable(u"LegacyDevOrder", kLegacyDevOrderGuid), order);
+  EXPECT_EQ(ReadVariable(u"BootOrder"), bootOrder);
+}
+
+}  // namespace
+}  // namespace vexo::sim
