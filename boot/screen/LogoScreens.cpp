@@ -34,7 +34,7 @@ constexpr UINT32 kMaxBadgesPerProvider = 64;
 
 UINT8 ReadQuietBootSetting() {
   UINTN size = 0;
-  auto *bytes = static_cast<UINT8 *>(ReadVariableAlloc(u"OzrVynSetup", &OZRVYN_SETUP_VARIABLE_GUID, nullptr, &size));
+  auto *bytes = static_cast<UINT8 *>(ReadVariableAlloc(u"OzrVynSetup", &kEngineSetupVariableGuid, nullptr, &size));
   const UINT8 value = bytes != nullptr && size > kScreenModeSelectorByte ? bytes[kScreenModeSelectorByte] : 0;
   FreeAndClear(&bytes);
   return value;

@@ -7,11 +7,10 @@
 #include <cstddef>
 
 #include "boot/security/PasswordField.h"
+#include "engine/core/EngineVariable.h"
 
 namespace vexo {
 
-inline constexpr EFI_GUID kEngineSetupVariableGuid = {
-    0xc811fa38, 0x42c8, 0x4579, {0xa9, 0xbb, 0x60, 0xe9, 0x4e, 0xdd, 0xfb, 0x34}};
 inline constexpr EFI_GUID kSystemAccessGuid = {
     0xe770bb69, 0xbcb4, 0x4d04, {0x9e, 0x97, 0x23, 0xff, 0x94, 0x56, 0xfe, 0xac}};
 inline constexpr const CHAR16 *kEngineSetupVariableName = u"OzrVynSetup";

@@ -32,7 +32,7 @@ bool NativeSize(EFI_HANDLE handle, UINT32 *width, UINT32 *height) {
   UINT8 setup[kOzrVynSetupSize] = {};
   UINTN size = sizeof(setup);
   EFI_STATUS status = gRT->GetVariable(const_cast<CHAR16 *>(u"OzrVynSetup"),
-                                       const_cast<EFI_GUID *>(&OZRVYN_SETUP_VARIABLE_GUID), nullptr, &size, setup);
+                                       const_cast<EFI_GUID *>(&kEngineSetupVariableGuid), nullptr, &size, setup);
   if (EFI_ERROR(status) || size <= kScreenModeSelectorByte || setup[kScreenModeSelectorByte] != kEdidModeChoice) {
     return false;
   }

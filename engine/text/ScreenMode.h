@@ -5,10 +5,10 @@
 #include <uefi/GraphicsOutput.h>
 #include <uefi/Uefi.h>
 
+#include "engine/core/EngineVariable.h"
+
 namespace vexo {
 
-inline constexpr EFI_GUID OZRVYN_SETUP_VARIABLE_GUID = {
-    0xc811fa38, 0x42c8, 0x4579, {0xa9, 0xbb, 0x60, 0xe9, 0x4e, 0xdd, 0xfb, 0x34}};
 inline constexpr UINTN kOzrVynSetupSize = 81;
 inline constexpr UINTN kScreenModeSelectorByte = 80;
 inline constexpr UINT8 kEdidModeChoice = 2;

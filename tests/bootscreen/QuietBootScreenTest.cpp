@@ -92,7 +92,7 @@ TEST_F(QuietBootScreen, LogoPromptAndBadgeAreWhereTheyBelong) {
 TEST_F(QuietBootScreen, ScaledLogoIsPublishedAsTheBootLogoTable) {
   std::vector<UINT8> engine(81, 0);
   engine[80] = 2;  // quiet boot with the logo scaled to the screen
-  ASSERT_EQ(platform().Variables().Write(u"OzrVynSetup", OZRVYN_SETUP_VARIABLE_GUID,
+  ASSERT_EQ(platform().Variables().Write(u"OzrVynSetup", kEngineSetupVariableGuid,
                                          EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, engine),
             EFI_SUCCESS);
   DrawQuietBootLogo();

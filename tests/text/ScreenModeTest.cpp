@@ -85,7 +85,7 @@ class ScreenModeTest : public PlatformFixture {
     UINT8 setup[kOzrVynSetupSize] = {};
     setup[kScreenModeSelectorByte] = value;
     ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"OzrVynSetup"),
-                                const_cast<EFI_GUID *>(&OZRVYN_SETUP_VARIABLE_GUID),
+                                const_cast<EFI_GUID *>(&kEngineSetupVariableGuid),
                                 EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_NON_VOLATILE, sizeof(setup), setup),
               EFI_SUCCESS);
   }
