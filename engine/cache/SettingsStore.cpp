@@ -35,17 +35,8 @@ constexpr UINT32 kResetFlagVarStoreId = 0xF017;
 
 // Whether an inconsistent-if check of any page holds: the values may not be saved.
 bool AnyInconsistentCheckFires() {
-  const UINT32 pages = PageCount(gForms.Tables);
-  for (UINT32 i = 0; i < pages; ++i) {
-    const SetupPage *page = PageAt(gForms.Tables, i);
-    if (page == nullptr || page->HiiHandle == 0) continue;
-    for (UINT32 j = 0; j < page->ControlCount; ++j) {
-      const SetupControl *c = ControlAt(gForms.Tables, page, j);
-      if (c == nullptr || c->ControlType != (UINT16)ControlType::InconsistentIf) continue;
-      if (EvaluateControlState(c) == ControlState::Inconsistent) return true;
-    }
-  }
-  return false;
+  return AnyControlOfType(gForms.Tables, (UINT16)ControlType::InconsistentIf,
+                          [](const SetupControl *c) { return EvaluateControlState(c) == ControlState::Inconsistent; });
 }
 
 // Remembers the current legacy group while its record still lies within the boot list.

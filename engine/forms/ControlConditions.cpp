@@ -153,28 +153,20 @@ ControlState EvaluateControlState(const SetupControl *Control) {
 
 bool CheckAllNoSubmit() {
   if (gForms.Services == nullptr) return false;
-  const UINT32 pages = PageCount(gForms.Tables);
-  for (UINT32 i = 0; i < pages; ++i) {
-    const SetupPage *page = PageAt(gForms.Tables, i);
-    if (page == nullptr || page->HiiHandle == 0) continue;
-    for (UINT32 j = 0; j < page->ControlCount; ++j) {
-      const SetupControl *c = ControlAt(gForms.Tables, page, j);
-      if (c == nullptr || c->ControlType != (UINT16)ControlType::NoSubmitIf) continue;
-      if (EvaluateControlState(c) != ControlState::NoSubmit) continue;
-      const UINT8 *check = ConditionChainOf(c);
-      const UINT8 *end = FindOpcodeLimit(check);
-      // The check's own opcode carries the error string; it is the last condition of the chain.
-      EFI_STRING_ID error = 0xFFFF;
-      for (const UINT8 *p = check; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-        if (IfrOpCode(p) == EFI_IFR_NO_SUBMIT_IF_OP) {
-          error = IfrFieldOr<UINT16>(p, 2, 0xFFFF);
-          break;
-        }
+  return AnyControlOfType(gForms.Tables, (UINT16)ControlType::NoSubmitIf, [](const SetupControl *c) {
+    if (EvaluateControlState(c) != ControlState::NoSubmit) return false;
+    const UINT8 *check = ConditionChainOf(c);
+    const UINT8 *end = FindOpcodeLimit(check);
+    // The check's own opcode carries the error string; it is the last condition of the chain.
+    EFI_STRING_ID error = 0xFFFF;
+    for (const UINT8 *p = check; IfrOpcodeFits(p, end); p = IfrNext(p)) {
+      if (IfrOpCode(p) == EFI_IFR_NO_SUBMIT_IF_OP) {
+        error = IfrFieldOr<UINT16>(p, 2, 0xFFFF);
+        break;
       }
-      if (gForms.Services->ShowNoSubmitBox(c->HiiHandle, error)) return true;
     }
-  }
-  return false;
+    return gForms.Services->ShowNoSubmitBox(c->HiiHandle, error) != 0;
+  });
 }
 
 }  // namespace vexo

@@ -35,6 +35,22 @@ UINT32 ActionVariableCount(const EngineTables &Tables);
 // would not lie inside its table.
 SetupPage *PageAt(const EngineTables &Tables, UINTN Index);
 SetupControl *ControlAt(const EngineTables &Tables, const SetupPage *Page, UINTN Position);
+
+// Visits the controls of one type on the pages in use (pages with a package list), in page
+// order; returns true as soon as Visit does.
+template <class Visit>
+bool AnyControlOfType(const EngineTables &Tables, UINT16 Type, Visit &&visit) {
+  const UINT32 pages = PageCount(Tables);
+  for (UINT32 i = 0; i < pages; ++i) {
+    const SetupPage *page = PageAt(Tables, i);
+    if (page == nullptr || page->HiiHandle == 0) continue;
+    for (UINT32 j = 0; j < page->ControlCount; ++j) {
+      const SetupControl *c = ControlAt(Tables, page, j);
+      if (c != nullptr && c->ControlType == Type && visit(c)) return true;
+    }
+  }
+  return false;
+}
 SetupVariable *VariableAt(const EngineTables &Tables, UINTN Index);
 FormSetRecord *FormSetAt(const EngineTables &Tables, UINTN Index);
 ActionVariableEntry *ActionVariableAt(const EngineTables &Tables, UINTN Index);
