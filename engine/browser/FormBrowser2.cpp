@@ -10,6 +10,7 @@
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/PostConsole.h"
 #include "boot/flow/PostManagerProtocol.h"
+#include "boot/legacy/LegacyState.h"
 #include "engine/browser/DriverHealth.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"
@@ -153,8 +154,10 @@ EFI_STATUS Change(UINT32 Index, const SetupVariable &V, const CHAR16 *Results) {
   // The block lands at its OFFSET; nothing is written past the variable's size.
   if (at >= V.Size) return EFI_INVALID_PARAMETER;
   const UINTN size = std::min<UINTN>(bytes.size(), V.Size - at);
-  if (Index == kLegacyDevOrderVariableIndex) {
-    // TODO(CurrentLegacyGroup): the current legacy group is looked up again once legacy groups exist.
+  // An edit of "LegacyDevOrder" applies to the current legacy group, which must still exist.
+  if (Index == kLegacyDevOrderVariableIndex &&
+      (!gLegacy.HaveCurrentGroup || FindBootOption(gLegacy.CurrentGroupOption) == nullptr)) {
+    return EFI_NOT_FOUND;
   }
   if (gForms.Services == nullptr) return EFI_NOT_READY;
   return gForms.Services->WriteCachedValue(Index, (UINT32)at, (UINT32)size, bytes.data());

@@ -11,6 +11,8 @@
 
 namespace vexo {
 
+struct VariableCacheEntry;
+
 EFI_STRING_ID GetQuestionPromptId(const UINT8 *Op);
 EFI_STRING_ID GetQuestionHelpId(const UINT8 *Op);
 EFI_STRING_ID GetTitleStringId(const UINT8 *Op);
@@ -87,5 +89,20 @@ VOID ReleaseOpcodeCopies();
 // Dates and times in their home: the real-time clock, the wake-up time or the working copy.
 EFI_STATUS ReadDateTimeValue(const SetupControl *Control, EFI_TIME *Time);
 EFI_STATUS WriteDateTimeValue(const SetupControl *Control, const EFI_TIME &Time);
+
+// Re-reads the control's bytes from its store (UEFI variable or config routing). A changed
+// value replaces the working copy without marking the settings changed; an unchanged one of an
+// interactive control gets its RETRIEVE callback. Dates and times kept in the clock: nothing.
+EFI_STATUS ReadControlValue(SetupControl *Control);
+
+// Sends CHANGED with a 64-bit value to the Config Access of the package list's driver.
+EFI_STATUS NotifyQuestionChanged(EFI_HII_HANDLE PackageList, EFI_QUESTION_ID QuestionId, UINT64 Value);
+
+// An ACTION's non-empty configuration string goes to Config Routing; other controls: success.
+EFI_STATUS RouteActionConfig(const SetupControl *Control);
+
+// A fresh snapshot with the control defaults (manufacturing when Flags & 0x20, else standard)
+// written over the variables that live in driver varstores.
+EFI_STATUS BuildDefaultsFromControls(VariableCacheEntry **Copy, UINT32 Flags);
 
 }  // namespace vexo

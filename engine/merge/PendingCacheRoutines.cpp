@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/cache/VariableCache.h"
+#include "engine/callbacks/ConfigAccessCallbacks.h"
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/FormsState.h"
+#include "engine/forms/IfrAccessors.h"
 
 namespace vexo {
 
@@ -34,7 +36,19 @@ VOID GrowVariableCache() {
 
 VOID RefreshWorkingVariable(UINTN VariableIndex) { RefreshCacheEntry((UINT32)VariableIndex); }
 
-// TODO(RefreshControlValue): placeholder with no effect until ReadControlValue exists.
-VOID RefreshControlValue(const VOID *) {}
+VOID RefreshControlValue(const VOID *ControlHead) {
+  if (ControlHead == nullptr) return;
+  // The event holds a copy of the control head only: the value slots are not needed here.
+  SetupControl control;
+  std::memcpy(&control, ControlHead, sizeof(control));
+  if (EFI_ERROR(ReadControlValue(&control)) || !(control.ControlFlags & kControlInteractive)) return;
+  // The driver is told of the value just read, as for a change by the user.
+  const UINTN width = GetQuestionStorageWidth(&control);
+  std::vector<UINT8> value(width, 0);
+  const UINT32 offset = GetQuestionOffset(QuestionOpcodeOf(&control), control.HiiHandle);
+  if (width == 0 || EFI_ERROR(ReadCachedValue(control.VariableIndex, offset, width, value.data(), FALSE))) return;
+  KeepPendingValue(&control, value.data());
+  CallControlCallback(&control, control.QuestionId, 0, kEngineActionChange);
+}
 
 }  // namespace vexo

@@ -94,6 +94,10 @@ class CacheWorld : public EngineWorld {
     b.Password(CacheQuestion(4, 0, 2), 0, 20);
   }
 
+  // Further varstores of the form set, and strings of the driver's package list.
+  virtual void BuildVarStores(fwbuild::IfrBuilder &) {}
+  virtual void AddStrings(fwbuild::StringPackageBuilder &) {}
+
   // Seeds the variable list, publishes the form set through a fake driver and parses it.
   void StartEngine() {
     driver_ = std::make_unique<fwbuild::FakeHiiDriver>(st(), kCacheDriverGuid);
@@ -112,6 +116,7 @@ class CacheWorld : public EngineWorld {
     b.FormSet(kCacheFormSetGuid, 1, 2);
     b.VarStoreEfi(kCacheVarGuid, 1, 7, kSetupSize, "Setup");
     b.VarStoreEfi(kEngineSetupVariableGuid, 2, 7, kEngineSize, "OzrVynSetup");
+    BuildVarStores(b);
     b.Form(1, 10);
     BuildForms(b);
     b.End().End();
@@ -120,6 +125,7 @@ class CacheWorld : public EngineWorld {
     // The driver's strings: the engine makes the temporary strings of text questions there.
     fwbuild::StringPackageBuilder strings({"en-US", "fr-FR"});
     strings.Add(u"Cache");
+    AddStrings(strings);
     ASSERT_EQ(driver_->Publish(fwbuild::PackageListBuilder(kCacheFormSetGuid).Add(package).Add(strings.Packages()).Build(),
                                &handle),
               EFI_SUCCESS);
