@@ -173,13 +173,8 @@ EFI_STATUS ReadFirmwareVolumeSection(const EFI_GUID *File, VOID **Buffer, UINTN 
                                      EFI_HANDLE *Handles) {
   EFI_STATUS result = EFI_NOT_FOUND;
   for (UINTN i = 0; i < HandleCount && Handles != nullptr && File != nullptr; ++i) {
-    VOID *interface = nullptr;
-    if (EFI_ERROR(gBS->HandleProtocol(Handles[i], const_cast<EFI_GUID *>(&EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID),
-                                      &interface)) ||
-        interface == nullptr) {
-      continue;
-    }
-    auto *volume = static_cast<EFI_FIRMWARE_VOLUME2_PROTOCOL *>(interface);
+    auto *volume = ProtocolOf<EFI_FIRMWARE_VOLUME2_PROTOCOL>(Handles[i], EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID);
+    if (volume == nullptr) continue;
     UINT32 authentication = 0;
     const EFI_STATUS status = volume->ReadSection(volume, File, EFI_SECTION_RAW, 0, Buffer, Size, &authentication);
     if (!EFI_ERROR(status) || status == EFI_BUFFER_TOO_SMALL) {

@@ -54,12 +54,6 @@ EFI_STATUS SignalReadyToBoot() {
   return EFI_SUCCESS;
 }
 
-template <class T>
-T *ProtocolOf(EFI_HANDLE Handle, EFI_GUID Guid) {
-  VOID *iface = nullptr;
-  return EFI_ERROR(gBS->HandleProtocol(Handle, &Guid, &iface)) ? nullptr : static_cast<T *>(iface);
-}
-
 EFI_STATUS LoadFromPath(const EFI_DEVICE_PATH_PROTOCOL *Path, EFI_HANDLE *Image) {
   return gBS->LoadImage(TRUE, gImageHandle, const_cast<EFI_DEVICE_PATH_PROTOCOL *>(Path), nullptr, 0, Image);
 }

@@ -24,12 +24,6 @@ EFI_STATUS LocateHandles(EFI_GUID Guid, HandleBuffer *Out) {
   return gBS->LocateHandleBuffer(ByProtocol, &Guid, nullptr, &Out->Count, &Out->Handles);
 }
 
-template <class T>
-T *ProtocolOf(EFI_HANDLE Handle, EFI_GUID Guid) {
-  VOID *iface = nullptr;
-  return EFI_ERROR(gBS->HandleProtocol(Handle, &Guid, &iface)) ? nullptr : static_cast<T *>(iface);
-}
-
 // What a USB device says about itself: its device descriptor and serial-number string.
 BOOLEAN ReadUsbIdentity(EFI_USB_IO_PROTOCOL *UsbIo, UsbDeviceIdentity *Out) {
   EFI_USB_DEVICE_DESCRIPTOR descriptor{};

@@ -49,13 +49,8 @@ VOID DrawBadges(bool *FirstImage, EFI_STATUS *Status) {
     return;
   }
   for (UINTN i = 0; i < count; ++i) {
-    VOID *interface = nullptr;
-    if (EFI_ERROR(gBS->HandleProtocol(handles[i], const_cast<EFI_GUID *>(&EFI_OEM_BADGING_PROTOCOL_GUID),
-                                      &interface)) ||
-        interface == nullptr) {
-      continue;
-    }
-    auto *badging = static_cast<EFI_OEM_BADGING_PROTOCOL *>(interface);
+    auto *badging = ProtocolOf<EFI_OEM_BADGING_PROTOCOL>(handles[i], EFI_OEM_BADGING_PROTOCOL_GUID);
+    if (badging == nullptr) continue;
     UINT32 instance = 0;
     for (UINT32 n = 0; n < kMaxBadgesPerProvider; ++n) {
       EFI_BADGING_FORMAT format = EfiBadgingFormatUnknown;

@@ -50,4 +50,11 @@ VOID ResetEngineState();
 // Nothing of an earlier boot's platform is touched: its events and pool went with it.
 VOID ResetDriverState();
 
+// The interface of a protocol on a handle, or nullptr when the handle does not carry it.
+template <class T>
+T *ProtocolOf(EFI_HANDLE Handle, EFI_GUID Guid) {
+  VOID *iface = nullptr;
+  return EFI_ERROR(gBS->HandleProtocol(Handle, &Guid, &iface)) ? nullptr : static_cast<T *>(iface);
+}
+
 }  // namespace vexo
