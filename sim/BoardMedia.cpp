@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "board/devices/DemoDrives.h"
 #include "loader/BootMedia.h"
 #include "loader/OsLoaderImages.h"
 #include "storage/Storage.h"
@@ -52,7 +53,7 @@ BoardMedia AttachBoardMedia(host::Platform &platform, const SimOptions &options,
   }
   auto drives = std::make_unique<SecureDriveSet>();
   drives->drives =
-      host::InstallSecureDrives(platform.BootServices(), options.secureDrives.value_or(host::DemoBoardDrives()));
+      host::InstallSecureDrives(platform.BootServices(), options.secureDrives.value_or(board::DemoBoardDrives()));
   platform.Attach(std::move(drives));
   return media;
 }

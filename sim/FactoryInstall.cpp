@@ -7,7 +7,7 @@
 
 #include "BoardMedia.h"
 #include "board/data/BoardGuids.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 #include "fwbuild/image/DevicePathBuilder.h"
 #include "loader/BootMedia.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/devices/DemoDrives.h"
 #include "Platform.h"
 #include "drivesec/DriveSecurity.h"
 
@@ -26,7 +27,7 @@ struct SimOptions {
   std::vector<std::string> disks;
   std::string systemDiskDir = "state/disk0";  // the system disk when no --disk is given
   std::string updateKeyPath;                  // the board's update public key; empty: the built one
-  // The board's password-protected drives; unset: the demo board's (host::DemoBoardDrives()).
+  // The board's password-protected drives; unset: the demo board's (board::DemoBoardDrives()).
   std::optional<std::vector<host::SecureDriveOptions>> secureDrives;
   std::optional<host::TimeMode> time;         // unset: virtual when headless, real with a window
   bool serialMirror = false;                  // copy the text console to the terminal

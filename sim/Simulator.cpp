@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <engine/util/Utf16.h>
+#include <lib/Utf16.h>
 
 #include "console/PngWriter.h"
 #ifdef VEXO_SIM_BOARD
@@ -17,7 +17,7 @@
 #include "engine/core/DriverEntry.h"
 #include "loader/OsLoaderImages.h"
 #include "platform/host/fv/HostEntryRegistry.h"
-#include "platform/host/legacy/DemoLegacyDevices.h"
+#include "board/devices/DemoLegacyDevices.h"
 #endif
 
 namespace vexo::sim {
@@ -250,9 +250,9 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
 
 #ifdef VEXO_SIM_BOARD
 void Simulator::InstallLegacySide(host::Platform &platform) {
-  host::DemoLegacyDevices devices;
-  EFI_STATUS status = host::InstallDemoLegacyDevices(platform, &devices);
-  if (!EFI_ERROR(status)) status = host::WriteDemoLegacyBootOptions(platform, devices, kFirstLegacyOption);
+  board::DemoLegacyDevices devices;
+  EFI_STATUS status = board::InstallDemoLegacyDevices(platform, &devices);
+  if (!EFI_ERROR(status)) status = board::WriteDemoLegacyBootOptions(platform, devices, kFirstLegacyOption);
   if (EFI_ERROR(status)) Log("legacy devices not installed: status " + std::to_string(status));
 }
 

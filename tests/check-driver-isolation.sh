@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Fails when a driver source includes a host-platform header.
+# Checks the layers by their includes: driver code never includes a host-platform header; lib/
+# sees only platform/include and itself; the host platform never includes driver code; the
+# build tools reach the driver only through the forms parser's tool door and its stored format.
 set -euo pipefail
 root=${1:?root}
 cd "$root"
+fail=0
+report() { echo "$1"; echo "$2"; fail=1; }
+
 hits=$(grep -rnE '#include\s*[<"][^>"]*(platform/host|host/)[^>"]*[>"]' \
-  engine boot toolkit widgets pages update 2>/dev/null || true)
-if [ -n "$hits" ]; then
-  echo "driver code includes host headers:"; echo "$hits"; exit 1
-fi
-echo "driver isolation ok"
+  engine boot toolkit widgets pages update lib 2>/dev/null || true)
+[ -z "$hits" ] || report "driver code includes host headers:" "$hits"
+
+hits=$(grep -rnE '#include\s*"' lib 2>/dev/null | grep -vE '#include\s*"lib/' || true)
+[ -z "$hits" ] || report "lib/ includes something beside lib/ and platform/include:" "$hits"
+
+hits=$(grep -rnE '#include\s*"(engine|boot|toolkit|widgets|pages|update)/' platform 2>/dev/null || true)
+[ -z "$hits" ] || report "the host platform includes driver code:" "$hits"
+
+hits=$(grep -rnE '#include\s*"(engine|boot|toolkit|widgets|pages|update)/' fwbuild 2>/dev/null |
+  grep -vE '"engine/forms/(FormTablesForTools|SetupDataFormat)\.h"' || true)
+[ -z "$hits" ] || report "the build tools include driver code beside the forms parser's tool door:" "$hits"
+
+[ $fail -eq 0 ] && echo "layer isolation ok"
+exit $fail

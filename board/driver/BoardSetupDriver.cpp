@@ -9,8 +9,8 @@
 #include "board/data/SetupFields.h"
 #include "board/driver/OwnFileSections.h"
 #include "board/forms/FormStrings.h"
-#include "engine/util/ConfigString.h"
-#include "engine/util/Utf16.h"
+#include "lib/ConfigString.h"
+#include "lib/Utf16.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 
 namespace vexo::board {

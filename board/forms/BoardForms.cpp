@@ -4,7 +4,7 @@
 
 #include "board/data/BoardVariables.h"
 #include "board/forms/FormWriter.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/hii/PackageList.h"
 #include "fwbuild/hii/StringPackageBuilder.h"
 

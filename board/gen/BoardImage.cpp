@@ -5,7 +5,7 @@
 #include "board/forms/BoardForms.h"
 #include "board/gen/DriverStrings.h"
 #include "board/gen/LogoArt.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/fv/FvWriter.h"
 #include "fwbuild/fv/NvarStoreWriter.h"
 #include "fwbuild/fv/SectionWriter.h"

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "board/data/BoardImageLayout.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo::board {
 namespace {

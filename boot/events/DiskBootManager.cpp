@@ -11,7 +11,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"
 #include "engine/hooks/HookRoutines.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

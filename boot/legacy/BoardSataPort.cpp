@@ -10,7 +10,7 @@
 #include "boot/legacy/LegacyBiosAccess.h"
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/EngineGlobals.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "boot/legacy/DriveNames.h"
 #include "engine/format/WideFormat.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

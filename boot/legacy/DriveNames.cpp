@@ -13,7 +13,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/format/WideFormat.h"
 #include "engine/hooks/HookRoutines.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

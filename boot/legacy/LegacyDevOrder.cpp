@@ -6,7 +6,7 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 
 namespace vexo {
 

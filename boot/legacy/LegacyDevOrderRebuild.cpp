@@ -7,7 +7,7 @@
 #include "boot/legacy/LegacyGroups.h"
 #include "boot/options/BootOptionLists.h"
 #include "boot/options/BootOptionServices.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

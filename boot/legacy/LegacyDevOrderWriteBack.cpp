@@ -5,7 +5,7 @@
 #include "boot/legacy/LegacyGroups.h"
 #include "boot/options/BootOptionLists.h"
 #include "engine/core/Events.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/hooks/DefaultRoutines.h"
 #include "engine/hooks/HookDispatch.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

@@ -3,7 +3,7 @@
 #include <uefi/BlockIo.h>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

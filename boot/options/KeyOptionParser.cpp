@@ -2,7 +2,7 @@
 #include <uefi/LoadOption.h>
 
 #include "boot/options/KeyOptions.h"
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 
 namespace vexo {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/hooks/DefaultRoutines.h"
 #include "engine/hooks/HookDispatch.h"
 #include "engine/text/ScreenBuffer.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

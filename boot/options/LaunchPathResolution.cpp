@@ -7,7 +7,7 @@
 
 #include "boot/options/LaunchLoadOption.h"
 #include "engine/core/EngineGlobals.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 

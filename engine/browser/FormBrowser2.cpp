@@ -18,7 +18,7 @@
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
 #include "engine/merge/PackageNotifications.h"
-#include "engine/util/ConfigString.h"
+#include "lib/ConfigString.h"
 
 namespace vexo {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/util/ConfigString.h"
+#include "lib/ConfigString.h"
 
 namespace vexo {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/FormsState.h"
 #include "engine/forms/IfrAccessors.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 

@@ -11,8 +11,8 @@
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
-#include "engine/util/ConfigString.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/ConfigString.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {

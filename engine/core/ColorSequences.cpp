@@ -1,7 +1,7 @@
 #include "engine/core/ColorSequences.h"
 
 #include "engine/core/Memory.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 namespace {

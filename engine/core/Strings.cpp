@@ -4,7 +4,7 @@
 
 #include "engine/core/Memory.h"
 #include "engine/format/WideFormat.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 

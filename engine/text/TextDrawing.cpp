@@ -7,7 +7,7 @@
 #include "engine/core/Memory.h"
 #include "engine/core/Strings.h"
 #include "engine/text/ScreenBuffer.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/text/KeyInput.h"
 #include "engine/core/SecureWipe.h"
 #include "engine/text/TextDrawing.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 namespace {

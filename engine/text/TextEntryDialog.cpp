@@ -10,7 +10,7 @@
 #include "engine/text/PostTextPopups.h"
 #include "engine/text/TextDrawing.h"
 #include "engine/text/TextEditPopup.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 namespace {

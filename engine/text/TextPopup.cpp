@@ -6,7 +6,7 @@
 #include "engine/core/Memory.h"
 #include "engine/text/ScreenBuffer.h"
 #include "engine/text/TextDrawing.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 
 namespace vexo::hii {
 namespace {

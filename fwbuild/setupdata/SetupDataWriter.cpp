@@ -5,8 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/forms/FormSetParser.h"
-#include "engine/forms/FormsState.h"
+#include "engine/forms/FormTablesForTools.h"
 
 namespace vexo::fwbuild {
 namespace {
@@ -137,50 +136,29 @@ bool FormSetGuidOf(const std::vector<UINT8> &Package, EFI_GUID *Guid) {
   return true;
 }
 
-// The package copy that holds P, and its start.
-const UINT8 *PackageBaseOf(UINT64 P) {
-  for (const HiiHandleRecord &record : gForms.HiiHandles) {
-    const UINT64 begin = (UINT64)(UINTN)record.FormPackage.data();
-    if (P >= begin && P < begin + record.FormPackage.size()) return record.FormPackage.data();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 EFI_STATUS BuildSetupDataFromForms(const std::vector<std::vector<UINT8>> &FormPackages,
                                    const EFI_GUID &RootFormSetGuid, SetupDataInput *Input) {
-  ResetFormsState();
   *Input = {};
   Input->RootFormSetGuid = RootFormSetGuid;
-  // Form-set record 0 is the synthesised root form set; every compiled form set is precompiled.
-  gForms.Builders.FormSets.push_back({RootFormSetGuid, 0, 0});
   std::vector<EFI_GUID> guids(FormPackages.size());
   for (UINTN i = 0; i < FormPackages.size(); ++i) {
     if (!FormSetGuidOf(FormPackages[i], &guids[i])) return EFI_INVALID_PARAMETER;
-    gForms.StaticPageFormSets.push_back(guids[i]);
   }
-  gForms.HiiHandles.resize(FormPackages.size());
-  for (UINTN i = 0; i < FormPackages.size(); ++i) {
-    gForms.HiiHandles[i].FormPackage = FormPackages[i];
-    gForms.HiiHandles[i].HiiHandle = i + 1;
-  }
-  for (HiiHandleRecord &record : gForms.HiiHandles) {
-    const EFI_STATUS status = ParseFormSet(record);
-    if (EFI_ERROR(status)) return status;
-  }
-  EFI_STATUS status = JoinBuilderTables();
+  const TableBuilders *tables = nullptr;
+  EFI_STATUS status = ParseFormPackagesForTools(FormPackages, guids, RootFormSetGuid, &tables);
   if (EFI_ERROR(status)) return status;
 
   // Control data in stored form: pointers become offsets, handles are left to the merge.
-  TableBuilders &b = gForms.Builders;
+  const TableBuilders &b = *tables;
   Input->ControlData = b.Controls;
   std::set<UINT32> converted;
   auto convert = [&](UINT32 offset) {
     if (!converted.insert(offset).second || offset + sizeof(SetupControl) > Input->ControlData.size()) return;
     SetupControl head;
     std::memcpy(&head, Input->ControlData.data() + offset, sizeof(head));
-    const UINT8 *base = head.QuestionOpcode ? PackageBaseOf(head.QuestionOpcode) : PackageBaseOf(head.ConditionChain);
+    const UINT8 *base = head.QuestionOpcode ? ParsedPackageBaseOf(head.QuestionOpcode) : ParsedPackageBaseOf(head.ConditionChain);
     const UINT64 question = head.QuestionOpcode;
     head.HiiHandle = 0;
     head.QuestionOpcode = question && base ? question - (UINT64)(UINTN)base : 0;

@@ -1,6 +1,7 @@
 // Writes the SetupData blob: header, TitleRecord, PageList, control data, VariableList,
 // FormPackageSizeTable, ActionVariableList and FormSetGuidList, from explicit records or from
-// form packages run through the driver's own form-set parser.
+// form packages run through the driver's own form-set parser. That is by design (the blob and the
+// parser can never disagree); engine/forms/FormTablesForTools.h is the only door it uses.
 #pragma once
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "fwbuild/tool/Commands.h"
 
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/fv/CapsuleWriter.h"
 #include "fwbuild/fv/FvWriter.h"
 #include "fwbuild/fv/NvarStoreWriter.h"

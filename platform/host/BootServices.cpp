@@ -14,6 +14,7 @@
 #include <uefi/EventGroup.h>
 
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -238,9 +239,18 @@ VOID EFIAPI SetMem(VOID *Buffer, UINTN Size, UINT8 Value) {
 
 }  // namespace
 
+namespace {
+// The monotonic count belongs to one boot: a Platform per boot, so a test's count never leaks
+// into the next one.
+struct MonotonicCount {
+  UINT64 value = 0;
+};
+}  // namespace
+
 UINT64 &MonotonicCounter() {
-  static UINT64 counter = 0;
-  return counter;
+  Platform &platform = *Platform::Current();
+  if (MonotonicCount *count = platform.Find<MonotonicCount>()) return count->value;
+  return platform.Attach(std::make_unique<MonotonicCount>()).value;
 }
 
 void FillBootServices(EFI_BOOT_SERVICES &t) {

@@ -59,7 +59,10 @@ EFI_STATUS EventManager::CreateEvent(UINT32 type, EFI_TPL notifyTpl, EFI_EVENT_N
     group = *eventGroup;
   }
   if ((type & kNotifyMask) != 0) {
-    if (notifyFunction == nullptr || notifyTpl <= TPL_APPLICATION || notifyTpl > TPL_HIGH_LEVEL) {
+    // Notify functions run at TPL_CALLBACK or TPL_NOTIFY only: a notify at the application
+    // level could never preempt anything, and one at TPL_HIGH_LEVEL or between the levels is
+    // not a level a notify may take.
+    if (notifyFunction == nullptr || (notifyTpl != TPL_CALLBACK && notifyTpl != TPL_NOTIFY)) {
       return EFI_INVALID_PARAMETER;
     }
   }

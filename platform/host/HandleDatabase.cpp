@@ -237,7 +237,9 @@ EFI_STATUS HandleDatabase::OpenProtocol(EFI_HANDLE handle, const EFI_GUID *proto
     for (const auto &open : entry->opens) {
       if (open.attributes & EFI_OPEN_PROTOCOL_BY_DRIVER) {
         byDriver = true;
-        if (open.agent == agent && open.controller == controller && open.attributes == attributes) {
+        // The same driver already manages this protocol, whatever controller it named then.
+        if (open.agent == agent && (attributes & EFI_OPEN_PROTOCOL_BY_DRIVER) &&
+            (open.attributes & EFI_OPEN_PROTOCOL_EXCLUSIVE) == (attributes & EFI_OPEN_PROTOCOL_EXCLUSIVE)) {
           *interface = entry->interface;
           return EFI_ALREADY_STARTED;
         }

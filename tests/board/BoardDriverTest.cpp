@@ -7,7 +7,7 @@
 #include "board/data/SetupFields.h"
 #include "boot/security/HddSecurityState.h"
 #include "board/driver/BoardSetupDriver.h"
-#include "engine/util/ConfigString.h"
+#include "lib/ConfigString.h"
 #include "platform/host/fv/HostImageLoader.h"
 
 #include <uefi/HiiConfig.h>

@@ -7,7 +7,7 @@
 #include "board/data/BoardVariables.h"
 #include "engine/forms/SetupDataFormat.h"
 #include "engine/forms/SetupDataLoader.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/hii/StringPackage.h"
 #include "fwbuild/hii/StringPackageBuilder.h"
 #include "platform/host/fv/FvParser.h"

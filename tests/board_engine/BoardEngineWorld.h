@@ -16,7 +16,7 @@
 #include "engine/forms/FormsState.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/SetupDataLoader.h"
-#include "fwbuild/hii/FakeHiiDriver.h"
+#include "tests/support/hii/FakeHiiDriver.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 
 namespace vexo::test {
@@ -82,7 +82,7 @@ class BoardEngineWorld : public PlatformFixture {
   }
 
   EFI_HANDLE frontEnd = nullptr;
-  std::vector<std::unique_ptr<fwbuild::FakeHiiDriver>> drivers_;
+  std::vector<std::unique_ptr<fakes::FakeHiiDriver>> drivers_;
 };
 
 }  // namespace vexo::test

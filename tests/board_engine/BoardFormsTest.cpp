@@ -5,7 +5,7 @@
 
 #include "BoardEngineWorld.h"
 #include "engine/merge/HiiMerge.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
 
 namespace vexo::test {

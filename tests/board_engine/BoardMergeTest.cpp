@@ -6,7 +6,7 @@
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
 #include "engine/merge/PackageNotifications.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/hii/IfrBuilder.h"
 #include "fwbuild/hii/PackageList.h"
 
@@ -54,7 +54,7 @@ class BoardMerge : public BoardEngineWorld {
   }
 
   UINT64 PublishNic() {
-    drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kNicVendorGuid));
+    drivers_.push_back(std::make_unique<fakes::FakeHiiDriver>(st(), kNicVendorGuid));
     EFI_HII_HANDLE handle = nullptr;
     EXPECT_EQ(drivers_.back()->Publish(fwbuild::PackageListBuilder(kNicVendorGuid).Add(NicForms()).Build(), &handle),
               EFI_SUCCESS);

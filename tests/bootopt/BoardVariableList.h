@@ -10,7 +10,7 @@
 #include "board/data/BoardVariables.h"
 #include "engine/forms/FormsState.h"
 #include "engine/forms/SetupDataLoader.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
 
 namespace vexo::test {

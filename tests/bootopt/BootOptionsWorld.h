@@ -15,7 +15,7 @@
 #include "boot/options/BootOptionsState.h"
 #include "console/HostConsole.h"
 #include "engine/core/EngineGlobals.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 #include "fwbuild/image/DevicePathBuilder.h"
 #include "fwbuild/image/ImageSigning.h"
 #include "hii/HiiHost.h"

@@ -15,7 +15,7 @@
 #include "engine/forms/FormSetParser.h"
 #include "engine/forms/FormsState.h"
 #include "engine/hii/HiiStrings.h"
-#include "fwbuild/hii/FakeHiiDriver.h"
+#include "tests/support/hii/FakeHiiDriver.h"
 #include "fwbuild/hii/IfrBuilder.h"
 #include "fwbuild/hii/StringPackageBuilder.h"
 #include "boot/security/SetupPasswords.h"
@@ -100,7 +100,7 @@ class CacheWorld : public EngineWorld {
 
   // Seeds the variable list, publishes the form set through a fake driver and parses it.
   void StartEngine() {
-    driver_ = std::make_unique<fwbuild::FakeHiiDriver>(st(), kCacheDriverGuid);
+    driver_ = std::make_unique<fakes::FakeHiiDriver>(st(), kCacheDriverGuid);
     ASSERT_EQ(driver_->Status(), EFI_SUCCESS);
     if (onCallback) driver_->onCallback = onCallback;
     for (UINT32 i = 0; i < kVariableCount; ++i) {
@@ -179,7 +179,7 @@ class CacheWorld : public EngineWorld {
   std::function<EFI_STATUS(EFI_BROWSER_ACTION, EFI_QUESTION_ID, UINT8, EFI_IFR_TYPE_VALUE *,
                            EFI_BROWSER_ACTION_REQUEST *)>
       onCallback;
-  std::unique_ptr<fwbuild::FakeHiiDriver> driver_;
+  std::unique_ptr<fakes::FakeHiiDriver> driver_;
 };
 
 }  // namespace vexo::test

@@ -14,7 +14,7 @@
 #include "engine/hii/Collation.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hii/StringImage.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/Memory.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hii/Languages.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo::test {
 namespace {

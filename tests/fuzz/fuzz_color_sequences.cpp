@@ -6,7 +6,7 @@
 
 #include "engine/core/ColorSequences.h"
 #include "engine/core/Memory.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "gfx/FakePool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

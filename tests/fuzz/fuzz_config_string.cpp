@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/util/ConfigString.h"
+#include "lib/ConfigString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::u16string text(size / 2, u'\0');

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace vexo;

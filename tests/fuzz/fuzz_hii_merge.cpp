@@ -12,7 +12,7 @@
 #include "engine/forms/SetupDataLoader.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/PackageNotifications.h"
-#include "fwbuild/hii/FakeHiiDriver.h"
+#include "tests/support/hii/FakeHiiDriver.h"
 #include "fwbuild/hii/IfrBuilder.h"
 #include "fwbuild/hii/PackageList.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::memcpy(package.data(), &head, 4);
   if (size > 0) std::memcpy(package.data() + 4, data, size);
   {
-    fwbuild::FakeHiiDriver driver(platform.SystemTable(), kVendorGuid);
+    fakes::FakeHiiDriver driver(platform.SystemTable(), kVendorGuid);
     EFI_HII_HANDLE handle = nullptr;
     if (!EFI_ERROR(driver.Publish(fwbuild::PackageListBuilder(kVendorGuid).Add(package).Build(), &handle))) {
       MergeHiiDatabase();

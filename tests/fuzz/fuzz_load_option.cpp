@@ -5,7 +5,7 @@
 
 #include "boot/options/KeyOptions.h"
 #include "boot/options/LoadOptionParser.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace vexo;

@@ -2,7 +2,7 @@
 // devices that serve files through Load File or Load File 2.
 #include "PlatformFixture.h"
 
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/ImageSigning.h"
 #include "platform/host/fv/HostEntryRegistry.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/util/ConfigString.h"
+#include "lib/ConfigString.h"
 
 using namespace vexo;
 

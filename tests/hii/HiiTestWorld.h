@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PlatformFixture.h"
-#include "fwbuild/hii/FakeHiiDriver.h"
+#include "tests/support/hii/FakeHiiDriver.h"
 #include "fwbuild/hii/IfrBuilder.h"
 #include "fwbuild/hii/PackageList.h"
 #include "fwbuild/hii/StringPackageBuilder.h"

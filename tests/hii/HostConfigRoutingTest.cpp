@@ -1,13 +1,13 @@
 #include "HiiTestWorld.h"
-#include "engine/util/ConfigString.h"
-#include "engine/util/Utf16.h"
+#include "lib/ConfigString.h"
+#include "lib/Utf16.h"
 
 namespace vexo::test {
 namespace {
 
 class ConfigRoutingTest : public HiiWorld {
  protected:
-  std::u16string Header(const fwbuild::FakeHiiDriver &d, const EFI_GUID &guid, const char16_t *name = u"Setup") {
+  std::u16string Header(const fakes::FakeHiiDriver &d, const EFI_GUID &guid, const char16_t *name = u"Setup") {
     std::u16string h;
     AppendConfigHeader(h, guid, name, d.DevicePath().data(), d.DevicePath().size());
     return h;
@@ -21,7 +21,7 @@ class ConfigRoutingTest : public HiiWorld {
 
 TEST_F(ConfigRoutingTest, BlockToConfigAndBackRoundTrip) {
   const UINT8 block[6] = {0x34, 0x12, 0xaa, 0xbb, 0xcc, 0xdd};
-  fwbuild::FakeHiiDriver d(st(), kDriverA);
+  fakes::FakeHiiDriver d(st(), kDriverA);
   std::u16string request = Header(d, kFormSetGuid) + u"&OFFSET=0&WIDTH=2&OFFSET=3&WIDTH=3";
   EFI_STRING config = nullptr, progress = nullptr;
   ASSERT_EQ(routing->BlockToConfig(routing, request.data(), block, sizeof(block), &config, &progress), EFI_SUCCESS);
@@ -53,7 +53,7 @@ TEST_F(ConfigRoutingTest, BlockToConfigAndBackRoundTrip) {
 
 TEST_F(ConfigRoutingTest, RoutesByGuidNameAndPath) {
   constexpr EFI_GUID kOtherStore = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
-  fwbuild::FakeHiiDriver a(st(), kDriverA), b(st(), kDriverB);
+  fakes::FakeHiiDriver a(st(), kDriverA), b(st(), kDriverB);
   ASSERT_EQ(a.Publish(FormSetList(kFormSetGuid)), EFI_SUCCESS);
   ASSERT_EQ(b.Publish(FormSetList(kOtherStore)), EFI_SUCCESS);
   a.AddBufferStore(kFormSetGuid, u"Setup", std::vector<UINT8>(16, 0x11));
@@ -89,7 +89,7 @@ TEST_F(ConfigRoutingTest, RoutesByGuidNameAndPath) {
 }
 
 TEST_F(ConfigRoutingTest, ScriptedDriverFailureKeepsItsProgress) {
-  fwbuild::FakeHiiDriver a(st(), kDriverA);
+  fakes::FakeHiiDriver a(st(), kDriverA);
   ASSERT_EQ(a.Publish(FormSetList(kFormSetGuid)), EFI_SUCCESS);
   a.onRoute = [](const CHAR16 *configuration, UINTN *progress) {
     *progress = 5;
@@ -102,13 +102,13 @@ TEST_F(ConfigRoutingTest, ScriptedDriverFailureKeepsItsProgress) {
   EXPECT_EQ(progress, config.data() + 5);
   EXPECT_EQ(a.routeLog.size(), 1u);
   // No driver owns the path.
-  fwbuild::FakeHiiDriver lonely(st(), kDriverB, false);
+  fakes::FakeHiiDriver lonely(st(), kDriverB, false);
   std::u16string nobody = Header(lonely, kFormSetGuid) + u"&OFFSET=0&WIDTH=1&VALUE=01";
   EXPECT_EQ(routing->RouteConfig(routing, nobody.data(), &progress), EFI_NOT_FOUND);
 }
 
 TEST_F(ConfigRoutingTest, GetAltConfigPicksTheBlockOfTheDefaultId) {
-  fwbuild::FakeHiiDriver a(st(), kDriverA);
+  fakes::FakeHiiDriver a(st(), kDriverA);
   const std::u16string h = Header(a, kFormSetGuid);
   std::u16string resp = h + u"&OFFSET=0&WIDTH=1&VALUE=05&" + h + u"&ALTCFG=0001&OFFSET=0&WIDTH=1&VALUE=07";
   EFI_STRING alt = nullptr;

@@ -25,7 +25,7 @@ std::vector<UINT8> Export(EFI_HII_DATABASE_PROTOCOL *db, EFI_HII_HANDLE h) {
 }
 
 TEST_F(HiiWorld, PublishedFormSetListsExportsAndReadsBack) {
-  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  fakes::FakeHiiDriver driver(st(), kDriverA);
   ASSERT_EQ(driver.Status(), EFI_SUCCESS);
   const std::vector<UINT8> list = FormSetList(kFormSetGuid);
   EFI_HII_HANDLE h = nullptr;
@@ -70,7 +70,7 @@ TEST_F(HiiWorld, PublishedFormSetListsExportsAndReadsBack) {
 }
 
 TEST_F(HiiWorld, GetStringStatusesFollowTheLanguageRules) {
-  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  fakes::FakeHiiDriver driver(st(), kDriverA);
   EFI_HII_HANDLE h = nullptr;
   ASSERT_EQ(driver.Publish(FormSetList(kFormSetGuid), &h), EFI_SUCCESS);
   struct Case {
@@ -98,7 +98,7 @@ TEST_F(HiiWorld, GetStringStatusesFollowTheLanguageRules) {
 }
 
 TEST_F(HiiWorld, NewAndSetStringRoundTripAndExport) {
-  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  fakes::FakeHiiDriver driver(st(), kDriverA);
   EFI_HII_HANDLE h = nullptr;
   ASSERT_EQ(driver.Publish(FormSetList(kFormSetGuid), &h), EFI_SUCCESS);
   EFI_STRING_ID id = 0;
@@ -124,7 +124,7 @@ TEST_F(HiiWorld, NewAndSetStringRoundTripAndExport) {
   std::vector<UINT8> exported(size);
   ASSERT_EQ(db->ExportPackageLists(db, h, &size, reinterpret_cast<EFI_HII_PACKAGE_LIST_HEADER *>(exported.data())),
             EFI_SUCCESS);
-  fwbuild::FakeHiiDriver other(st(), kDriverB);
+  fakes::FakeHiiDriver other(st(), kDriverB);
   EFI_HII_HANDLE copy = nullptr;
   ASSERT_EQ(other.Publish(exported, &copy), EFI_SUCCESS);
   EXPECT_EQ(GetString(copy, id, "en-US", &status), u"New");
@@ -156,7 +156,7 @@ TEST_F(HiiWorld, PackageNotificationsComeAtTheRightMoments) {
   ASSERT_EQ(db->RegisterPackageNotify(db, EFI_HII_PACKAGE_STRINGS, nullptr, NotifyLog::Record,
                                       EFI_HII_DATABASE_NOTIFY_EXPORT_PACK, &strings),
             EFI_SUCCESS);
-  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  fakes::FakeHiiDriver driver(st(), kDriverA);
   EFI_HII_HANDLE h = nullptr;
   ASSERT_EQ(driver.Publish(FormSetList(kFormSetGuid), &h), EFI_SUCCESS);
   UINTN size = 0;
@@ -221,7 +221,7 @@ TEST_F(HiiWorld, DriverDevicePathBecomesADevicePathPackage) {
   ASSERT_EQ(db->RegisterPackageNotify(db, EFI_HII_PACKAGE_DEVICE_PATH, nullptr, DevicePathNotices::Record,
                                       EFI_HII_DATABASE_NOTIFY_NEW_PACK, &notify),
             EFI_SUCCESS);
-  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  fakes::FakeHiiDriver driver(st(), kDriverA);
   const std::vector<UINT8> list = FormSetList(kFormSetGuid);
   const std::vector<UINT8> pathPackage = fwbuild::DevicePathPackage(driver.DevicePath());
   EFI_HII_HANDLE h = nullptr;
@@ -233,7 +233,7 @@ TEST_F(HiiWorld, DriverDevicePathBecomesADevicePathPackage) {
   EXPECT_EQ(listed, h);
 
   // A list that brings its own device-path package keeps just that one.
-  fwbuild::FakeHiiDriver other(st(), kDriverB);
+  fakes::FakeHiiDriver other(st(), kDriverB);
   const std::vector<UINT8> own = WithPackage(list, pathPackage);
   EFI_HII_HANDLE h2 = nullptr;
   ASSERT_EQ(other.Publish(own, &h2), EFI_SUCCESS);

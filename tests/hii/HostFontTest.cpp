@@ -148,7 +148,7 @@ TEST_F(FontTest, CollationAndDevicePathText) {
   EXPECT_EQ(b, u"setup");
 
   auto *text = Locate<EFI_DEVICE_PATH_TO_TEXT_PROTOCOL>(EFI_DEVICE_PATH_TO_TEXT_PROTOCOL_GUID);
-  fwbuild::FakeHiiDriver d(st(), kDriverA);
+  fakes::FakeHiiDriver d(st(), kDriverA);
   CHAR16 *s = text->ConvertDevicePathToText(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(d.DevicePath().data()),
                                              FALSE, FALSE);
   ASSERT_NE(s, nullptr);

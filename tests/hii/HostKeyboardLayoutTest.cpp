@@ -142,7 +142,7 @@ TEST_F(KeyboardLayoutTest, SetMakesItCurrentAndSignalsTheGroup) {
 
   // A later package's layout of the same GUID replaces the earlier one.
   const std::vector<UINT8> us2 = Layout(kUs, u"qwertz", u"US 2");
-  fwbuild::FakeHiiDriver driver(st(), kDriverA);
+  fakes::FakeHiiDriver driver(st(), kDriverA);
   ASSERT_EQ(driver.Publish(fwbuild::PackageListBuilder(kLayoutListGuid).Add(KeyboardPackage({us2})).Build()),
             EFI_SUCCESS);
   EXPECT_EQ(Find(&status).size(), 2u);

@@ -15,7 +15,7 @@ class DriveNames : public LegacyWorld {
  protected:
   void SetUp() override {
     LegacyWorld::SetUp();
-    ASSERT_EQ(host::InstallDemoLegacyDevices(platform(), &demo_), EFI_SUCCESS);
+    ASSERT_EQ(board::InstallDemoLegacyDevices(platform(), &demo_), EFI_SUCCESS);
   }
   EFI_HANDLE ChipsetDrive(UINT32 channel) {
     host::LegacyDriveOptions wanted;
@@ -92,7 +92,7 @@ TEST(CompactDevicePathText, OneTextPerNode) {
 TEST_F(DriveNames, DeletedOptionIsGoneAfterAReboot) {
   AddBootOption(1, u"First", FileOn(Mount(Folder({}), host::DevicePathKind::Usb, 1).partition, u"\\a.efi"));
   AddBootOption(2, u"Second", FileOn(Mount(Folder({}), host::DevicePathKind::Usb, 2).partition, u"\\b.efi"));
-  ASSERT_EQ(host::WriteDemoLegacyBootOptions(platform(), demo_, 0x10), EFI_SUCCESS);
+  ASSERT_EQ(board::WriteDemoLegacyBootOptions(platform(), demo_, 0x10), EFI_SUCCESS);
   ASSERT_EQ(EnumerateLoadOptions(), EFI_SUCCESS);
 
   EXPECT_EQ(DeleteBootOption(0x10), EFI_SUCCESS);  // a legacy option is never deleted

@@ -44,8 +44,8 @@ class LegacyOrder : public LegacyWorld {
  protected:
   void SetUp() override {
     LegacyWorld::SetUp();
-    ASSERT_EQ(host::InstallDemoLegacyDevices(platform(), &demo_), EFI_SUCCESS);
-    ASSERT_EQ(host::WriteDemoLegacyBootOptions(platform(), demo_, kHdd), EFI_SUCCESS);
+    ASSERT_EQ(board::InstallDemoLegacyDevices(platform(), &demo_), EFI_SUCCESS);
+    ASSERT_EQ(board::WriteDemoLegacyBootOptions(platform(), demo_, kHdd), EFI_SUCCESS);
     ASSERT_EQ(EnumerateLoadOptions(), EFI_SUCCESS);
   }
   BootOptionRecord &Hdd() { return *FindBootOption(kHdd); }

@@ -15,7 +15,7 @@
 #include "engine/core/BoardBusAccess.h"
 #include "fwbuild/hii/PackageList.h"
 #include "fwbuild/hii/StringPackageBuilder.h"
-#include "platform/host/legacy/DemoLegacyDevices.h"
+#include "board/devices/DemoLegacyDevices.h"
 
 namespace vexo::test {
 
@@ -64,7 +64,7 @@ class LegacyWorld : public BootOptionsWorld {
     Reboot();
     StartWorld();
     StartLegacy();
-    ASSERT_EQ(host::InstallDemoLegacyDevices(platform(), &demo_), EFI_SUCCESS);
+    ASSERT_EQ(board::InstallDemoLegacyDevices(platform(), &demo_), EFI_SUCCESS);
   }
 
   std::vector<UINT8> Stored(const CHAR16 *name, const EFI_GUID &guid) {
@@ -89,7 +89,7 @@ class LegacyWorld : public BootOptionsWorld {
   }
 
   static constexpr EFI_GUID kListGuid = {0x6b1c2a40, 0x3b4e, 0x4f61, {0x9a, 0x7c, 1, 2, 3, 4, 5, 9}};
-  host::DemoLegacyDevices demo_;
+  board::DemoLegacyDevices demo_;
   PostManagerProtocol post_{};
   std::vector<MessageBoxRecord> boxStore_;
   static inline std::vector<MessageBoxRecord> *boxes_ = nullptr;

@@ -13,7 +13,7 @@
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
 #include "forms/FormsFixture.h"
-#include "fwbuild/hii/FakeHiiDriver.h"
+#include "tests/support/hii/FakeHiiDriver.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
 
 namespace vexo::test {
@@ -115,7 +115,7 @@ class MergeWorld : public EngineWorld {
 
   // A driver that publishes one package list holding the form package.
   UINT64 Publish(const std::vector<UINT8> &FormPackage, const EFI_GUID &VendorGuid = kDriverGuid) {
-    drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), VendorGuid));
+    drivers_.push_back(std::make_unique<fakes::FakeHiiDriver>(st(), VendorGuid));
     EFI_HII_HANDLE handle = nullptr;
     EXPECT_EQ(drivers_.back()->Publish(fwbuild::PackageListBuilder(VendorGuid).Add(FormPackage).Build(), &handle),
               EFI_SUCCESS);
@@ -132,7 +132,7 @@ class MergeWorld : public EngineWorld {
   }
 
   FakeFormsServices services_;
-  std::vector<std::unique_ptr<fwbuild::FakeHiiDriver>> drivers_;
+  std::vector<std::unique_ptr<fakes::FakeHiiDriver>> drivers_;
   std::vector<UINT8> blob_;
   std::vector<PageSummary> compiled_;
 };

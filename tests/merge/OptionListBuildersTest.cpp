@@ -48,7 +48,7 @@ class OptionListBuilders : public HealthWorld {
     // The forms' package list carries an English string package for the option names.
     fwbuild::StringPackageBuilder strings({"en-US"});
     strings.ReserveThrough(74);
-    drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kOrderForms));
+    drivers_.push_back(std::make_unique<fakes::FakeHiiDriver>(st(), kOrderForms));
     EFI_HII_HANDLE handle = nullptr;
     ASSERT_EQ(drivers_.back()->Publish(
                   fwbuild::PackageListBuilder(kOrderForms).Add(OrderForms()).Add(strings.Packages()).Build(), &handle),

@@ -163,6 +163,8 @@ TEST_F(EventManagerTest, CreateEventRejectsBadTypes) {
       {EVT_NOTIFY_SIGNAL, TPL_CALLBACK, nullptr},
       {EVT_NOTIFY_SIGNAL, TPL_APPLICATION, Count},
       {EVT_NOTIFY_WAIT, TPL_HIGH_LEVEL + 1, Count},
+      {EVT_NOTIFY_WAIT, TPL_HIGH_LEVEL, Count},
+      {EVT_NOTIFY_SIGNAL, TPL_CALLBACK + 1, Count},  // between the levels
       {0x00000001, TPL_CALLBACK, Count},
   };
   for (const auto &bad : cases) {

@@ -121,6 +121,9 @@ TEST_F(HandleDatabaseTest, OpenByDriverBlocksUninstallUntilClosed) {
   EXPECT_EQ(out, &iface);
   EXPECT_EQ(bs()->OpenProtocol(controller, &guid, &out, agent, controller, EFI_OPEN_PROTOCOL_BY_DRIVER),
             EFI_ALREADY_STARTED);
+  // The same driver naming another controller still already manages the protocol.
+  EXPECT_EQ(bs()->OpenProtocol(controller, &guid, &out, agent, agent, EFI_OPEN_PROTOCOL_BY_DRIVER),
+            EFI_ALREADY_STARTED);
   EXPECT_EQ(bs()->OpenProtocol(controller, &guid, &out, controller, controller, EFI_OPEN_PROTOCOL_BY_DRIVER),
             EFI_ACCESS_DENIED);
   EXPECT_EQ(bs()->OpenProtocol(controller, &guid, nullptr, nullptr, nullptr, EFI_OPEN_PROTOCOL_TEST_PROTOCOL),

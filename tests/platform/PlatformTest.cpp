@@ -99,5 +99,16 @@ TEST_F(PlatformTest, RunUntilAdvancesVirtualTimeUpToTheLimit) {
   EXPECT_EQ(platform().GetClock().NowMicros(), 3'500'000u);
 }
 
+TEST_F(PlatformTest, MonotonicCountBelongsToOneBoot) {
+  UINT64 first = 0, again = 0;
+  ASSERT_EQ(bs()->GetNextMonotonicCount(&first), EFI_SUCCESS);
+  ASSERT_EQ(bs()->GetNextMonotonicCount(&again), EFI_SUCCESS);
+  EXPECT_EQ(again, first + 1);
+  Reboot();
+  UINT64 afterReboot = 0;
+  ASSERT_EQ(bs()->GetNextMonotonicCount(&afterReboot), EFI_SUCCESS);
+  EXPECT_EQ(afterReboot, first);  // a new boot's count does not carry the last one's
+}
+
 }  // namespace
 }  // namespace vexo::test

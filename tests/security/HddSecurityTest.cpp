@@ -1,5 +1,6 @@
 #include <uefi/HddSecurity.h>
 
+#include "board/devices/DemoDrives.h"
 #include "SecurityFixture.h"
 #include "boot/security/HddSecurityState.h"
 #include "drivesec/DriveSecurity.h"
@@ -11,7 +12,7 @@ constexpr EFI_STATUS_CODE_VALUE kDriveLockedCode = 0x03051004;
 
 class HddSecurityTest : public SecurityFixture {
  protected:
-  void Install(std::vector<host::SecureDriveOptions> drives = host::DemoBoardDrives()) {
+  void Install(std::vector<host::SecureDriveOptions> drives = board::DemoBoardDrives()) {
     drives_ = host::InstallSecureDrives(bs(), drives);
     ASSERT_EQ(drives_.size(), drives.size());
   }
@@ -70,7 +71,7 @@ TEST_F(HddSecurityTest, WrongPasswordsUserAndMasterPhases) {
   for (const Case &c : cases) {
     ResetSecurityState();
     platform().StatusCodes().Clear();
-    std::vector<host::SecureDriveOptions> drives = host::DemoBoardDrives();
+    std::vector<host::SecureDriveOptions> drives = board::DemoBoardDrives();
     drives[1].masterUsable = c.masterUsable;
     for (auto &drive : drives_) drive->Remove(bs());
     drives_.clear();

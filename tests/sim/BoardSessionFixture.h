@@ -9,11 +9,12 @@
 
 #include <filesystem>
 
+#include "board/devices/DemoDrives.h"
 #include "BoardMedia.h"
 #include "FactoryInstall.h"
 #include "Simulator.h"
 #include "board/data/UpdateKeyFiles.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 #include "fwbuild/image/DevicePathBuilder.h"
 #include "loader/BootMedia.h"
 #include "loader/OsLoaderImages.h"
@@ -49,7 +50,7 @@ class BoardSession : public ::testing::Test {
     ASSERT_TRUE(board::EnsureUpdateKeyPair(options.updateKeyPath, &error)) << error;
     key = *board::ReadUpdateKeyPair(options.updateKeyPath);
     // The system SSD alone: the demo board's locked data disk would ask for its password.
-    options.secureDrives = std::vector<host::SecureDriveOptions>{host::DemoBoardDrives().front()};
+    options.secureDrives = std::vector<host::SecureDriveOptions>{board::DemoBoardDrives().front()};
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "DevicePathBuilder.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 using namespace vexo;
 using namespace vexo::test;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "storage/FolderFileSystem.h"
 
 using namespace vexo;

@@ -4,8 +4,8 @@
 
 #include "PlatformFixture.h"
 #include "TempFolder.h"
-#include "engine/util/DevicePathLib.h"
-#include "engine/util/Utf16.h"
+#include "lib/DevicePathLib.h"
+#include "lib/Utf16.h"
 #include "storage/Storage.h"
 
 using namespace vexo;

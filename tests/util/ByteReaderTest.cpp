@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 
 using namespace vexo;
 

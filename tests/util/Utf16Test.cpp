@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 using namespace vexo;
 

@@ -1,6 +1,6 @@
 #include "toolkit/decoders/BmpToBlt.h"
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 #include "engine/core/Memory.h"
 #include "toolkit/decoders/BltBuffer.h"
 

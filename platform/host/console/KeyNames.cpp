@@ -1,6 +1,6 @@
 #include "console/KeyNames.h"
 
-#include <engine/util/Utf16.h>
+#include <lib/Utf16.h>
 
 namespace vexo::host {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <engine/util/Utf16.h>
+#include <lib/Utf16.h>
 
 namespace vexo::host {
 namespace {

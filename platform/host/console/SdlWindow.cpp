@@ -6,7 +6,7 @@
 #include <SDL.h>
 #endif
 
-#include <engine/util/Utf16.h>
+#include <lib/Utf16.h>
 
 namespace vexo::host {
 

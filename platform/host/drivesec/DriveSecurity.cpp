@@ -169,21 +169,6 @@ EFI_STATUS EFIAPI SecureDrive::WhichIde(EFI_DISK_INFO_PROTOCOL *This, UINT32 *Id
   return EFI_SUCCESS;
 }
 
-std::vector<SecureDriveOptions> DemoBoardDrives() {
-  SecureDriveOptions system;
-  system.model = u"VEXO NVMe SSD 1TB";
-  system.bus = HddBusKind::Nvme;
-  system.pciDevice = 0x1D;
-  system.masterPassword = "MASTER";
-  SecureDriveOptions data;
-  data.model = u"VEXO SATA HDD 2TB";
-  data.bus = HddBusKind::Ahci;
-  data.port = 1;
-  data.userPassword = "DATA";
-  data.masterPassword = "MASTER";
-  return {system, data};
-}
-
 std::vector<std::unique_ptr<SecureDrive>> InstallSecureDrives(EFI_BOOT_SERVICES *bs,
                                                               const std::vector<SecureDriveOptions> &drives) {
   std::vector<std::unique_ptr<SecureDrive>> installed;

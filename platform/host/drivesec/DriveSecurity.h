@@ -83,10 +83,6 @@ class SecureDrive {
   EFI_HANDLE handle_ = nullptr;
 };
 
-// The drives of the demo board: a system SSD without a password and a data disk locked
-// with the user password "DATA" (master "MASTER").
-std::vector<SecureDriveOptions> DemoBoardDrives();
-
 // Makes and installs the given drives; the caller keeps them alive as long as the boot.
 std::vector<std::unique_ptr<SecureDrive>> InstallSecureDrives(EFI_BOOT_SERVICES *bs,
                                                               const std::vector<SecureDriveOptions> &drives);

@@ -1,6 +1,6 @@
 #include "platform/host/fv/DeviceImageReader.h"
 
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 #include <uefi/FileInfo.h>
 #include <uefi/LoadFile.h>

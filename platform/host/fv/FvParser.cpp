@@ -1,6 +1,6 @@
 #include "platform/host/fv/FvParser.h"
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 
 #include <cstring>
 

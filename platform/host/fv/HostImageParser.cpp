@@ -1,6 +1,6 @@
 #include "platform/host/fv/HostImageParser.h"
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 #include "platform/host/fv/HostImageFormat.h"
 
 #include <uefi/PeImage.h>

@@ -1,6 +1,6 @@
 #include "platform/host/fv/LzmaSections.h"
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 #include "platform/host/fv/LzmaDecoder.h"
 
 namespace vexo::host {

@@ -1,5 +1,5 @@
 // Device Path To Text over the driver's shared device-path formatter; results are pool strings.
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 #include "hii/HiiHost.h"
 
 namespace vexo::host {

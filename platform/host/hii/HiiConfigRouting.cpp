@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/util/ByteReader.h"
-#include "engine/util/ConfigString.h"
-#include "engine/util/DevicePathLib.h"
-#include "engine/util/Utf16.h"
+#include "lib/ByteReader.h"
+#include "lib/ConfigString.h"
+#include "lib/DevicePathLib.h"
+#include "lib/Utf16.h"
 #include "hii/HiiHost.h"
 
 namespace vexo::host {

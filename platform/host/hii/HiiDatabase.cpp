@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/util/ByteReader.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/ByteReader.h"
+#include "lib/DevicePathLib.h"
 #include "hii/HiiHost.h"
 
 namespace vexo::host {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "font/Unifont.h"
 #include "hii/HiiHost.h"
 

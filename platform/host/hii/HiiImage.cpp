@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/util/ByteReader.h"
+#include "lib/ByteReader.h"
 #include "hii/HiiHost.h"
 
 namespace vexo::host {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 #include "hii/HiiHost.h"
 
 namespace vexo::host {

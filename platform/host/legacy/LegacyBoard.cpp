@@ -6,7 +6,7 @@
 
 #include "BoardModel.h"
 #include "Platform.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo::host {
 namespace {

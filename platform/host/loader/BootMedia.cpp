@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/LoadOptionWriter.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Platform.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo::host {
 namespace {

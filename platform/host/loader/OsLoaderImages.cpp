@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "Platform.h"
-#include "boot/options/LoadOptionParser.h"
-#include "engine/util/DevicePathLib.h"
-#include "engine/util/Utf16.h"
+#include "lib/DevicePathLib.h"
+#include "lib/LoadOption.h"
+#include "lib/Utf16.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 
 namespace vexo::host {
@@ -55,15 +55,13 @@ std::u16string BootCurrentDescription(EFI_SYSTEM_TABLE *st) {
   UINTN size = sizeof(current);
   auto *guid = const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE);
   if (EFI_ERROR(rt->GetVariable(const_cast<CHAR16 *>(u"BootCurrent"), guid, nullptr, &size, &current))) return {};
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  std::u16string name = u"Boot";
-  for (int shift = 12; shift >= 0; shift -= 4) name.push_back(kHex[(current >> shift) & 0xF]);
+  std::u16string name = OptionVariableName(u"Boot", current);
   std::vector<UINT8> data(4096);
   size = data.size();
   if (EFI_ERROR(rt->GetVariable(name.data(), guid, nullptr, &size, data.data()))) return {};
-  BootOptionRecord record;
-  if (EFI_ERROR(ParseLoadOption(data.data(), size, &record))) return {};
-  return record.Description;
+  LoadOptionFields option;
+  if (EFI_ERROR(ReadLoadOption(data.data(), size, &option))) return {};
+  return option.Description;
 }
 
 EFI_STATUS EFIAPI BootingLoaderEntry(EFI_HANDLE image, EFI_SYSTEM_TABLE *st) {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo::host {
 

@@ -40,7 +40,7 @@ class FolderFileSystem {
   const std::string &Folder() const { return root_; }
   const std::u16string &Label() const { return settings_.label; }
   UINT64 VolumeSize() const;
-  // Handles opened and not yet closed (a test can check that a Part closed what it opened).
+  // Handles opened and not yet closed (a test can check that the driver closed what it opened).
   size_t OpenFileCount() const { return files_.size(); }
 
   struct File;

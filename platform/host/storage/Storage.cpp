@@ -5,7 +5,7 @@
 #include <uefi/MessagingDevicePath.h>
 
 #include "Platform.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo::host {
 

@@ -1,10 +1,10 @@
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 #include <cstring>
 
 #include <uefi/MessagingDevicePath.h>
 
-#include "engine/util/Utf16.h"
+#include "lib/Utf16.h"
 
 namespace vexo {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vexo::fwbuild {
+namespace vexo::fakes {
 
 class FakeHiiDriver {
  public:
@@ -76,4 +76,4 @@ class FakeHiiDriver {
   std::vector<EFI_HII_HANDLE> published_;
 };
 
-}  // namespace vexo::fwbuild
+}  // namespace vexo::fakes

@@ -1,4 +1,4 @@
-#include "engine/util/ConfigString.h"
+#include "lib/ConfigString.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/host/legacy/DemoLegacyDevices.h"
+#include "board/devices/DemoLegacyDevices.h"
 
 #include <uefi/GlobalVariable.h>
 
@@ -8,7 +8,8 @@
 #include "fwbuild/image/DevicePathBuilder.h"
 #include "platform/host/loader/BootMedia.h"
 
-namespace vexo::host {
+namespace vexo::board {
+using namespace vexo::host;
 namespace {
 
 constexpr EFI_GUID kLegacyDevOrderGuid = {0xa56074db, 0x65fe, 0x45f7, {0xbd, 0x21, 0x2d, 0x2b, 0xdd, 0x8e, 0x96, 0x52}};
@@ -109,4 +110,4 @@ EFI_STATUS WriteDemoLegacyBootOptions(Platform &platform, const DemoLegacyDevice
                          legacyOrder.size(), legacyOrder.data());
 }
 
-}  // namespace vexo::host
+}  // namespace vexo::board

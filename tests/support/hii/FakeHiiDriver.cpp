@@ -1,12 +1,12 @@
-#include "fwbuild/hii/FakeHiiDriver.h"
+#include "tests/support/hii/FakeHiiDriver.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/util/ConfigString.h"
-#include "engine/util/Utf16.h"
+#include "lib/ConfigString.h"
+#include "lib/Utf16.h"
 
-namespace vexo::fwbuild {
+namespace vexo::fakes {
 namespace {
 
 EFI_STATUS CopyToPool(EFI_BOOT_SERVICES *bs, const std::u16string &text, EFI_STRING *out) {
@@ -187,4 +187,4 @@ EFI_STATUS EFIAPI FakeHiiDriver::Callback(CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *
   return self->onCallback(Action, QuestionId, Type, Value, ActionRequest);
 }
 
-}  // namespace vexo::fwbuild
+}  // namespace vexo::fakes

@@ -5,7 +5,10 @@
 
 #include "platform/host/legacy/LegacyBoard.h"
 
-namespace vexo::host {
+namespace vexo::board {
+
+using host::LegacyBoard;
+using host::Platform;
 
 struct DemoLegacyDevices {
   LegacyBoard *board = nullptr;
@@ -28,4 +31,4 @@ EFI_STATUS InstallDemoLegacyDevices(Platform &platform, DemoLegacyDevices *out);
 // "BootOrder", and their groups in "LegacyDevOrder". Nothing when "LegacyDevOrder" exists.
 EFI_STATUS WriteDemoLegacyBootOptions(Platform &platform, const DemoLegacyDevices &devices, UINT16 FirstNumber);
 
-}  // namespace vexo::host
+}  // namespace vexo::board

@@ -6,7 +6,7 @@
 
 #include <uefi/MessagingDevicePath.h>
 
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {
