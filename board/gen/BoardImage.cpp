@@ -55,6 +55,26 @@ std::optional<Bytes> BuildBoardSetupData(std::string *error) {
   return fwbuild::WriteSetupData(input);
 }
 
+namespace {
+
+// The front end's file: its image, its name, the SetupData section and its own strings.
+fwbuild::FfsFileSpec FrontEndFile(const Bytes &image, const Bytes &setupData, const Bytes &driverStrings) {
+  Bytes run;
+  fwbuild::AppendSection(run, fwbuild::MakePe32Section(image));
+  fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"VexoFrontEnd"));
+  fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kSetupDataSectionGuid, setupData));
+  fwbuild::AppendSection(run, fwbuild::MakeRawSection(driverStrings));
+  return {kFrontEndFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)};
+}
+
+VOID AddLogoFiles(fwbuild::FvBuilder &fv, const Bytes &largeLogo) {
+  fv.AddFile(RawFile(kFullScreenLogoGuid, EncodeBmp24(DrawVexoLogo(800, 600))));
+  fv.AddFile(RawFile(kTextScreenLogoGuid, EncodeBmp24(DrawVexoLogo(240, 80))));
+  fv.AddFile(RawFile(kLargeScreenLogoGuid, largeLogo));
+}
+
+}  // namespace
+
 std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string *error) {
   std::optional<Bytes> frontEnd = fwbuild::BuildHostImage(kFrontEndEntryName, fwbuild::HostImageKind::BootServiceDriver);
   std::optional<Bytes> boardDriver =
@@ -73,14 +93,7 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   }
 
   fwbuild::FvBuilder fv(fwbuild::FvOptions{kBoardFvName});
-  {
-    Bytes run;
-    fwbuild::AppendSection(run, fwbuild::MakePe32Section(*frontEnd));
-    fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"VexoFrontEnd"));
-    fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kSetupDataSectionGuid, *setupData));
-    fwbuild::AppendSection(run, fwbuild::MakeRawSection(*driverStrings));
-    fv.AddFile({kFrontEndFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
-  }
+  fv.AddFile(FrontEndFile(*frontEnd, *setupData, *driverStrings));
   {
     const std::vector<Bytes> lists = BoardPackageLists();
     Bytes run;
@@ -99,10 +112,27 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
     fv.AddFile({kShellFileGuid, EFI_FV_FILETYPE_APPLICATION, std::move(run)});
   }
   for (int i = 0; i < 3; ++i) fv.AddFile(RawFile(kGuiFontGuids[i], inputs.fonts[i]));
-  fv.AddFile(RawFile(kFullScreenLogoGuid, EncodeBmp24(DrawVexoLogo(800, 600))));
-  fv.AddFile(RawFile(kTextScreenLogoGuid, EncodeBmp24(DrawVexoLogo(240, 80))));
-  fv.AddFile(RawFile(kLargeScreenLogoGuid, *largeLogo));
+  AddLogoFiles(fv, *largeLogo);
 
+  std::optional<Bytes> image = fv.Build();
+  if (!image) *error = "the firmware volume could not be laid out";
+  return image;
+}
+
+std::optional<Bytes> BuildFrontEndVolume(const Bytes &driverImage, const std::string &driverStringsText,
+                                         std::string *error) {
+  std::optional<Bytes> setupData = BuildBoardSetupData(error);
+  if (!setupData) return std::nullopt;
+  std::optional<Bytes> driverStrings = BuildDriverPackageList(driverStringsText, error);
+  if (!driverStrings) return std::nullopt;
+  std::optional<Bytes> largeLogo = EncodeJpeg(DrawVexoLogo(1280, 720));
+  if (!largeLogo) {
+    *error = "the logo could not be written";
+    return std::nullopt;
+  }
+  fwbuild::FvBuilder fv(fwbuild::FvOptions{kBoardFvName});
+  fv.AddFile(FrontEndFile(driverImage, *setupData, *driverStrings));
+  AddLogoFiles(fv, *largeLogo);
   std::optional<Bytes> image = fv.Build();
   if (!image) *error = "the firmware volume could not be laid out";
   return image;

@@ -25,4 +25,9 @@ std::optional<std::vector<UINT8>> BuildBoardSetupData(std::string *error);
 
 std::optional<std::vector<UINT8>> BuildBoardImage(const BoardImageInputs &inputs, std::string *error);
 
+// The volume the firmware build boots from on a real UEFI implementation: the front end's file
+// around a real driver image (DriverImage, a PE32+ boot-service driver), and the logos.
+std::optional<std::vector<UINT8>> BuildFrontEndVolume(const std::vector<UINT8> &DriverImage,
+                                                      const std::string &driverStringsText, std::string *error);
+
 }  // namespace vexo::board

@@ -1,6 +1,7 @@
 // vexo-board-gen: writes the demo board's firmware image, or makes its update key pair.
 //   vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2
 //   vexo-board-gen --update-key OUT.pub      (OUT.key beside it; a valid pair is kept)
+//   vexo-board-gen --front-end-volume OUT.fv DRIVER.efi DRIVER_STRINGS.tsv
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,24 @@ bool ReadFile(const char *path, std::string *out) {
   return true;
 }
 
+// Writes beside the target and moves it into place, so a reader never sees half a file.
+bool WriteFileAtomically(const char *path, const std::vector<UINT8> &bytes) {
+  const std::string tmp = std::string(path) + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), (std::streamsize)bytes.size());
+    if (!out) {
+      std::fprintf(stderr, "vexo-board-gen: cannot write %s\n", tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path) != 0) {
+    std::fprintf(stderr, "vexo-board-gen: cannot move %s into place\n", tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -28,6 +47,20 @@ int main(int argc, char **argv) {
     if (vexo::board::EnsureUpdateKeyPair(argv[2], &error)) return 0;
     std::fprintf(stderr, "vexo-board-gen: %s\n", error.c_str());
     return 1;
+  }
+  if (argc == 5 && std::string(argv[1]) == "--front-end-volume") {
+    std::string driver, strings, error;
+    if (!ReadFile(argv[3], &driver) || !ReadFile(argv[4], &strings)) {
+      std::fprintf(stderr, "vexo-board-gen: cannot read %s or %s\n", argv[3], argv[4]);
+      return 1;
+    }
+    std::optional<std::vector<UINT8>> volume =
+        vexo::board::BuildFrontEndVolume(std::vector<UINT8>(driver.begin(), driver.end()), strings, &error);
+    if (!volume) {
+      std::fprintf(stderr, "vexo-board-gen: %s\n", error.c_str());
+      return 1;
+    }
+    return WriteFileAtomically(argv[2], *volume) ? 0 : 1;
   }
   if (argc != 6) {
     std::fprintf(stderr, "usage: vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2\n");
@@ -52,18 +85,5 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "vexo-board-gen: %s\n", error.c_str());
     return 1;
   }
-  const std::string tmp = std::string(argv[1]) + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(image->data()), (std::streamsize)image->size());
-    if (!out) {
-      std::fprintf(stderr, "vexo-board-gen: cannot write %s\n", tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), argv[1]) != 0) {
-    std::fprintf(stderr, "vexo-board-gen: cannot move %s into place\n", tmp.c_str());
-    return 1;
-  }
-  return 0;
+  return WriteFileAtomically(argv[1], *image) ? 0 : 1;
 }

@@ -38,7 +38,7 @@ VOID ShowRowMessage(const BootFlowRow &row) {
   }
   out->Reset(out, FALSE);
   UINTN columns = 0, rows = 0;
-  if (out->Mode != nullptr && !EFI_ERROR(out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows))) {
+  if (!EFI_ERROR(QueryCurrentTextMode(out, &columns, &rows))) {
     SetTextGeometry(columns, rows);
   } else {
     SetTextGeometry(kFallbackTextColumns, kFallbackTextRows);

@@ -32,7 +32,7 @@ UINT8 ReadQuietBootByte() {
 VOID FitTextGeometry() {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *out = gST->ConOut;
   UINTN columns = 0, rows = 0;
-  if (out->Mode == nullptr || EFI_ERROR(out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows))) {
+  if (EFI_ERROR(QueryCurrentTextMode(out, &columns, &rows))) {
     SetTextGeometry(kFallbackTextColumns, kFallbackTextRows);
     return;
   }

@@ -8,6 +8,7 @@
 #include "boot/options/BootOptionServices.h"
 #include "boot/options/LaunchLoadOption.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/SystemServices.h"
 #include "engine/hooks/DefaultRoutines.h"
 #include "engine/hooks/HookDispatch.h"
 #include "lib/DevicePathLib.h"
@@ -57,10 +58,20 @@ EFI_STATUS LaunchOnEachHandle(EFI_GUID Protocol, MakePath Make) {
 
 }  // namespace
 
+namespace {
+
+// One debug line per launch: which option the board booted.
+VOID ReportLaunch(const BootOptionRecord &Record) {
+  DebugPrint(kDebugInfo, u"Booting Boot%04X \"%s\"", (UINT64)Record.OptionNumber, Record.Description.c_str());
+}
+
+}  // namespace
+
 EFI_STATUS LaunchBootOption(UINT16 Number, const UINT16 *OrderTail, UINTN Count) {
   const BootOptionRecord *record = FindBootOption(Number);
   if (record == nullptr) return EFI_NOT_FOUND;
   SetBootCurrent(Number);
+  ReportLaunch(*record);
   if (CurrentBootFlowCondition() != kFastBootCondition) SetBbsPriorities(*record, OrderTail, Count);
   const EFI_STATUS status = LaunchRecord(*record);
   DeleteBootCurrent();
@@ -76,6 +87,7 @@ EFI_STATUS LaunchBootMenuEntry(UINT16 Entry, UINT8) {
   if (record->IsLegacy() && EFI_ERROR(PutBbsDeviceFirst(*record, position))) return EFI_UNSUPPORTED;
 
   SetBootCurrent(record->OptionNumber);
+  ReportLaunch(*record);
   EFI_HANDLE marker = nullptr;
   EFI_GUID markerGuid = kBootMenuLaunchMarker;
   const EFI_STATUS installed = gBS->InstallProtocolInterface(&marker, &markerGuid, EFI_NATIVE_INTERFACE, nullptr);

@@ -97,7 +97,7 @@ VOID DrawPostLogo() {
     gPostConsole.ConsoleControl->SetMode(gPostConsole.ConsoleControl, EfiConsoleControlScreenText);
   }
   UINTN columns = 0, rows = 0;
-  if (out->Mode == nullptr || EFI_ERROR(out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows))) {
+  if (EFI_ERROR(QueryCurrentTextMode(out, &columns, &rows))) {
     SetTextGeometry(kFallbackTextColumns, kFallbackTextRows);
   } else if (rows > gTextScreen.Rows && columns > gTextScreen.Columns) {
     SelectTextMode();

@@ -1,11 +1,8 @@
 #include "boot/security/PasswordField.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstring>
 
+#include "boot/security/PasswordCrypto.h"
 #include "engine/core/SecureWipe.h"
 
 namespace vexo {
@@ -30,12 +27,11 @@ VOID FillHashInput(const CHAR16 *Text, UINTN Chars, HashInput *Input) {
 
 bool DeriveHash(const HashInput &Input, const UINT8 *Salt, UINT8 *Hash) {
   UINT8 out[kPasswordHashBytes];
-  const int ok = PKCS5_PBKDF2_HMAC(reinterpret_cast<const char *>(Input.Bytes), static_cast<int>(Input.Size), Salt,
-                                   static_cast<int>(kPasswordSaltBytes), static_cast<int>(kPasswordHashIterations),
-                                   EVP_sha256(), static_cast<int>(sizeof(out)), out);
-  if (ok == 1) std::memcpy(Hash, out, sizeof(out));
+  const bool ok = DerivePbkdf2Sha256(Input.Bytes, Input.Size, Salt, kPasswordSaltBytes, kPasswordHashIterations, out,
+                                     sizeof(out));
+  if (ok) std::memcpy(Hash, out, sizeof(out));
   WipeMemory(out, sizeof(out));
-  return ok == 1;
+  return ok;
 }
 
 }  // namespace
@@ -65,7 +61,7 @@ EFI_STATUS EncodePasswordField(const CHAR16 *Text, UINTN TextChars, UINT8 *Field
     HashInput input;
     FillHashInput(Text, chars, &input);
     std::memcpy(field.Tag, kPasswordFieldTag.data(), sizeof(field.Tag));
-    if (RAND_bytes(field.Salt, sizeof(field.Salt)) != 1 || !DeriveHash(input, field.Salt, field.Hash)) {
+    if (!FillRandomBytes(field.Salt, sizeof(field.Salt)) || !DeriveHash(input, field.Salt, field.Hash)) {
       return EFI_DEVICE_ERROR;
     }
   }
@@ -84,14 +80,14 @@ FieldMatch VerifyPasswordField(const UINT8 *Field, const CHAR16 *Text, UINTN Tex
     std::memcpy(&stored, Field, sizeof(stored));
     UINT8 hash[kPasswordHashBytes];
     const bool derived = DeriveHash(input, stored.Salt, hash);
-    const bool equal = derived && CRYPTO_memcmp(hash, stored.Hash, sizeof(hash)) == 0;
+    const bool equal = derived && ConstantTimeEqual(hash, stored.Hash, sizeof(hash));
     WipeMemory(hash, sizeof(hash));
     return equal ? FieldMatch::Match : FieldMatch::NoMatch;
   }
   // An old field: the upper-cased text itself, zero-padded.
   UINT8 candidate[kPasswordFieldBytes] = {};
   std::memcpy(candidate, input.Bytes, input.Size);
-  const bool equal = CRYPTO_memcmp(candidate, Field, sizeof(candidate)) == 0;
+  const bool equal = ConstantTimeEqual(candidate, Field, sizeof(candidate));
   WipeMemory(candidate, sizeof(candidate));
   return equal ? FieldMatch::LegacyMatch : FieldMatch::NoMatch;
 }

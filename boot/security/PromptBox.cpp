@@ -46,7 +46,7 @@ VOID SwitchToTextScreen() {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *out = gST->ConOut;
   UINTN columns = kFallbackTextColumns;
   UINTN rows = kFallbackTextRows;
-  if (out != nullptr && out->Mode != nullptr) out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows);
+  QueryCurrentTextMode(out, &columns, &rows);
   if (columns != gTextScreen.Columns || rows != gTextScreen.Rows) SelectTextMode();
   ClearGraphicsScreen();
 }

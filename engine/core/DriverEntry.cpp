@@ -8,9 +8,12 @@
 #include "engine/core/DisplayWidth.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SystemServices.h"
 #include "engine/browser/FormBrowser2.h"
 #include "engine/callbacks/ConfigAccessCallbacks.h"
 #include "engine/merge/PackageNotifications.h"
+#include "engine/forms/EngineTables.h"
+#include "engine/forms/FormsState.h"
 #include "engine/forms/SetupDataLoader.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/hooks/HookDispatch.h"
@@ -171,7 +174,13 @@ EFI_STATUS DriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
 EFI_STATUS ModuleEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   RunLibraryConstructors(ImageHandle, SystemTable);
   const EFI_STATUS status = DriverEntryWith(Routines, ImageHandle, SystemTable);
-  if (EFI_ERROR(status)) RunLibraryDestructors(ImageHandle, SystemTable);
+  if (EFI_ERROR(status)) {
+    DebugPrint(kDebugError, u"Front end did not start: %r", status);
+    RunLibraryDestructors(ImageHandle, SystemTable);
+  } else {
+    DebugPrint(kDebugInfo, u"Front end started: setup data with %d pages and %d variables",
+               (UINT64)PageCount(gForms.Tables), (UINT64)VariableCount(gForms.Tables));
+  }
   return status;
 }
 

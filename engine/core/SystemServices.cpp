@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "engine/core/EngineGlobals.h"
+#ifdef VEXO_FIRMWARE
+#include "firmware/runtime/FirmwareRuntime.h"
+#endif
 
 namespace vexo {
 namespace {
@@ -42,9 +45,6 @@ EFI_STATUS SendStatusCode(EFI_STATUS_CODE_TYPE Type, EFI_STATUS_CODE_VALUE Value
 }
 
 EFI_STATUS DebugPrintV(UINT32, const CHAR16 *Format, std::span<const FormatArg> Args) {
-  EFI_STATUS status = LocateStatusCode();
-  if (EFI_ERROR(status)) return status;
-
   CHAR16 line[kDebugLineChars];
   const UINTN length = FormatWideTextV(line, kDebugLineChars, Format, Args);
   if (length == kFormatError) return EFI_INVALID_PARAMETER;
@@ -58,6 +58,11 @@ EFI_STATUS DebugPrintV(UINT32, const CHAR16 *Format, std::span<const FormatArg> 
   record.Header.Size = (UINT16)(length + 1);
   record.Header.Type = EFI_STATUS_CODE_DATA_TYPE_STRING_GUID;
   for (UINTN i = 0; i < length; ++i) record.Text[i] = line[i] < 0x80 ? (CHAR8)line[i] : '?';
+#ifdef VEXO_FIRMWARE
+  firmware::WriteDebugLine(record.Text);
+#endif
+  EFI_STATUS status = LocateStatusCode();
+  if (EFI_ERROR(status)) return status;
   return gSystemServices.StatusCode->ReportStatusCode(EFI_DEBUG_CODE, EFI_DC_UNSPECIFIED, 0, nullptr,
                                                      &record.Header);
 }

@@ -14,8 +14,16 @@ constexpr CHAR8 kEnglish[] = "en-US";
 constexpr CHAR8 kDefaultLanguageCode[] = "DEFAULT_LANGUAGE_CODE";
 constexpr UINTN kLanguageListBytes = 4096;
 
+// The engine's own package list by its stand-in handle.
 EFI_HII_HANDLE Resolve(EFI_HII_HANDLE packageList) {
   return packageList == kOwnPackageList ? (EFI_HII_HANDLE)gStartup.OwnHiiHandle : packageList;
+}
+
+// TRUE when a call names the engine's own package list and the driver has none (its image carried
+// no package list): such a call ends here, never reaching the HII database with the stand-in
+// handle, which a firmware's database may take for one of its own records.
+bool MissingOwnList(EFI_HII_HANDLE packageList) {
+  return packageList == kOwnPackageList && gStartup.OwnHiiHandle == nullptr;
 }
 
 // Copies "PlatformLang" into Cache (cut to its size); false when the variable is missing.
@@ -45,7 +53,8 @@ EFI_HII_STRING_PROTOCOL *LibraryHiiString() {
 EFI_STATUS GetStringByCandidates(EFI_HII_HANDLE packageList, EFI_STRING_ID id, std::span<const CHAR8 *const> candidates,
                                  UINTN *size, CHAR16 *buffer) {
   EFI_HII_STRING_PROTOCOL *hii = LibraryHiiString();
-  if (hii == nullptr) return EFI_NOT_FOUND;
+  if (hii == nullptr || MissingOwnList(packageList)) return EFI_NOT_FOUND;
+  packageList = Resolve(packageList);
   const std::string supported = GetSupportedLanguages(hii, packageList);
   if (supported.empty()) return EFI_NOT_FOUND;
   std::vector<const CHAR8 *> list(candidates.begin(), candidates.end());
@@ -115,7 +124,7 @@ EFI_STATUS GetHiiStringAlloc(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, UINTN
 }
 
 CHAR16 *GetHiiString(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, const CHAR16 *Language) {
-  if (EFI_ERROR(LocateHiiProtocols())) return nullptr;
+  if (EFI_ERROR(LocateHiiProtocols()) || MissingOwnList(PackageList)) return nullptr;
   const EFI_HII_HANDLE packageList = Resolve(PackageList);
 
   std::array<CHAR8, kLanguageCacheBytes> language{};
@@ -167,7 +176,10 @@ CHAR16 *GetHiiString(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, const CHAR16 
 
 EFI_STRING_ID SetHiiStringForLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, const CHAR16 *Language,
                                       const CHAR16 *Text) {
-  if (EFI_ERROR(LocateHiiProtocols()) || Text == nullptr || Language == nullptr) return kNoStringId;
+  if (EFI_ERROR(LocateHiiProtocols()) || Text == nullptr || Language == nullptr || MissingOwnList(PackageList)) {
+    return kNoStringId;
+  }
+  PackageList = Resolve(PackageList);
   EFI_HII_STRING_PROTOCOL *hii = gStartup.HiiString;
 
   std::vector<CHAR8> languages(kLanguageListBytes, 0);
@@ -223,6 +235,8 @@ EFI_STATUS SetHiiStringPrintfV(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, con
                                std::span<const FormatArg> Args) {
   EFI_STATUS status = LocateHiiProtocols();
   if (EFI_ERROR(status)) return status;
+  if (MissingOwnList(PackageList)) return EFI_NOT_FOUND;
+  PackageList = Resolve(PackageList);
   EFI_HII_STRING_PROTOCOL *hii = gStartup.HiiString;
 
   std::vector<CHAR16> text(kPrintfStringChars, 0);

@@ -376,7 +376,9 @@ EFI_STATUS Merger::Run() {
 
 EFI_STATUS MergeHiiDatabase() {
   Merger merger;
-  return merger.Run();
+  const EFI_STATUS status = merger.Run();
+  if (!EFI_ERROR(status)) ReportMergedTables();
+  return status;
 }
 
 VOID ResetEngineTables() {

@@ -22,6 +22,8 @@ inline constexpr UINTN kExtraRootRefCount = 9;
 // Builds the run-time tables from the setup data and every package list with forms.
 // EFI_OUT_OF_RESOURCES when a table cannot be allocated.
 EFI_STATUS MergeHiiDatabase();
+// One debug line of what the merge made: pages, those from other drivers, controls, variables.
+VOID ReportMergedTables();
 // Releases the merged tables and returns to the tables of the setup data alone.
 VOID ReleaseMergedTables();
 

@@ -69,6 +69,10 @@ VOID FlushScreenCells(UINT64 First, UINT64 Last);
 
 // Puts the console into the mode of the geometry, else 80 x 24 in mode 0.
 EFI_STATUS SelectTextMode();
+// The size of the console's current text mode. EFI_NOT_READY when the console has no mode set
+// (Mode->Mode is -1 until a first SetMode): a console is never asked about mode -1, which some
+// index without a check.
+EFI_STATUS QueryCurrentTextMode(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Out, UINTN *Columns, UINTN *Rows);
 // Fills the whole Graphics Output screen with black.
 VOID ClearGraphicsScreen();
 

@@ -26,6 +26,13 @@ EFI_STATUS SelectTextMode() {
   return status;
 }
 
+EFI_STATUS QueryCurrentTextMode(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *Out, UINTN *Columns, UINTN *Rows) {
+  if (Out == nullptr || Out->Mode == nullptr || Out->Mode->Mode < 0 || Out->Mode->Mode >= Out->Mode->MaxMode) {
+    return EFI_NOT_READY;
+  }
+  return Out->QueryMode(Out, (UINTN)Out->Mode->Mode, Columns, Rows);
+}
+
 VOID ClearGraphicsScreen() {
   EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = gTextScreen.GraphicsOutput;
   if (gop == nullptr || gop->Mode == nullptr || gop->Mode->Info == nullptr) return;
