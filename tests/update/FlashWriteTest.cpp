@@ -136,8 +136,9 @@ TEST_F(FlashWriteTest, CapsuleHobsOfTheFlashUpdateBoot) {
   };
   Bytes wrongInner = image;
   wrongInner[3] ^= 0x40;
-  // Order: header too large, wrong inner GUID, then the good one.
+  // Order: header too large, an inner header that does not fit, wrong inner GUID, the good one.
   platform().Hobs().AddCapsuleHob(wrap(image, 0x7FFFFFFF));
+  platform().Hobs().AddCapsuleHob(wrap(Bytes(image.begin(), image.begin() + 20), sizeof(EFI_CAPSULE_HEADER)));
   platform().Hobs().AddCapsuleHob(wrap(wrongInner, sizeof(EFI_CAPSULE_HEADER)));
   platform().Hobs().AddCapsuleHob(wrap(image, sizeof(EFI_CAPSULE_HEADER)));
   VOID *found = nullptr;

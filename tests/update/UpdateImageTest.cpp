@@ -88,6 +88,14 @@ TEST_F(UpdateImageTest, VolumesAreFoundAtWhole4KiBStepsFromTheSearchStart) {
   // A first volume without the file, the wanted one right behind it (scan goes on at its end).
   Bytes two = Volume(EFI_GUID{1}, EFI_FV_FILETYPE_DRIVER, fwbuild::MakeRawSection(Bytes(10, 2)));
   two.insert(two.end(), volume.begin(), volume.end());
+  // A volume with an extended header has its first file after it.
+  fwbuild::FvOptions named;
+  named.fvName = EFI_GUID{0xabcdef};
+  const Bytes withExtHeader = *fwbuild::FvBuilder(named)
+                                   .AddFile({FLASH_DRIVER_FILE_GUID, EFI_FV_FILETYPE_DRIVER,
+                                             fwbuild::MakePe32Section(Bytes(40, 1))})
+                                   .Build();
+  EXPECT_EQ(FindDriverSection(withExtHeader), 44u);
   EXPECT_EQ(FindDriverSection(atStep), 44u);
   EXPECT_EQ(FindDriverSection(offStep), 0u);
   EXPECT_EQ(FindDriverSection(two), 44u);
