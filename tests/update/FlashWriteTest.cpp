@@ -26,13 +26,6 @@ class FlashWriteTest : public UpdateWorld {
     status = LocateFlashInterface(&flash);
     return VerifyImageWithFlashInterface(image.data(), status, flash);
   }
-  static FlashImageIdentity Identity() {
-    FlashInterface *flash = nullptr;
-    FlashImageIdentity identity{};
-    EXPECT_EQ(LocateFlashInterface(&flash), EFI_SUCCESS);
-    EXPECT_EQ(ReadFlashImageIdentity(flash, &identity), EFI_SUCCESS);
-    return identity;
-  }
   std::u16string errorText() const { return std::u16string(error_, StrLen16(error_)); }
   CHAR16 error_[kFlashErrorTextChars] = {};
 };
@@ -53,10 +46,10 @@ TEST_F(FlashWriteTest, ADriverSignedWithAnotherKeyOrNotAtAllIsRefused) {
 TEST_F(FlashWriteTest, TheCheckedImageReplacesTheRunningInterface) {
   Bytes first = *fwbuild::BuildUpdateImage(Spec("Board A", "01", "02", "01/01/2026"));
   ASSERT_EQ(CheckAndVerify(first), EFI_SUCCESS);
-  EXPECT_STREQ(Identity().ModelName, "Board A");
+  EXPECT_STREQ(InstalledIdentity().ModelName, "Board A");
   Bytes second = *fwbuild::BuildUpdateImage(Spec("Board B", "03", "04", "02/02/2026"));
   ASSERT_EQ(CheckAndVerify(second), EFI_SUCCESS);
-  const FlashImageIdentity identity = Identity();
+  const FlashImageIdentity identity = InstalledIdentity();
   EXPECT_STREQ(identity.ModelName, "Board B");
   EXPECT_STREQ(identity.VersionPart1, "03");
   EXPECT_STREQ(identity.VersionPart2, "04");

@@ -45,13 +45,6 @@ class UpdateFromUsbTest : public UpdateWorld {
     ASSERT_EQ(bs()->LoadImage(FALSE, gImageHandle, nullptr, image.data(), image.size(), &handle), EFI_SUCCESS);
     ASSERT_EQ(bs()->StartImage(handle, nullptr, nullptr), EFI_SUCCESS);
   }
-  static FlashImageIdentity Running() {
-    FlashInterface *flash = nullptr;
-    FlashImageIdentity identity{};
-    EXPECT_EQ(LocateFlashInterface(&flash), EFI_SUCCESS);
-    EXPECT_EQ(ReadFlashImageIdentity(flash, &identity), EFI_SUCCESS);
-    return identity;
-  }
 };
 
 TEST_F(UpdateFromUsbTest, AFileMadeByTheToolIsReadCheckedAndWrittenAndRunsAfterTheReset) {
@@ -69,7 +62,7 @@ TEST_F(UpdateFromUsbTest, AFileMadeByTheToolIsReadCheckedAndWrittenAndRunsAfterT
   ASSERT_EQ(host::MountHostFolder(platform(), stick.string(), host::DevicePathKind::Usb, 1, &usb), EFI_SUCCESS);
   InstallConsole(true);
   StartRunningFlashDriver();
-  EXPECT_STREQ(Running().VersionPart2, "09");  // the board's own firmware
+  EXPECT_STREQ(InstalledIdentity().VersionPart2, "09");  // the board's own firmware
 
   ASSERT_EQ(BuildUsbVolumeList(), EFI_SUCCESS);
   ASSERT_EQ(gUsbVolumeList.UsbVolumeCount, 1u);
@@ -86,7 +79,7 @@ TEST_F(UpdateFromUsbTest, AFileMadeByTheToolIsReadCheckedAndWrittenAndRunsAfterT
   FlashInterface *flash = nullptr;
   EFI_STATUS status = LocateFlashInterface(&flash);
   ASSERT_EQ(VerifyImageWithFlashInterface(image, status, flash), EFI_SUCCESS);
-  const FlashImageIdentity identity = Running();
+  const FlashImageIdentity identity = InstalledIdentity();
   EXPECT_STREQ(identity.ModelName, "KYX Q770-NOVA MARINE");
   EXPECT_STREQ(identity.VersionPart1, "04");
   EXPECT_STREQ(identity.VersionPart2, "10");
@@ -103,8 +96,8 @@ TEST_F(UpdateFromUsbTest, AFileMadeByTheToolIsReadCheckedAndWrittenAndRunsAfterT
   // The next boot runs what was written.
   RebootWorld();
   StartRunningFlashDriver();
-  EXPECT_STREQ(Running().VersionPart2, "10");
-  EXPECT_STREQ(Running().ReleaseDate, "11/02/2026");
+  EXPECT_STREQ(InstalledIdentity().VersionPart2, "10");
+  EXPECT_STREQ(InstalledIdentity().ReleaseDate, "11/02/2026");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "storage/FolderFileSystem.h"
 #include "update/UpdateState.h"
 #include "update/files/UsbVolumeList.h"
+#include "update/image/UpdateImages.h"
 
 namespace vexo::test {
 
@@ -127,6 +128,15 @@ class UpdateWorld : public PlatformFixture {
     spec.identity = {model, v1, v2, date};
     spec.signingKey = key_.privateKey;
     return spec;
+  }
+
+  // The identity the installed flash interface reports.
+  static FlashImageIdentity InstalledIdentity() {
+    FlashInterface *flash = nullptr;
+    FlashImageIdentity identity{};
+    EXPECT_EQ(LocateFlashInterface(&flash), EFI_SUCCESS);
+    EXPECT_EQ(ReadFlashImageIdentity(flash, &identity), EFI_SUCCESS);
+    return identity;
   }
 
   fwbuild::SigningKey key_;
