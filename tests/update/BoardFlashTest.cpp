@@ -25,7 +25,12 @@ class BoardFlashTest : public PlatformFixture {
     gRT = rt();
     std::vector<UINT8> image;
     ASSERT_TRUE(board::ReadBoardImage(VEXO_BOARD_FD, &image)) << VEXO_BOARD_FD;
-    ASSERT_EQ(board::DispatchBoardImage(platform(), std::move(image), false, &dispatched_), EFI_SUCCESS);
+    std::vector<UINT8> key;
+    ASSERT_TRUE(board::ReadBoardImage(board::DefaultUpdateKeyPath(), &key));
+    host::HostImageOptions options;
+    options.updatePublicKey = std::move(key);
+    ASSERT_EQ(board::DispatchBoardImage(platform(), std::move(image), false, &dispatched_, std::move(options)),
+              EFI_SUCCESS);
   }
   void TearDown() override {
     ResetDriverState();
@@ -48,15 +53,33 @@ TEST_F(BoardFlashTest, TheBoardsFlashDriverDescribesTheRunningFirmware) {
 
 EFI_STATUS EFIAPI NotStarted(EFI_HANDLE, EFI_SYSTEM_TABLE *) { return EFI_UNSUPPORTED; }
 
-TEST_F(BoardFlashTest, TheFrontEndReadsItsBuildSettingsFromItsOwnFile) {
-  // The front end's image is loaded, not started: its handle is what the driver reads through.
+// The front end's image loaded, not started: its handle is the driver's own, which it reads
+// its file through and loads flash drivers under.
+void LoadFrontEndImage(host::Platform &platform, EFI_HANDLE fv) {
   host::RegisterHostEntryPoint(board::kFrontEndEntryName, NotStarted);
-  ASSERT_EQ(board::LoadFrontEnd(platform(), dispatched_.fvHandle, &gImageHandle), EFI_SUCCESS);
+  EXPECT_EQ(board::LoadFrontEnd(platform, fv, &gImageHandle), EFI_SUCCESS);
   host::UnregisterHostEntryPoint(board::kFrontEndEntryName);
+}
+
+TEST_F(BoardFlashTest, TheFrontEndReadsItsBuildSettingsFromItsOwnFile) {
+  LoadFrontEndImage(platform(), dispatched_.fvHandle);
   const UpdateBuildSettings &settings = GetUpdateBuildSettings();
   EXPECT_STREQ(settings.ModelId, board::kBoardModelId);
   EXPECT_STREQ(settings.BuildDate, board::kBoardBuildDate);
   EXPECT_EQ(StrLen16(settings.ConsoleLockPassword), kConsoleLockPasswordChars);
+}
+
+TEST_F(BoardFlashTest, TheBoardsSampleUpdateFilePassesTheCheck) {
+  std::vector<UINT8> file;
+  ASSERT_TRUE(board::ReadBoardImage(VEXO_BOARD_SAMPLE_UPDATE, &file)) << VEXO_BOARD_SAMPLE_UPDATE;
+  LoadFrontEndImage(platform(), dispatched_.fvHandle);
+  ASSERT_EQ(CheckFirmwareImage(file.data(), file.size()), EFI_SUCCESS);
+  FlashInterface *flash = nullptr;
+  EFI_STATUS status = LocateFlashInterface(&flash);
+  ASSERT_EQ(VerifyImageWithFlashInterface(file.data(), status, flash), EFI_SUCCESS);
+  FlashImageIdentity identity{};
+  ASSERT_EQ(ReadFlashImageIdentity(flash, &identity), EFI_SUCCESS);
+  EXPECT_STREQ(identity.VersionPart2, "10");
 }
 
 }  // namespace
