@@ -51,18 +51,22 @@ TEST_F(UsbFilesTest, OnlyAUsbNodeBeforeAnyOtherMessagingNodeAndNoCdromMakesAUsbV
   struct Case {
     const char *what;
     Bytes path;
-    BOOLEAN usb;
+    UINT8 usb;
   };
   const Case cases[] = {
-      {"USB stick", UsbPath(1), TRUE},
-      {"USB CD-ROM drive", UsbCdromPath(1), FALSE},
-      {"SATA first, then USB", SataThenUsbPath(), FALSE},
-      {"SATA disk", SataPath(0), FALSE},
+      {"USB stick", UsbPath(1), 1},
+      {"USB CD-ROM drive", UsbCdromPath(2), 0},
+      {"SATA first, then USB", SataThenUsbPath(), 0},
+      {"SATA disk", SataPath(0), 0},
+      {"no device path", {}, 0},
   };
-  for (const Case &c : cases) {
-    EXPECT_EQ(IsUsbDevicePath(Dp(c.path)), c.usb) << c.what;
+  for (const Case &c : cases) InstallVolume(NewFolder(), c.path);
+  ASSERT_EQ(BuildUsbVolumeList(), EFI_SUCCESS);
+  ASSERT_EQ(gUsbVolumeList.VolumeCount, std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(gUsbVolumeList.IsUsbVolume[i], cases[i].usb) << cases[i].what;
   }
-  EXPECT_FALSE(IsUsbDevicePath(nullptr));
+  EXPECT_EQ(gUsbVolumeList.UsbVolumeCount, 1u);
 }
 
 TEST_F(UsbFilesTest, AVolumeWhoseRootCannotBeOpenedKeepsPlainNamesAndTheUsbCounterAdvances) {
