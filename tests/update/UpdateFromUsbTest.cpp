@@ -100,5 +100,21 @@ TEST_F(UpdateFromUsbTest, AFileMadeByTheToolIsReadCheckedAndWrittenAndRunsAfterT
   EXPECT_STREQ(InstalledIdentity().ReleaseDate, "11/02/2026");
 }
 
+TEST_F(UpdateFromUsbTest, TheToolRefusesAnIncompleteOrOverlongIdentity) {
+  const std::string out = (TempDir() / "x.cap").string();
+  const std::string base = Tool() + " update-image -o " + out;
+  const std::string cases[] = {
+      base + " --version 04 10 --date 11/02/2026",                                   // no model
+      base + " --model M --date 11/02/2026",                                         // no version
+      base + " --model " + std::string(40, 'M') + " --version 04 10 --date 11/02/2026",  // model too long
+      base + " --model M --version 04 10 --date 11/02/2026 --capsule --offset 70000",  // offset beyond 16 bits
+      base + " --model M --version 04 10 --date 11/02/2026 --bogus",
+  };
+  for (const std::string &command : cases) {
+    EXPECT_NE(std::system((command + " 2>/dev/null").c_str()), 0) << command;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 }  // namespace
 }  // namespace vexo::test
