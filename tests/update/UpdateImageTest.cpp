@@ -10,6 +10,7 @@
 #include "engine/core/Memory.h"
 #include "fwbuild/fv/CapsuleWriter.h"
 #include "fwbuild/fv/FvWriter.h"
+#include "fwbuild/fv/LzmaEncoder.h"
 #include "fwbuild/fv/SectionWriter.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "update/image/UpdateImages.h"
@@ -121,6 +122,36 @@ TEST_F(UpdateImageTest, TheDriverIsFoundThroughEveryWrapping) {
     spec.capsuleHeader = true;
     EXPECT_EQ(Check(*fwbuild::BuildUpdateImage(spec)), EFI_SUCCESS) << c.what;
     EXPECT_TRUE(installed_) << c.what;
+  }
+}
+
+TEST_F(UpdateImageTest, EachCompressionTypeOpensItsWay) {
+  const Bytes pe32 = fwbuild::MakePe32Section(Bytes(8, 3));
+  auto compressed = [&](UINT8 type, const Bytes &data) {
+    Bytes body = {0, 0, 0, 0, type};
+    body.insert(body.end(), data.begin(), data.end());
+    return fwbuild::MakeSection(EFI_SECTION_COMPRESSION, body);
+  };
+  // The platform's Decompress protocol serves the 13-byte-header LZMA form for type 1.
+  const Bytes lzma = *fwbuild::LzmaCompress(pe32);
+  struct Case {
+    const char *what;
+    Bytes section;
+  };
+  const Case cases[] = {
+      {"type 0: stored", compressed(EFI_NOT_COMPRESSED, pe32)},
+      {"type 1: through Decompress", compressed(EFI_STANDARD_COMPRESSION, lzma)},
+      {"type 2: LZMA", compressed(VEXO_LZMA_COMPRESSION, lzma)},
+      {"type 7: LZMA too", compressed(7, lzma)},
+  };
+  for (const Case &c : cases) {
+    VOID *found = nullptr;
+    UINTN size = 0;
+    EXPECT_EQ(ExtractCompressedSection(c.section.data(), c.section.size(), EFI_SECTION_PE32, &found, &size),
+              EFI_SUCCESS)
+        << c.what;
+    EXPECT_EQ(size, 12u) << c.what;
+    FreeAndClear(&found);
   }
 }
 
