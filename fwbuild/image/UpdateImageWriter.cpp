@@ -5,7 +5,7 @@
 #include "fwbuild/fv/SectionWriter.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/ImageSigning.h"
-#include "update/image/FlashInterface.h"
+#include "update/image/UpdateImageFormat.h"
 
 #include <cstring>
 

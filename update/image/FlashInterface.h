@@ -8,13 +8,12 @@
 
 #include <cstring>
 
+#include "update/image/UpdateImageFormat.h"
+
 namespace vexo {
 
 inline constexpr EFI_GUID FLASH_INTERFACE_PROTOCOL_GUID = {
     0x87d4c966, 0x0b3d, 0x486b, {0x8d, 0x53, 0xe5, 0xd1, 0xc9, 0xd8, 0x2e, 0x40}};
-// The firmware file of an update image whose PE32 section is its flash driver.
-inline constexpr EFI_GUID FLASH_DRIVER_FILE_GUID = {
-    0x97af1d95, 0x203c, 0x42de, {0x8d, 0x6b, 0xd1, 0x3e, 0xb7, 0xe5, 0xa5, 0x5a}};
 // Vendor GUID of "FwUpdCapGuid", which names the capsule GUID of the flash-update boot.
 inline constexpr EFI_GUID FW_UPDATE_CAPSULE_VARIABLE_GUID = {
     0x8e99c26b, 0x2c18, 0x44ce, {0x9f, 0x89, 0x1d, 0x93, 0x48, 0x57, 0xce, 0xa2}};
