@@ -33,6 +33,8 @@ inline constexpr EFI_GUID kShellFileGuid = {0xc57ad6b7, 0x0515, 0x40a8, {0x9d, 0
 inline constexpr EFI_GUID kBoardFvName = {0x3f0c7e52, 0x91a4, 0x4d6b, {0x8e, 0x12, 0x5a, 0x7c, 0x30, 0xd9, 0x44, 0xe1}};
 inline constexpr EFI_GUID kFrontEndFileGuid = {0x9b2d51a0, 0x6c3e, 0x4f17, {0xa5, 0x48, 0x2e, 0x91, 0x0b, 0x7d, 0xc6, 0x35}};
 inline constexpr EFI_GUID kBoardSetupDriverFileGuid = {0x5d8e0f63, 0x2a71, 0x4b94, {0xb0, 0x6c, 0x93, 0x1f, 0x58, 0x2e, 0xa4, 0x07}};
+// The board's own flash driver, which installs the flash interface of the running firmware.
+inline constexpr EFI_GUID kDemoFlashDriverFileGuid = {0x6a3d92c4, 0x1e58, 0x4f07, {0x8b, 0x2c, 0x95, 0x40, 0xd7, 0x1e, 0x63, 0xa8}};
 // Package-list GUIDs: the front end's own strings, and the board's forms.
 inline constexpr EFI_GUID kFrontEndPackageListGuid = {0xe0a6b3f4, 0x1d52, 0x4c89, {0x9b, 0x7e, 0x40, 0x2c, 0x6f, 0x11, 0xd8, 0x93}};
 
@@ -40,5 +42,6 @@ inline constexpr EFI_GUID kFrontEndPackageListGuid = {0xe0a6b3f4, 0x1d52, 0x4c89
 inline constexpr const char *kFrontEndEntryName = "ModuleEntry";
 inline constexpr const char *kBoardSetupDriverEntryName = "BoardSetupDriver";
 inline constexpr const char *kShellEntryName = "UefiShell";
+inline constexpr const char *kDemoFlashDriverEntryName = "DemoFlashDriver";
 
 }  // namespace vexo::board

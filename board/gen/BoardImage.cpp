@@ -1,5 +1,10 @@
 #include "board/gen/BoardImage.h"
 
+#include <random>
+
+#include "update/settings/UpdateBuildSettings.h"
+
+#include "board/data/BoardIdentity.h"
 #include "board/data/BoardImageLayout.h"
 #include "board/data/SetupFields.h"
 #include "board/forms/BoardForms.h"
@@ -10,6 +15,7 @@
 #include "fwbuild/fv/NvarStoreWriter.h"
 #include "fwbuild/fv/SectionWriter.h"
 #include "fwbuild/hii/PackageList.h"
+#include "fwbuild/image/BuildSettingsWriter.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
 
@@ -55,11 +61,33 @@ std::optional<Bytes> BuildBoardSetupData(std::string *error) {
   return fwbuild::WriteSetupData(input);
 }
 
+std::u16string MakeConsoleLockPassword() {
+  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::random_device random;
+  std::u16string password;
+  for (UINTN i = 0; i < kConsoleLockPasswordChars; ++i) password.push_back(kAlphabet[random() % (sizeof(kAlphabet) - 1)]);
+  return password;
+}
+
+std::optional<Bytes> BuildFrontEndSettings(const std::u16string &consoleLockPassword) {
+  fwbuild::BuildSettingsBuilder settings;
+  settings.Ascii(BuildSettingId::ModelId, kBoardModelId)
+      .Ascii(BuildSettingId::ModelName, kBoardModelName)
+      .Ascii(BuildSettingId::VersionPart1, kBoardVersionPart1)
+      .Ascii(BuildSettingId::VersionPart2, kBoardVersionPart2)
+      .Ascii(BuildSettingId::BuildDate, kBoardBuildDate);
+  if (!consoleLockPassword.empty()) settings.Wide(BuildSettingId::ConsoleLockPassword, consoleLockPassword);
+  return settings.Build();
+}
+
 std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string *error) {
   std::optional<Bytes> frontEnd = fwbuild::BuildHostImage(kFrontEndEntryName, fwbuild::HostImageKind::BootServiceDriver);
   std::optional<Bytes> boardDriver =
       fwbuild::BuildHostImage(kBoardSetupDriverEntryName, fwbuild::HostImageKind::BootServiceDriver);
   std::optional<Bytes> shell = fwbuild::BuildHostImage(kShellEntryName, fwbuild::HostImageKind::Application);
+  std::optional<Bytes> flashDriver =
+      fwbuild::BuildHostImage(kDemoFlashDriverEntryName, fwbuild::HostImageKind::BootServiceDriver);
+  std::optional<Bytes> settings = BuildFrontEndSettings(inputs.consoleLockPassword);
   std::optional<Bytes> setupData = BuildBoardSetupData(error);
   if (!setupData) return std::nullopt;
   std::optional<Bytes> driverStrings = BuildDriverPackageList(inputs.driverStringsText, error);
@@ -67,7 +95,7 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   std::optional<Bytes> stdDefaults = BuildDefaultStore(false);
   std::optional<Bytes> mfgDefaults = BuildDefaultStore(true);
   std::optional<Bytes> largeLogo = EncodeJpeg(DrawVexoLogo(1280, 720));
-  if (!frontEnd || !boardDriver || !shell || !stdDefaults || !mfgDefaults || !largeLogo) {
+  if (!frontEnd || !boardDriver || !shell || !flashDriver || !settings || !stdDefaults || !mfgDefaults || !largeLogo) {
     *error = "a host image, default store or logo could not be written";
     return std::nullopt;
   }
@@ -79,7 +107,14 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
     fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"VexoFrontEnd"));
     fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kSetupDataSectionGuid, *setupData));
     fwbuild::AppendSection(run, fwbuild::MakeRawSection(*driverStrings));
+    fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kBuildSettingsSectionGuid, *settings));
     fv.AddFile({kFrontEndFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
+  }
+  {
+    Bytes run;
+    fwbuild::AppendSection(run, fwbuild::MakePe32Section(*flashDriver));
+    fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"DemoFlash"));
+    fv.AddFile({kDemoFlashDriverFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
   }
   {
     const std::vector<Bytes> lists = BoardPackageLists();
