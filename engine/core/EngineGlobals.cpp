@@ -18,6 +18,7 @@
 #include "boot/options/BootOptionsState.h"
 #include "boot/screen/BootScreenState.h"
 #include "boot/security/SecurityState.h"
+#include "toolkit/ToolkitState.h"
 
 namespace vexo {
 
@@ -59,6 +60,7 @@ VOID ResetDriverState() {
   ResetBootOptionsState();
   ResetBootScreenState();
   ResetBootEventState();
+  toolkit::ResetToolkitState();
 }
 
 }  // namespace vexo

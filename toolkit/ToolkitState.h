@@ -1,0 +1,27 @@
+// The graphical toolkit's one state: its singletons and module globals. ResetToolkitState()
+// returns it to the driver's load-time values (ResetDriverState calls it).
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include "toolkit/files/DeviceTables.h"
+#include "toolkit/images/ImageCaches.h"
+
+#include <memory>
+
+namespace vexo::toolkit {
+
+struct ToolkitState {
+  // File layer: the volumes as the last device open saw them.
+  DeviceTables Devices;
+  // Image loading: the three caches and the placeholder holder (made on first use).
+  ImageCaches Images;
+  std::unique_ptr<PlaceholderHolder> Placeholder;
+};
+extern ToolkitState gToolkit;
+
+// Also installs the driver's file port and font-engine memory in gfx, so that gfx reads files
+// only through the file layer from driver start on.
+VOID ResetToolkitState();
+
+}  // namespace vexo::toolkit
