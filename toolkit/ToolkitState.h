@@ -11,12 +11,18 @@
 
 namespace vexo::toolkit {
 
+class CRootWidget;
+
 struct ToolkitState {
   // File layer: the volumes as the last device open saw them.
   DeviceTables Devices;
   // Image loading: the three caches and the placeholder holder (made on first use).
   ImageCaches Images;
   std::unique_ptr<PlaceholderHolder> Placeholder;
+  // Views: the screen size in pixels (set with the root widget's screen size) and the root.
+  UINT32 ScreenWidth = 0;
+  UINT32 ScreenHeight = 0;
+  CRootWidget *Root = nullptr;  // owned through its content view's delegate reference
 };
 extern ToolkitState gToolkit;
 

@@ -37,6 +37,7 @@ EFI_FILE_SYSTEM_INFO *ReadVolumeInfo(EFI_HANDLE Handle) {
 VOID RefreshDeviceTables() {
   DeviceTables &tables = gToolkit.Devices;
   FreeDeviceTables(tables);
+  if (gBS == nullptr) return;
   EFI_HANDLE *handles = nullptr;
   UINTN count = 0;
   if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, const_cast<EFI_GUID *>(&EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID),
