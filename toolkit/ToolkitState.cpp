@@ -17,6 +17,10 @@ VOID ResetToolkitState() {
   gToolkit.Placeholder.reset();
   gToolkit.ScreenWidth = 0;
   gToolkit.ScreenHeight = 0;
+  gToolkit.TimerManager.reset();
+  gToolkit.GuiManager.reset();
+  gToolkit.TscTicksPerSecond = 0;
+  gToolkit.OnePassFlag = 0;
   InstallFreeTypeMemory();
   InstallDriverFileIo();
   // The default typeface is read again through this boot's file layer.

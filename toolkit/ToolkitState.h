@@ -6,6 +6,8 @@
 
 #include "toolkit/files/DeviceTables.h"
 #include "toolkit/images/ImageCaches.h"
+#include "toolkit/loop/GuiManager.h"
+#include "toolkit/loop/TimerManager.h"
 
 #include <memory>
 
@@ -23,6 +25,12 @@ struct ToolkitState {
   UINT32 ScreenWidth = 0;
   UINT32 ScreenHeight = 0;
   CRootWidget *Root = nullptr;  // owned through its content view's delegate reference
+  // Loops and timers: the GUI manager, the timer manager, the counter's calibration, and the
+  // one-pass flag with which a dialog's owner keeps working between single modal passes.
+  std::unique_ptr<CGuiManager> GuiManager;
+  std::unique_ptr<CTimerManager> TimerManager;
+  UINT64 TscTicksPerSecond = 0;
+  UINT8 OnePassFlag = 0;
 };
 extern ToolkitState gToolkit;
 

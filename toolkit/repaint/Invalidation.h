@@ -10,5 +10,7 @@ void InvalidateViewContent(CView *view);
 void InvalidateViewRect(CView *view);
 // Null until the graphical session made the screen.
 CView *GetScreenView();
+// Queues the views invalidated during the pass for the next render.
+void FlushInvalidationList();
 
 }  // namespace vexo::toolkit

@@ -7,5 +7,6 @@ namespace vexo::toolkit {
 void InvalidateViewContent(CView *view) {}
 void InvalidateViewRect(CView *view) {}
 CView *GetScreenView() { return nullptr; }
+void FlushInvalidationList() {}
 
 }  // namespace vexo::toolkit
