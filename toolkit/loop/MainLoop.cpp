@@ -86,15 +86,19 @@ VOID RunMainLoopPass(CGuiManager *Manager) {
   if (Manager->PointerDevice != nullptr) RunPointerPerPass(Manager->PointerDevice);
 }
 
-VOID RunGuiMainLoop(CGuiManager *Manager) {
+// Passes until the flag is set at the end of one, waiting between them (not after a pass in
+// which the one-pass flag is set).
+static VOID RunLoop(CGuiManager *Manager, VOID (*Pass)(CGuiManager *), BOOLEAN CGuiManager::*Quit) {
   if (Manager == nullptr) return;
-  Manager->QuitFlag = FALSE;
+  Manager->*Quit = FALSE;
   for (;;) {
-    RunMainLoopPass(Manager);
-    if (Manager->QuitFlag) return;
+    Pass(Manager);
+    if (Manager->*Quit) return;
     if (gToolkit.OnePassFlag != 1) WaitBetweenPasses(Manager);
   }
 }
+
+VOID RunGuiMainLoop(CGuiManager *Manager) { RunLoop(Manager, RunMainLoopPass, &CGuiManager::QuitFlag); }
 
 VOID RunModalLoopPass(CGuiManager *Manager) {
   if (Manager == nullptr) return;
@@ -103,14 +107,6 @@ VOID RunModalLoopPass(CGuiManager *Manager) {
   if (gToolkit.OnePassFlag == 1) Manager->ModalQuitFlag = TRUE;
 }
 
-VOID RunModalLoop(CGuiManager *Manager) {
-  if (Manager == nullptr) return;
-  Manager->ModalQuitFlag = FALSE;
-  for (;;) {
-    RunModalLoopPass(Manager);
-    if (Manager->ModalQuitFlag) return;
-    WaitBetweenPasses(Manager);
-  }
-}
+VOID RunModalLoop(CGuiManager *Manager) { RunLoop(Manager, RunModalLoopPass, &CGuiManager::ModalQuitFlag); }
 
 }  // namespace vexo::toolkit

@@ -183,56 +183,47 @@ void CView::OnFocusLost() {
 
 BOOLEAN CView::OnKey(UINT32 action) { return delegate_ != nullptr ? delegate_->OnKey(action) : FALSE; }
 
-void CView::OnPrimaryDown(INT32 x, INT32 y, UINT32 flags, CView *hit) {
+// A pointer event goes to the delegate; without one, the events that bubble go to the parent.
+void CView::ForwardPointer(void (CWidget::*ToDelegate)(INT32, INT32, UINT32, CView *),
+                           void (CView::*ToParent)(INT32, INT32, UINT32, CView *), INT32 x, INT32 y, UINT32 flags,
+                           CView *hit) {
   if (delegate_ != nullptr) {
-    delegate_->OnPrimaryDown(x, y, flags, hit);
-  } else if (parent_ != nullptr) {
-    parent_->OnPrimaryDown(x, y, flags, hit);
+    (delegate_->*ToDelegate)(x, y, flags, hit);
+  } else if (ToParent != nullptr && parent_ != nullptr) {
+    (parent_->*ToParent)(x, y, flags, hit);
   }
+}
+
+void CView::OnPrimaryDown(INT32 x, INT32 y, UINT32 flags, CView *hit) {
+  ForwardPointer(&CWidget::OnPrimaryDown, &CView::OnPrimaryDown, x, y, flags, hit);
 }
 
 void CView::OnPrimaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) {
-    delegate_->OnPrimaryUp(x, y, flags, hit);
-  } else if (parent_ != nullptr) {
-    parent_->OnPrimaryUp(x, y, flags, hit);
-  }
+  ForwardPointer(&CWidget::OnPrimaryUp, &CView::OnPrimaryUp, x, y, flags, hit);
 }
 
 void CView::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) delegate_->OnClick(x, y, flags, hit);
+  ForwardPointer(&CWidget::OnClick, nullptr, x, y, flags, hit);
 }
 
 void CView::OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) {
-    delegate_->OnClickedElsewhere(x, y, flags, hit);
-  } else if (parent_ != nullptr) {
-    parent_->OnClickedElsewhere(x, y, flags, hit);
-  }
+  ForwardPointer(&CWidget::OnClickedElsewhere, &CView::OnClickedElsewhere, x, y, flags, hit);
 }
 
 void CView::OnThirdButton(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) delegate_->OnThirdButton(x, y, flags, hit);
+  ForwardPointer(&CWidget::OnThirdButton, nullptr, x, y, flags, hit);
 }
 
 void CView::OnDrag(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) delegate_->OnDrag(x, y, flags, hit);
+  ForwardPointer(&CWidget::OnDrag, nullptr, x, y, flags, hit);
 }
 
 void CView::OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) {
-    delegate_->OnPointerEnter(x, y, flags, hit);
-  } else if (parent_ != nullptr) {
-    parent_->OnPointerEnter(x, y, flags, hit);
-  }
+  ForwardPointer(&CWidget::OnPointerEnter, &CView::OnPointerEnter, x, y, flags, hit);
 }
 
 void CView::OnPointerLeave(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (delegate_ != nullptr) {
-    delegate_->OnPointerLeave(x, y, flags, hit);
-  } else if (parent_ != nullptr) {
-    parent_->OnPointerLeave(x, y, flags, hit);
-  }
+  ForwardPointer(&CWidget::OnPointerLeave, &CView::OnPointerLeave, x, y, flags, hit);
 }
 
 void CView::OnTimer(UINTN parameter) {

@@ -216,6 +216,9 @@ class CView {
   };
 
   void Unlink(CView *child);
+  void ForwardPointer(void (CWidget::*ToDelegate)(INT32, INT32, UINT32, CView *),
+                      void (CView::*ToParent)(INT32, INT32, UINT32, CView *), INT32 x, INT32 y, UINT32 flags,
+                      CView *hit);
   void UpdateAbsolutePosition();
   void UpdateChildPositions();
   void ChangeGeometry(INT32 *field, INT32 value, UINT32 mask, BOOLEAN horizontal);

@@ -22,24 +22,22 @@ bool Focusable(const CView *v) {
   return v->GetDelegate() != nullptr && v->IsFocusable() && v->IsVisible() && v->IsEnabled();
 }
 
-CView *SearchForward(CView *start, int depth) {
-  if (depth > kMaxFocusSearchDepth) return nullptr;
-  for (CView *v = start; v != nullptr; v = v->GetNextSibling()) {
-    if (!v->IsVisible()) continue;
-    if (Focusable(v)) return v;
-    if (CView *found = SearchForward(v->GetLinkedView(), depth + 1)) return found;
-    if (CView *found = SearchForward(v->GetFirstChild(), depth + 1)) return found;
-  }
-  return nullptr;
-}
+// The walk of FindFocusableForward (siblings after, first child) or Backward (siblings
+// before, last child).
+struct SearchDirection {
+  CView *(CView::*Sibling)() const;
+  CView *(CView::*Child)() const;
+};
+constexpr SearchDirection kForward{&CView::GetNextSibling, &CView::GetFirstChild};
+constexpr SearchDirection kBackward{&CView::GetPreviousSibling, &CView::GetLastChild};
 
-CView *SearchBackward(CView *start, int depth) {
+CView *Search(CView *start, const SearchDirection &direction, int depth) {
   if (depth > kMaxFocusSearchDepth) return nullptr;
-  for (CView *v = start; v != nullptr; v = v->GetPreviousSibling()) {
+  for (CView *v = start; v != nullptr; v = (v->*direction.Sibling)()) {
     if (!v->IsVisible()) continue;
     if (Focusable(v)) return v;
-    if (CView *found = SearchBackward(v->GetLinkedView(), depth + 1)) return found;
-    if (CView *found = SearchBackward(v->GetLastChild(), depth + 1)) return found;
+    if (CView *found = Search(v->GetLinkedView(), direction, depth + 1)) return found;
+    if (CView *found = Search((v->*direction.Child)(), direction, depth + 1)) return found;
   }
   return nullptr;
 }
@@ -137,7 +135,7 @@ CView *CView::HitTest(INT32 x, INT32 y, BOOLEAN targetsOnly) {
   return Contains(x, y) ? this : nullptr;
 }
 
-CView *CView::FindFocusableForward(CView *start) { return SearchForward(start, 0); }
-CView *CView::FindFocusableBackward(CView *start) { return SearchBackward(start, 0); }
+CView *CView::FindFocusableForward(CView *start) { return Search(start, kForward, 0); }
+CView *CView::FindFocusableBackward(CView *start) { return Search(start, kBackward, 0); }
 
 }  // namespace vexo::toolkit

@@ -46,32 +46,17 @@ void CWidget::SetView(CView *view) {
   Release();
 }
 
-void CWidget::OnPrimaryDown(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnPrimaryDown(x, y, flags, hit);
+// The base handlers pass the event, unchanged, to the view's parent view.
+void CWidget::Bubble(void (CView::*Event)(INT32, INT32, UINT32, CView *), INT32 x, INT32 y, UINT32 flags, CView *hit) {
+  if (view_ != nullptr && view_->GetParent() != nullptr) (view_->GetParent()->*Event)(x, y, flags, hit);
 }
 
-void CWidget::OnPrimaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnPrimaryUp(x, y, flags, hit);
-}
-
-void CWidget::OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnClickedElsewhere(x, y, flags, hit);
-}
-
-void CWidget::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnClick(x, y, flags, hit);
-}
-
-void CWidget::OnThirdButton(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnThirdButton(x, y, flags, hit);
-}
-
-void CWidget::OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnPointerEnter(x, y, flags, hit);
-}
-
-void CWidget::OnPointerLeave(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (view_ != nullptr && view_->GetParent() != nullptr) view_->GetParent()->OnPointerLeave(x, y, flags, hit);
-}
+void CWidget::OnPrimaryDown(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnPrimaryDown, x, y, flags, hit); }
+void CWidget::OnPrimaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnPrimaryUp, x, y, flags, hit); }
+void CWidget::OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnClickedElsewhere, x, y, flags, hit); }
+void CWidget::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnClick, x, y, flags, hit); }
+void CWidget::OnThirdButton(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnThirdButton, x, y, flags, hit); }
+void CWidget::OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnPointerEnter, x, y, flags, hit); }
+void CWidget::OnPointerLeave(INT32 x, INT32 y, UINT32 flags, CView *hit) { Bubble(&CView::OnPointerLeave, x, y, flags, hit); }
 
 }  // namespace vexo::toolkit

@@ -64,6 +64,8 @@ class CWidget {
   virtual ~CWidget();
 
  private:
+  void Bubble(void (CView::*Event)(INT32, INT32, UINT32, CView *), INT32 x, INT32 y, UINT32 flags, CView *hit);
+
   UINT64 userData_ = 0;
   CView *view_ = nullptr;
   // A view made without a parent has no owner but its widget: the creator's release hands it
