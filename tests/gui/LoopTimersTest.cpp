@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "engine/merge/PackageNotifications.h"
 #include "GuiHarness.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiClock.h"
@@ -182,13 +183,23 @@ TEST_F(LoopsAndTimers, EventsAreRaisedInTableOrderAndRequestsWaitForTheNextPass)
 }
 
 TEST_F(LoopsAndTimers, ModalLoopsEndOnTheirFlagOrAfterOnePass) {
-  // The hook acts inside the modal loop: after three waits the dialog ends.
+  // The hook acts inside the modal loop: a package list goes away meanwhile, and after three
+  // waits the dialog ends. Only the next main-loop pass serves the notification.
   AfterEachPass([&] {
+    if (Waits() == 1) {
+      QueuePackageNotification(EFI_HII_PACKAGE_FORMS, nullptr, nullptr, (EFI_HII_HANDLE)0x1234,
+                               EFI_HII_DATABASE_NOTIFY_REMOVE_PACK);
+    }
     if (Waits() == 3) Manager()->ModalQuitFlag = TRUE;
   });
   RunModalLoop(Manager());
   EXPECT_EQ(Waits(), 3u);
   AfterEachPass(nullptr);
+  EXPECT_TRUE(gPackageNotifications.Pending);
+  EXPECT_EQ(gPackageNotifications.Queue.size(), 1u);
+  Pass();
+  EXPECT_FALSE(gPackageNotifications.Pending);
+  EXPECT_TRUE(gPackageNotifications.Queue.empty());
 
   gToolkit.OnePassFlag = 1;  // a progress box's owner keeps working between passes
   const UINTN waits = Waits();
@@ -257,6 +268,30 @@ TEST_F(LoopsAndTimers, ATenSecondCallbackTimerEndsTheMainLoopOnTime) {
   EXPECT_GE(NowMs() - start, 10000u);
   EXPECT_LE(NowMs() - start, 10016u);
   EXPECT_LE(Waits(), 10000u / kFrameMs + 110);  // about one wait per frame, none spinning
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoopsAndTimers, TheMainLoopFiresEveryKindOfTimerOnSchedule) {
+  CTimerManager *timers = GetTimerManager();
+  RefPtr<CView> parent = CView::Make();
+  RefPtr<TimedWidget> widget = TimedWidget::Make(parent.Get());
+  AddViewTimer(timers, widget->GetView(), 5, 1);   // every 500 ms
+  CountingTimer callback;
+  AddCallbackTimer(timers, &callback, 2);           // every 200 ms
+  CountingTimer quarter;
+  quarter.then = [&] {
+    if (quarter.calls == 8) Manager()->QuitFlag = TRUE;  // 2 s
+  };
+  AddGuiTimer(Manager(), &quarter, 250);
+  const UINT64 start = NowMs();
+  RunGuiMainLoop(Manager());
+  EXPECT_EQ(NowMs() - start, 2000u);
+  EXPECT_EQ(quarter.calls, 8);
+  EXPECT_EQ(widget->parameters.size(), 4u);
+  EXPECT_EQ(callback.calls, 10);
 }
 
 }  // namespace
