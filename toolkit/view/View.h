@@ -48,10 +48,15 @@ class CView {
   virtual void SendChildToBack(CView *child);
   virtual void SendToBack();
   virtual CView *FindById(UINT32 id);
-  CView *GetFirstChild() const { return firstChild_; }
-  CView *GetLastChild() const { return lastChild_; }
-  CView *GetNextSibling() const { return nextSibling_; }
-  CView *GetPreviousSibling() const { return previousSibling_; }
+  virtual CView *GetFirstChild() const { return firstChild_; }
+  virtual CView *GetLastChild() const { return lastChild_; }
+  virtual CView *GetNextSibling() const { return nextSibling_; }
+  virtual CView *GetPreviousSibling() const { return previousSibling_; }
+  // Raw link setters for code that re-links a child list itself (no references change).
+  virtual void SetFirstChild(CView *view) { firstChild_ = view; }
+  virtual void SetLastChild(CView *view) { lastChild_ = view; }
+  virtual void SetNextSibling(CView *view) { nextSibling_ = view; }
+  virtual void SetPreviousSibling(CView *view) { previousSibling_ = view; }
 
   // Messages.
   virtual void OnMessage(UINT32 message);
@@ -74,10 +79,11 @@ class CView {
   virtual void OnTimer(UINTN parameter);
 
   // Geometry.
-  INT32 GetAbsoluteX() const { return absoluteX_; }
-  INT32 GetAbsoluteY() const { return absoluteY_; }
-  INT32 RelativeX(const CView *other) const { return other->absoluteX_ - absoluteX_; }
-  INT32 RelativeY(const CView *other) const { return other->absoluteY_ - absoluteY_; }
+  virtual INT32 GetAbsoluteX() const { return absoluteX_; }
+  virtual INT32 GetAbsoluteY() const { return absoluteY_; }
+  // The other view's absolute position minus this one's.
+  virtual INT32 RelativeX(const CView *other) const { return other->absoluteX_ - absoluteX_; }
+  virtual INT32 RelativeY(const CView *other) const { return other->absoluteY_ - absoluteY_; }
   INT32 GetX() const { return x_; }
   INT32 GetY() const { return y_; }
   INT32 GetWidth() const { return width_; }
@@ -90,7 +96,7 @@ class CView {
   virtual void FitToChildren();
   virtual void OnChildGeometryChanged(BOOLEAN relayout);
   virtual void Relayout();
-  CLayoutManager *GetLayout() const { return layout_.Get(); }
+  virtual CLayoutManager *GetLayout() const { return layout_.Get(); }
   // The view takes a reference; the manager is attached and lays out at once.
   virtual void SetLayout(CLayoutManager *manager);
   virtual CView *FindClipAncestor();
@@ -100,13 +106,13 @@ class CView {
   virtual void InvalidateContent();
   virtual void MarkContentDirty();
   virtual void InvalidateRect();
-  BOOLEAN IsContentDirty() const { return contentDirty_; }
+  virtual BOOLEAN IsContentDirty() const { return contentDirty_; }
   virtual gfx::Rect GetBounds() const;
   virtual BOOLEAN Contains(INT32 x, INT32 y) const;
   virtual BOOLEAN IsOnScreen() const;
   virtual BOOLEAN CullIfHidden();
   virtual void ReleaseCaches();
-  COffscreenSurface *GetSurface() const { return surface_.get(); }
+  virtual COffscreenSurface *GetSurface() const { return surface_.get(); }
   // The surface's pixels (made when missing; has content set), or null without memory.
   virtual UINT32 *GetPixels();
   virtual UINT32 GetEffectiveAlpha() const;
@@ -114,7 +120,7 @@ class CView {
   // Images from the image caches; no image leaves the image size 0 and draws nothing.
   virtual void SetImageById(const EFI_GUID *package, UINT16 id);
   virtual void SetImageFromPixels(const VOID *pixels, UINTN count, const UINT8 *key);
-  const ImageRef &GetImage() const { return image_; }
+  virtual const ImageRef &GetImage() const { return image_; }
   INT32 GetImageWidth() const { return imageWidth_; }
   INT32 GetImageHeight() const { return imageHeight_; }
 
