@@ -183,6 +183,17 @@ TEST_F(ViewTree, MovingAParentRendersNoDescendantAgain) {
   EXPECT_EQ(leaf->draws, 2);
 }
 
+TEST_F(ViewTree, AnAddedViewTakesItsPlaceUnderItsOrigin) {
+  CView *parent = Box(screen, 300, 200, 100, 100);
+  RefPtr<CView> loose = CView::Make();
+  loose->SetX(5);
+  CView *inner = Box(loose.Get(), 1, 2, 10, 10);
+  parent->AddChild(loose.Get());
+  EXPECT_EQ(loose->GetAbsoluteX(), 305);
+  EXPECT_EQ(inner->GetAbsoluteX(), 306);
+  EXPECT_EQ(inner->GetAbsoluteY(), 202);
+}
+
 TEST_F(ViewTree, AlignmentAndFittingToChildren) {
   CView *parent = Box(screen, 0, 0, 301, 200);
   CView *child = Box(parent, 7, 7, 100, 50);

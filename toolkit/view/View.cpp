@@ -64,6 +64,9 @@ void CView::SetParent(CView *parent) {
   } else {
     originView_ = parent;
   }
+  // The subtree's absolute positions follow the new origin at once, not at its next move.
+  UpdateAbsolutePosition();
+  UpdateChildPositions();
 }
 
 void CView::SetDelegate(CWidget *widget) {
