@@ -9,6 +9,7 @@
 #include "board/data/SetupFields.h"
 #include "board/forms/BoardForms.h"
 #include "board/gen/DriverStrings.h"
+#include "board/gen/ImagePackage.h"
 #include "board/gen/LogoArt.h"
 #include "lib/Utf16.h"
 #include "fwbuild/fv/FvWriter.h"
@@ -95,8 +96,10 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   std::optional<Bytes> stdDefaults = BuildDefaultStore(false);
   std::optional<Bytes> mfgDefaults = BuildDefaultStore(true);
   std::optional<Bytes> largeLogo = EncodeJpeg(DrawVexoLogo(1280, 720));
-  if (!frontEnd || !boardDriver || !shell || !flashDriver || !settings || !stdDefaults || !mfgDefaults || !largeLogo) {
-    *error = "a host image, default store or logo could not be written";
+  std::optional<Bytes> imagePackage = BuildImagePackage();
+  if (!frontEnd || !boardDriver || !shell || !flashDriver || !settings || !stdDefaults || !mfgDefaults || !largeLogo ||
+      !imagePackage) {
+    *error = "a host image, default store, logo or the image package could not be written";
     return std::nullopt;
   }
 
@@ -137,6 +140,7 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   fv.AddFile(RawFile(kFullScreenLogoGuid, EncodeBmp24(DrawVexoLogo(800, 600))));
   fv.AddFile(RawFile(kTextScreenLogoGuid, EncodeBmp24(DrawVexoLogo(240, 80))));
   fv.AddFile(RawFile(kLargeScreenLogoGuid, *largeLogo));
+  fv.AddFile(RawFile(kImagePackageGuid, *imagePackage));
 
   std::optional<Bytes> image = fv.Build();
   if (!image) *error = "the firmware volume could not be laid out";

@@ -18,6 +18,7 @@
 #include "boot/options/BootOptionsState.h"
 #include "boot/screen/BootScreenState.h"
 #include "boot/security/SecurityState.h"
+#include "toolkit/ToolkitState.h"
 #include "update/UpdateState.h"
 
 namespace vexo {
@@ -60,6 +61,7 @@ VOID ResetDriverState() {
   ResetBootOptionsState();
   ResetBootScreenState();
   ResetBootEventState();
+  toolkit::ResetToolkitState();
   ResetUpdateState();
 }
 
