@@ -148,13 +148,10 @@ VOID MarkBbsPopupCalled() {
   BootMenuSelection();
 }
 
-#ifndef VEXO_HAVE_SecureBootViolationBox
 VOID SecureBootViolationBox(EFI_STATUS Status) {
   if (Status == EFI_SECURITY_VIOLATION) ShowViolationNotice();
 }
-#endif
 
-#ifndef VEXO_HAVE_SecureBootViolationBoxEx
 VOID SecureBootViolationBoxEx(EFI_STATUS Status) {
   if (Status != EFI_SECURITY_VIOLATION && Status != EFI_ACCESS_DENIED) return;
   const PostState before = CurrentPostState();
@@ -163,11 +160,8 @@ VOID SecureBootViolationBoxEx(EFI_STATUS Status) {
   SetPostState(before);
   InvalidateBootLogoTable();
 }
-#endif
 
-#ifndef VEXO_HAVE_CurrentBootFlowCondition
 UINT32 CurrentBootFlowCondition() { return gBootFlow.Condition; }
-#endif
 
 EFI_STATUS ReadFirmwareVolumeSection(const EFI_GUID *File, VOID **Buffer, UINTN *Size, UINTN HandleCount,
                                      EFI_HANDLE *Handles) {

@@ -2,6 +2,7 @@
 
 #include <uefi/GlobalVariable.h>
 #include <uefi/LegacyBios.h>
+#include <uefi/StatusCode.h>
 
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/BootFlowTable.h"
+#include "boot/options/BootOptionLists.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SystemServices.h"
 #include "engine/forms/FormsState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/DefaultRoutines.h"
@@ -48,16 +51,6 @@ bool IsActive(const BootOptionRecord *option) { return option != nullptr && opti
 bool StartsWithBbsNode(const BootOptionRecord &option) {
   const auto *path = option.Path();
   return path != nullptr && (path->Type & 0x7F) == BBS_DEVICE_PATH && path->SubType == BBS_BBS_DP;
-}
-
-std::vector<UINT16> ReadBootOrder() {
-  UINTN size = 0;
-  UINT8 *bytes = static_cast<UINT8 *>(
-      ReadVariableAlloc(u"BootOrder", &EFI_GLOBAL_VARIABLE, nullptr, &size));
-  std::vector<UINT16> order;
-  for (UINTN i = 0; bytes != nullptr && i + 1 < size; i += 2) order.push_back((UINT16)(bytes[i] | (bytes[i + 1] << 8)));
-  FreeAndClear(&bytes);
-  return order;
 }
 
 // A legacy option whose "LegacyDevOrder" group is empty, lies past the variable's end or has
@@ -103,11 +96,16 @@ Next BootNextOption(const BootFlowRoutines &routines, EFI_STATUS *status) {
   const UINT16 option = usable ? (UINT16)(bytes[0] | (bytes[1] << 8)) : 0;
   FreeAndClear(&bytes);
   if (!usable) return Next::Boot;
-  gRT->SetVariable(const_cast<CHAR16 *>(u"BootNext"), const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), kOrderAttributes,
-                   0, nullptr);
+  const EFI_STATUS deleted = gRT->SetVariable(const_cast<CHAR16 *>(u"BootNext"),
+                                              const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), kOrderAttributes, 0, nullptr);
   if (gBootFlow.Condition == Condition::FastBoot) {
     ResetBootFlow();
     return Next::Return;
+  }
+  // A BootNext that stays would boot again on every pass and every reset: BootOrder instead.
+  if (EFI_ERROR(deleted)) {
+    DebugPrint(DEBUG_ERROR, u"BootNext %04x not deleted (%r): not booted\n", option, deleted);
+    return Next::Boot;
   }
   *status = routines.LaunchBootOption(option, nullptr, 0);
   return Next::Boot;
@@ -139,7 +137,7 @@ bool ShowNoOptionAndWait() {
 // Steps g and h: one or more passes over the active head of "BootOrder".
 Next BootOrderOptions(const BootFlowRoutines &routines, EFI_STATUS *status) {
   BootFlowState &flow = gBootFlow;
-  const std::vector<UINT16> order = ReadBootOrder();
+  const std::vector<UINT16> order = ReadStoredOrder(u"BootOrder");
   UINTN counted = 0;
   while (counted < order.size() && IsActive(routines.FindBootOption(order[counted]))) ++counted;
 

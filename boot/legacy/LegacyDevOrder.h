@@ -54,7 +54,6 @@ std::vector<UINT8> GroupBytes(const std::vector<UINT8> &Copy, const GroupView &G
 // Reading and writing the variable; an empty result when it is missing. *Attributes gets the
 // stored attributes, or kLegacyOrderAttributes when it is missing.
 BOOLEAN ReadVariableBytes(const CHAR16 *Name, const EFI_GUID &Guid, std::vector<UINT8> *Out, UINT32 *Attributes);
-std::vector<UINT16> ReadStoredBootOrder();
 EFI_STATUS WriteVariableBytes(const CHAR16 *Name, const EFI_GUID &Guid, UINT32 Attributes,
                               const std::vector<UINT8> &Bytes);
 

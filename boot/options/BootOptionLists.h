@@ -34,6 +34,10 @@ BootOptionRecord *FindDriverOption(UINT16 Number);
 // The highest number, counting down from 0xFFFF, that no record of the list has.
 UINT16 ComputeDisabledMarker(const std::vector<BootOptionRecord> &List);
 
+// The stored "BootOrder" or "DriverOrder" (Name) as its entries; empty when it cannot be read.
+// The one reader of the stored orders: a trailing odd byte is not an entry.
+std::vector<UINT16> ReadStoredOrder(const CHAR16 *Name);
+
 VOID RebuildBootOrder();
 VOID RebuildDriverOrder();
 // Hidden options move behind the non-hidden ones: each hidden option from the first to the

@@ -18,18 +18,6 @@ constexpr EFI_GUID kBootNowCountGuid = {0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09,
 constexpr UINT32 kOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
-std::vector<UINT16> ReadStoredOrder(const CHAR16 *Name) {
-  UINTN size = 0;
-  UINT8 *data = static_cast<UINT8 *>(ReadVariableAlloc(Name, &EFI_GLOBAL_VARIABLE, nullptr, &size));
-  std::vector<UINT16> order;
-  if (data == nullptr) return order;
-  for (UINTN offset = 0; offset + sizeof(UINT16) <= size; offset += sizeof(UINT16)) {
-    order.push_back((UINT16)(data[offset] | (data[offset + 1] << 8)));
-  }
-  FreeAndClear(&data);
-  return order;
-}
-
 const BootOptionRecord *FindIn(const std::vector<BootOptionRecord> &List, UINT16 Number) {
   for (const BootOptionRecord &record : List) {
     if (record.OptionNumber == Number) return &record;
@@ -67,6 +55,18 @@ VOID WriteCount(const CHAR16 *Name, const EFI_GUID &Guid, UINT16 Count) {
 }
 
 }  // namespace
+
+std::vector<UINT16> ReadStoredOrder(const CHAR16 *Name) {
+  UINTN size = 0;
+  UINT8 *data = static_cast<UINT8 *>(ReadVariableAlloc(Name, &EFI_GLOBAL_VARIABLE, nullptr, &size));
+  std::vector<UINT16> order;
+  if (data == nullptr) return order;
+  for (UINTN offset = 0; offset + sizeof(UINT16) <= size; offset += sizeof(UINT16)) {
+    order.push_back((UINT16)(data[offset] | (data[offset + 1] << 8)));
+  }
+  FreeAndClear(&data);
+  return order;
+}
 
 VOID MoveHiddenOptionsLast(OptionListKind Kind, UINT16 *Order, UINTN Count) {
   if (Order == nullptr || Count < 2) return;

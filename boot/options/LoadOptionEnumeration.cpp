@@ -41,15 +41,13 @@ VOID AddLoadOption(const CHAR16 *Name, UINTN PrefixChars, bool IsBoot, std::vect
 // The first entry of the working "BootOrder" (else the stored one); FALSE when there is none.
 BOOLEAN FirstBootOrderEntry(UINT16 *Number) {
   std::vector<UINT8> order;
-  if (!ReadWorkingCopy(kCacheBootOrder, &order) || order.size() < sizeof(UINT16)) {
-    UINTN size = 0;
-    UINT8 *data = static_cast<UINT8 *>(ReadVariableAlloc(u"BootOrder", &EFI_GLOBAL_VARIABLE, nullptr, &size));
-    if (data == nullptr) return FALSE;
-    order.assign(data, data + size);
-    FreeAndClear(&data);
-    if (order.size() < sizeof(UINT16)) return FALSE;
+  if (ReadWorkingCopy(kCacheBootOrder, &order) && order.size() >= sizeof(UINT16)) {
+    *Number = (UINT16)(order[0] | (order[1] << 8));
+    return TRUE;
   }
-  *Number = (UINT16)(order[0] | (order[1] << 8));
+  const std::vector<UINT16> stored = ReadStoredOrder(u"BootOrder");
+  if (stored.empty()) return FALSE;
+  *Number = stored[0];
   return TRUE;
 }
 

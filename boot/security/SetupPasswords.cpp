@@ -1,5 +1,7 @@
 #include "boot/security/SetupPasswords.h"
 
+#include <uefi/StatusCode.h>
+
 #include <cstring>
 
 #include "boot/flow/PostUiProvider.h"
@@ -9,6 +11,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/core/SecureWipe.h"
+#include "engine/core/SystemServices.h"
 #include "engine/forms/FormsState.h"
 
 namespace vexo {
@@ -96,6 +99,11 @@ EFI_STATUS RewritePasswordField(UINTN FieldOffset, const CHAR16 *Text, UINTN Tex
     }
   }
   WipeMemory(field, sizeof(field));
+  // The old form stays accepted until this write succeeds; whoever keeps the board learns why.
+  if (EFI_ERROR(status)) {
+    DebugPrint(DEBUG_ERROR, u"OzrVynSetup: password field at %d not re-written in the hashed form (%r)\n",
+               FieldOffset, status);
+  }
   return status;
 }
 

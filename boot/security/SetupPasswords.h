@@ -45,7 +45,8 @@ UINT8 PasswordsInstalled();
 VOID SetSystemAccess(UINT8 Level);
 
 // Replaces one password field of the variable (store and cache) by the tagged form of Text;
-// the other bytes stay.
+// the other bytes stay. A failure is returned and reported as an error debug line (without
+// the text), since the old form stays accepted until the rewrite succeeds.
 EFI_STATUS RewritePasswordField(UINTN FieldOffset, const CHAR16 *Text, UINTN TextChars);
 
 // The boot-time check: 1 when a prompt was passed, else 0. A prompt whose tries all failed
