@@ -11,11 +11,13 @@
 #include "Clock.h"
 #include "Platform.h"
 #include "Simulator.h"
+#include "RefusedVariableWrites.h"
 #include "bootopt/BoardVariableList.h"
 #include "boot/flow/BootFlow.h"
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/PostManagerProtocol.h"
+#include "boot/security/SetupPasswords.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
@@ -30,7 +32,13 @@ namespace {
 
 constexpr EFI_GUID kEngineSetupGuid = {0xc811fa38, 0x42c8, 0x4579, {0xa9, 0xbb, 0x60, 0xe9, 0x4e, 0xdd, 0xfb, 0x34}};
 constexpr EFI_GUID kBootFlowGuid = {0xef152fb4, 0x7b2f, 0x427d, {0xbd, 0xb4, 0x7e, 0x0a, 0x05, 0x82, 0x6e, 0x64}};
+constexpr EFI_GUID kBootPasswordPolicyGuid = {
+    0x0302cb4f, 0xaf05, 0x4a16, {0x99, 0xa9, 0x31, 0xad, 0xcf, 0x87, 0x08, 0x90}};
 constexpr UINT32 kStored = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+
+// The board's boot-password policy: byte 0 set and byte 69 clear leave the prompt to
+// "CheckUserPSW".
+UINT8 gPolicyAskOnRequest[70] = {1};
 
 // What the boot did, seen from the stand-ins.
 struct Seen {
@@ -142,6 +150,15 @@ class BootFlowSession : public ::testing::Test {
                                                              const_cast<UINT8 *>(v.bytes.data()));
         if (EFI_ERROR(status)) return status;
       }
+      if (!refuseDeletesOf.empty()) {
+        test::RefusedVariableWrites::Install(st->RuntimeServices, refuseDeletesOf,
+                                             test::RefusedVariableWrites::Refuse::Deletes);
+      }
+      if (bootPasswordOnRequestOnly) {
+        EFI_HANDLE handle = nullptr;
+        st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&kBootPasswordPolicyGuid),
+                                                   EFI_NATIVE_INTERFACE, gPolicyAskOnRequest);
+      }
       EFI_STATUS status = host::InstallHii(*host::Platform::Current());
       if (EFI_ERROR(status)) return status;
       ResetEngineState();
@@ -175,10 +192,25 @@ class BootFlowSession : public ::testing::Test {
     return r;
   }
 
+  // "OzrVynSetup" with the two passwords in their stored form (nullptr: not set).
+  void Passwords(const char16_t *user, const char16_t *admin) {
+    EngineSetupRecord record{};
+    if (user != nullptr) {
+      ASSERT_EQ(EncodePasswordField(user, kPasswordChars, record.UserPassword), EFI_SUCCESS);
+    }
+    if (admin != nullptr) {
+      ASSERT_EQ(EncodePasswordField(admin, kPasswordChars, record.AdminPassword), EFI_SUCCESS);
+    }
+    const auto *bytes = reinterpret_cast<const UINT8 *>(&record);
+    variables.push_back({u"OzrVynSetup", &kEngineSetupGuid, std::vector<UINT8>(bytes, bytes + sizeof(record))});
+  }
+
   std::filesystem::path dir;
   sim::SimOptions options;
   std::vector<Variable> variables;
   std::string log;
+  std::u16string refuseDeletesOf;          // a variable whose delete the flash refuses
+  bool bootPasswordOnRequestOnly = false;  // the board asks the boot password only on request
 };
 
 TEST_F(BootFlowSession, TimeoutBootsTheFirstOption) {
@@ -264,6 +296,58 @@ TEST_F(BootFlowSession, BootNextOfOneByteStaysAndIsNotBooted) {
   EXPECT_EQ(gSeen.launched, std::vector<UINT16>{3}) << log;
   EXPECT_TRUE(gSeen.bootNextLeftAtLaunch);
 }
+
+// A BootNext that stays would be booted again on every pass and every reset.
+TEST_F(BootFlowSession, BootNextThatCannotBeDeletedIsNotBooted) {
+  BootOrder({3, 1}, 0);
+  variables.push_back({u"Boot0002", &EFI_GLOBAL_VARIABLE, LoadOption(u"Next")});
+  variables.push_back({u"BootNext", &EFI_GLOBAL_VARIABLE, {2, 0}});
+  refuseDeletesOf = u"BootNext";
+  gSeen.bootsFor = 1;
+  Run("");
+  EXPECT_EQ(gSeen.launched, (std::vector<UINT16>{3, 1})) << log;
+  EXPECT_TRUE(gSeen.bootNextLeftAtLaunch);
+}
+
+// The gates of the boot flow itself: the fast path is handed back rather than booting past an
+// unasked user password, and setup stays shut at the user's limited access.
+struct FlowGate {
+  const char *name;
+  const char16_t *user;
+  const char16_t *admin;
+  bool fastBoot;
+  const char *script;
+  std::vector<UINT16> launched;
+  int setups;
+};
+
+void PrintTo(const FlowGate &gate, std::ostream *os) { *os << gate.name; }
+
+class FlowGates : public BootFlowSession, public ::testing::WithParamInterface<FlowGate> {};
+
+TEST_P(FlowGates, OnlyWhatTheAccessAllows) {
+  const FlowGate &gate = GetParam();
+  BootOrder({3, 1}, 5);
+  if (gate.user != nullptr || gate.admin != nullptr) Passwords(gate.user, gate.admin);
+  if (gate.fastBoot) {
+    variables.push_back({u"BootFlow", &kBootFlowGuid, {Condition::FastBoot, 0, 0, 0}});
+    bootPasswordOnRequestOnly = true;
+  }
+  gSeen.bootsFor = 3;
+  Run(gate.script);
+  EXPECT_EQ(gSeen.launched, gate.launched) << log;
+  EXPECT_EQ(gSeen.setups, gate.setups) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, FlowGates,
+    ::testing::Values(FlowGate{"FastBootWithoutPassword", nullptr, nullptr, true, "", {3}, 0},
+                      FlowGate{"FastBootWithUnaskedUserPasswordHandsBack", u"user1", nullptr, true, "", {}, 0},
+                      FlowGate{"SetupAtLimitedAccessIsRefused", u"user1", u"admin1", false,
+                               "+1s type \"user1\"\n+100ms key Enter\n+1s key Del\n", {3}, 0},
+                      FlowGate{"SetupAtFullAccessOpens", u"user1", u"admin1", false,
+                               "+1s type \"admin1\"\n+100ms key Enter\n+1s key Del\n", {}, 1}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(BootFlowSession, EveryOptionFailingEndsInSetup) {
   BootOrder({3, 1}, 0);

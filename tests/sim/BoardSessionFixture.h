@@ -125,8 +125,8 @@ class BoardSession : public ::testing::Test {
   bool frontEndMissing = false;
 };
 
-#define SKIP_WITHOUT_FRONT_END()                                                             \
-  if (frontEndMissing) GTEST_SKIP() << "post-manager protocol not installed: the front end " \
-                                       "stops before the boot flow";
+// The board carries the front end: a session that stops before the boot flow is a failure.
+#define ASSERT_FRONT_END() \
+  ASSERT_FALSE(frontEndMissing) << "post-manager protocol not installed: the front end stopped before the boot flow"
 
 }  // namespace vexo::sim
