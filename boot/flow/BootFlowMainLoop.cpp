@@ -11,6 +11,8 @@
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/BootFlowTable.h"
 #include "boot/options/BootOptionLists.h"
+#include "boot/security/SetupPasswords.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Events.h"
@@ -28,9 +30,6 @@ namespace {
 constexpr EFI_GUID kAfterSetupGroup = {0x03ccb061, 0xcda8, 0x4c45, {0x96, 0x09, 0xec, 0xdb, 0xcf, 0xd9, 0xe2, 0x39}};
 constexpr EFI_GUID kAfterFirstLaunchGroup = {
     0xc48d651c, 0x9d0e, 0x4ce7, {0xad, 0x39, 0xed, 0xd1, 0xab, 0x83, 0x6b, 0x30}};
-constexpr UINT32 kEngineSetupIndex = 5;
-constexpr UINT32 kLegacyDevOrderIndex = 8;
-constexpr UINT64 kEngineSetupSize = 81;
 constexpr EFI_STRING_ID kNoOptionToBootId = 18;
 constexpr UINT32 kOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -207,7 +206,7 @@ EFI_STATUS RunBootFlowMainLoop(EFI_STATUS Status) {
       flow.SetupRequest = 1;
       continue;
     }
-    if (EngineSetupSize() < kEngineSetupSize) ShutdownSetupEngine(routines.PrepareSetupEngine());
+    if (EngineSetupSize() < sizeof(EngineSetupRecord)) ShutdownSetupEngine(routines.PrepareSetupEngine());
 
     SetPostState(PostState::Booting);
     RunHook(HookId::HOOK_BEFORE_BOOT, EmptyMethod);

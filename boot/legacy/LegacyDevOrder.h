@@ -7,12 +7,13 @@
 
 #include <vector>
 
+#include "engine/cache/SettingsStore.h"
+
 namespace vexo {
 
 inline constexpr EFI_GUID kLegacyDevOrderGuid = {
     0xa56074db, 0x65fe, 0x45f7, {0xbd, 0x21, 0x2d, 0x2b, 0xdd, 0x8e, 0x96, 0x52}};
-inline constexpr EFI_GUID kLegacyOrderChangedGroup = {
-    0x1b6bc809, 0xc986, 0x4937, {0x93, 0x4f, 0x1e, 0xa5, 0x86, 0x22, 0xfe, 0x50}};
+inline constexpr const EFI_GUID &kLegacyOrderChangedGroup = kBootOrderChangedGroup;
 inline constexpr UINT32 kLegacyOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 

@@ -12,9 +12,7 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kBootManagerGuid = {0xb4909cf3, 0x7b93, 0x4751, {0x9b, 0xd8, 0x5b, 0xa8, 0x22, 0x0b, 0x9b, 0xb2}};
 constexpr EFI_GUID kDriverManagerGuid = {0xc0b4fb05, 0x15e5, 0x4588, {0x9f, 0xe9, 0xb3, 0xd3, 0x9c, 0x06, 0x77, 0x15}};
-constexpr EFI_GUID kBootNowCountGuid = {0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
 constexpr UINT32 kOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
@@ -92,7 +90,7 @@ VOID RebuildBootOrder() {
   RebuildLegacyDevOrder();
   RefreshWorkingCopy(kCacheBootOrder);
   RefreshWorkingCopy(kCacheLegacyDevOrder);
-  WriteCount(u"BootManager", kBootManagerGuid, (UINT16)gBootOptions.Boot.size());
+  WriteCount(u"BootManager", kBootManagerVariableGuid, (UINT16)gBootOptions.Boot.size());
   WriteCount(u"BootNowCount", kBootNowCountGuid, CountBootMenuEntries());
 }
 

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "boot/flow/BootFlowState.h"
+#include "boot/flow/BootFlowTable.h"
 #include "boot/options/BootOptionLists.h"
 #include "boot/options/BootOptionServices.h"
 #include "boot/options/DiskSizeSuffix.h"
@@ -15,12 +17,9 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kBootFlowGuid = {0xef152fb4, 0x7b2f, 0x427d, {0xbd, 0xb4, 0x7e, 0x0a, 0x05, 0x82, 0x6e, 0x64}};
-constexpr UINT32 kFastBootCondition = 7;
 
 constexpr UINTN kBootNameBytes = 18;    // "Boot####" and its terminator
 constexpr UINTN kDriverNameBytes = 22;  // "Driver####"
-constexpr UINTN kKeyNameBytes = 16;     // "Key####"
 
 // Reads one load option under the global GUID and appends its record to List.
 VOID AddLoadOption(const CHAR16 *Name, UINTN PrefixChars, bool IsBoot, std::vector<BootOptionRecord> *List) {
@@ -51,13 +50,7 @@ BOOLEAN FirstBootOrderEntry(UINT16 *Number) {
   return TRUE;
 }
 
-BOOLEAN FastBootRequested() {
-  UINT32 condition = 0;
-  UINTN size = sizeof(condition);
-  EFI_STATUS status = gRT->GetVariable(const_cast<CHAR16 *>(u"BootFlow"), const_cast<EFI_GUID *>(&kBootFlowGuid),
-                                       nullptr, &size, &condition);
-  return !EFI_ERROR(status) && size == sizeof(condition) && condition == kFastBootCondition;
-}
+BOOLEAN FastBootRequested() { return ReadBootFlowVariable() == Condition::FastBoot; }
 
 }  // namespace
 

@@ -38,7 +38,7 @@ EFI_STATUS ReadEngineSetupVariable(UINT8 **Buffer, UINTN *Size) {
   if (Buffer == nullptr || Size == nullptr) return EFI_INVALID_PARAMETER;
   *Buffer = nullptr;
   *Size = 0;
-  const VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupCacheIndex);
+  const VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupIndex);
   if (entry != nullptr && entry->Size == sizeof(EngineSetupRecord)) {
     *Buffer = static_cast<UINT8 *>(AllocateZeroPool(entry->Size));
     if (*Buffer == nullptr) return EFI_OUT_OF_RESOURCES;
@@ -93,7 +93,7 @@ EFI_STATUS RewritePasswordField(UINTN FieldOffset, const CHAR16 *Text, UINTN Tex
   if (stored != nullptr) WipeMemory(stored, size);
   FreeAndClear(&stored);
   if (!EFI_ERROR(status)) {
-    VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupCacheIndex);
+    VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupIndex);
     if (entry != nullptr && entry->Size >= sizeof(EngineSetupRecord)) {
       std::memcpy(entry->Bytes + FieldOffset, field, sizeof(field));
     }
