@@ -4,6 +4,7 @@
 
 #include <uefi/GlobalVariable.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -136,9 +137,10 @@ class BootFlowSession : public ::testing::Test {
  protected:
   void SetUp() override {
     gSeen = {};
-    dir = std::filesystem::temp_directory_path() /
-          ("vexo-bootflow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
+    // A folder of its own: the same test may run in another build tree at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-bootflow-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir = (dir / "shots").string();
     options.usbDirs = {(dir / "usb").string()};

@@ -7,6 +7,7 @@
 #include <uefi/GlobalVariable.h>
 #include <uefi/LoadOption.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "BoardMedia.h"
@@ -35,10 +36,13 @@ struct BootEntry {
 class BoardSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vexo-board-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of its own: the same test may run in another build tree at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("vexo-board-" +
+                            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-XXXXXX"))
+                              .string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
     options.boardPath = VEXO_BOARD_FD;
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir.clear();
