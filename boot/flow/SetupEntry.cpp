@@ -8,6 +8,7 @@
 #include "boot/options/BootMenu.h"
 #include "boot/options/BootOptionLists.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/forms/FormsState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/HookDispatch.h"
 #include "engine/hooks/HookRoutines.h"
@@ -73,6 +74,9 @@ EFI_STATUS RunTextBootMenuSelection() {
 EFI_STATUS EnterSetupOrTextFallback() {
   // Neither setup nor the boot menu shows anything before the administrator password passed.
   PrepareGraphicalConsole();
+  // The user password typed at that prompt grants the limited level, at which the boot menu
+  // stays shut (as F8 finds it when the level was decided at boot): the boot goes on.
+  if (CurrentPostState() == PostState::BootMenu && gForms.Access == AccessLevel::Limited) return EFI_SUCCESS;
   const EFI_STATUS status = EnterGraphicalSetup();
   if (status != EFI_NOT_FOUND && status != EFI_UNSUPPORTED) return status;
   if (gPostConsole.ConsoleControl != nullptr) {

@@ -162,6 +162,7 @@ struct EntryGate {
   const char *guarded;     // what the gate guards: never shown when it stays shut
   const char *boots;       // the option booted in the end, or nullptr
   size_t prompts;          // password boxes opened (the stop after three wrong ones is a second)
+  bool askedAtBoot = true; // false: the board asks the boot password only on request
 };
 
 const std::string kThreeWrong = "+2s type \"a\"\n+100ms key Enter\n+500ms key Enter\n+500ms type \"b\"\n+100ms key Enter\n"
@@ -197,7 +198,21 @@ const EntryGate kEntryGates[] = {
      "+1s type \"admin1\"\n+100ms key Enter\n+500ms key Del\n+3s expect-text \"The graphical setup cannot start\"\n"
      "+100ms key Enter\n+60s quit\n",
      "The graphical setup cannot start", "The graphical setup cannot start", "Booting VEXO OS", 1},
+    // Both set and not asked at boot: F8 asks; the user password there gives the limited level,
+    // at which the menu stays shut, and the administrator password opens it.
+    {"F8NotAskedAtBootUserPassword", u"User1", u"Admin1",
+     "+300ms key F8\n+2s type \"user1\"\n+100ms key Enter\n+60s quit\n", nullptr, "VEXO Backup",
+     "Booting VEXO OS", 1, false},
+    {"F8NotAskedAtBootAdministratorPassword", u"User1", u"Admin1",
+     "+300ms key F8\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"VEXO Backup\"\n+100ms key Enter\n"
+     "+60s quit\n",
+     "VEXO Backup", "VEXO Backup", "Booting VEXO OS", 1, false},
 };
+
+// The board's boot-password policy {0302CB4F-...}: byte 0 set and byte 69 clear leave the boot
+// prompt to "CheckUserPSW".
+const EFI_GUID kBootPasswordPolicyGuid = {0x0302cb4f, 0xaf05, 0x4a16, {0x99, 0xa9, 0x31, 0xad, 0xcf, 0x87, 0x08, 0x90}};
+UINT8 gAskOnRequest[70] = {1};
 
 size_t Occurrences(const std::string &text, const std::string &what) {
   size_t n = 0;
@@ -211,6 +226,14 @@ TEST_F(BootFlowSession, TheGatesInFrontOfSetupAndTheBootMenu) {
     std::filesystem::remove(options.nvramPath);
     WriteBootOptions(kTwoLoaders, {0, 2});
     WritePasswords(gate.user, gate.admin);
+    options.hostDrivers.clear();
+    if (!gate.askedAtBoot) {
+      options.hostDrivers.push_back([](EFI_HANDLE, EFI_SYSTEM_TABLE *st) {
+        EFI_HANDLE handle = nullptr;
+        return st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&kBootPasswordPolicyGuid),
+                                                          EFI_NATIVE_INTERFACE, gAskOnRequest);
+      });
+    }
     SessionResult r = Run(gate.script);
     ASSERT_FRONT_END();
     EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
