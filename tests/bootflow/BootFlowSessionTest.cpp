@@ -18,6 +18,8 @@
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/PostManagerProtocol.h"
+#include "boot/events/BootEventProtocols.h"
+#include "boot/events/SetupVariableAccess.h"
 #include "boot/security/SetupPasswords.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
@@ -52,6 +54,8 @@ struct Seen {
   UINT8 quietBootAtLaunch = 0;
   UINT64 postStateAtLaunch = 0;
   UINT16 bootsFor = 0xFFFF;  // the option that boots for good
+  int boardSetupEntries = 0;  // calls of the board's before-setup routine
+  bool variableAccessAtLaunch = false;
 } gSeen;
 
 [[noreturn]] void PowerOff() {
@@ -83,6 +87,9 @@ EFI_STATUS TestLaunch(UINT16 Option, const UINT16 *, UINTN) {
                                                            const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), nullptr,
                                                            &size, &next));
   gSeen.quietBootAtLaunch = gPostManager.QuietBoot;
+  VOID *access = nullptr;
+  gSeen.variableAccessAtLaunch = !EFI_ERROR(
+      gBS->LocateProtocol(const_cast<EFI_GUID *>(&SETUP_VARIABLE_ACCESS_PROTOCOL_GUID), nullptr, &access));
   gSeen.postStateAtLaunch = gPostState;
   if (Option == gSeen.bootsFor) PowerOff();
   return EFI_NOT_FOUND;
@@ -91,6 +98,14 @@ EFI_STATUS TestLaunch(UINT16 Option, const UINT16 *, UINTN) {
 const BootFlowRoutines kTestFlow = {TestSetup, TestPrepareEngine, FindBootOption, TestLaunch};
 
 EFI_STATUS EFIAPI RunTestBootFlow() { return RunBootFlowWith(kTestFlow); }
+
+// The driver's own setup entry: its hooks, the text stand-in and the text boot menu.
+const BootFlowRoutines kRealSetupFlow = {EnterSetupOrTextFallback, TestPrepareEngine, FindBootOption, TestLaunch};
+EFI_STATUS EFIAPI RunRealSetupBootFlow() { return RunBootFlowWith(kRealSetupFlow); }
+
+// The board's setup-entry protocol, counting its before-setup calls.
+VOID EFIAPI CountBoardSetupEntry() { ++gSeen.boardSetupEntries; }
+BoardSetupEntryProtocol gBoardSetupEntry = {nullptr, CountBoardSetupEntry, nullptr, nullptr};
 
 // The setup data of the board's variable list stands in for the firmware-volume file.
 std::vector<UINT8> gBoardSetupData;
@@ -167,7 +182,12 @@ class BootFlowSession : public ::testing::Test {
       ResetTextEngineState();
       ResetFormsState();
       ResetBootFlowState();
-      gPostManagerProtocol.RunBootFlow = RunTestBootFlow;
+      gPostManagerProtocol.RunBootFlow = realSetupEntry ? RunRealSetupBootFlow : RunTestBootFlow;
+      if (realSetupEntry) {
+        EFI_HANDLE handle = nullptr;
+        st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&BOARD_SETUP_ENTRY_PROTOCOL_GUID),
+                                                   EFI_NATIVE_INTERFACE, &gBoardSetupEntry);
+      }
       return ModuleEntryWith(kTestStartup, image, st);
     });
   }
@@ -213,6 +233,7 @@ class BootFlowSession : public ::testing::Test {
   std::string log;
   std::u16string refuseDeletesOf;          // a variable whose delete the flash refuses
   bool bootPasswordOnRequestOnly = false;  // the board asks the boot password only on request
+  bool realSetupEntry = false;             // setup through the driver's own entry, not a stand-in
 };
 
 TEST_F(BootFlowSession, TimeoutBootsTheFirstOption) {
@@ -350,6 +371,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowGate{"SetupAtFullAccessOpens", u"user1", u"admin1", false,
                                "+1s type \"admin1\"\n+100ms key Enter\n+1s key Del\n", {}, 1}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// Entering setup runs the before-setup hook (the board's call among its routines) and the
+// session's setup-entered hook (the variable-access protocol), then the boot goes on.
+TEST_F(BootFlowSession, SetupEntryRaisesTheSetupHooks) {
+  BootOrder({3}, 5);
+  realSetupEntry = true;
+  gSeen.bootsFor = 3;
+  Run("+1s key Del\n+2s key Enter\n");
+  EXPECT_EQ(gSeen.boardSetupEntries, 1) << log;
+  EXPECT_TRUE(gSeen.variableAccessAtLaunch);
+  EXPECT_EQ(gSeen.launched, std::vector<UINT16>{3}) << log;
+}
 
 TEST_F(BootFlowSession, EveryOptionFailingEndsInSetup) {
   BootOrder({3, 1}, 0);
