@@ -95,8 +95,8 @@ Next BootNextOption(const BootFlowRoutines &routines, EFI_STATUS *status) {
   const UINT16 option = usable ? (UINT16)(bytes[0] | (bytes[1] << 8)) : 0;
   FreeAndClear(&bytes);
   if (!usable) return Next::Boot;
-  const EFI_STATUS deleted = gRT->SetVariable(const_cast<CHAR16 *>(u"BootNext"),
-                                              const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), kOrderAttributes, 0, nullptr);
+  auto *guid = const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE);
+  const EFI_STATUS deleted = gRT->SetVariable(const_cast<CHAR16 *>(u"BootNext"), guid, kOrderAttributes, 0, nullptr);
   if (gBootFlow.Condition == Condition::FastBoot) {
     ResetBootFlow();
     return Next::Return;
