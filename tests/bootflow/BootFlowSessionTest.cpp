@@ -13,6 +13,7 @@
 #include "Platform.h"
 #include "Simulator.h"
 #include "RefusedVariableWrites.h"
+#include "boot/flow/BootFlowStateProtocol.h"
 #include "bootopt/BoardVariableList.h"
 #include "boot/flow/BootFlow.h"
 #include "boot/flow/BootFlowNeeds.h"
@@ -33,15 +34,12 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kEngineSetupGuid = {0xc811fa38, 0x42c8, 0x4579, {0xa9, 0xbb, 0x60, 0xe9, 0x4e, 0xdd, 0xfb, 0x34}};
 constexpr EFI_GUID kBootFlowGuid = {0xef152fb4, 0x7b2f, 0x427d, {0xbd, 0xb4, 0x7e, 0x0a, 0x05, 0x82, 0x6e, 0x64}};
-constexpr EFI_GUID kBootPasswordPolicyGuid = {
-    0x0302cb4f, 0xaf05, 0x4a16, {0x99, 0xa9, 0x31, 0xad, 0xcf, 0x87, 0x08, 0x90}};
 constexpr UINT32 kStored = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
 // The board's boot-password policy: byte 0 set and byte 69 clear leave the prompt to
 // "CheckUserPSW".
-UINT8 gPolicyAskOnRequest[70] = {1};
+UINT8 gPolicyAskOnRequest[kPolicyAlwaysAskByte + 1] = {1};
 
 // What the boot did, seen from the stand-ins.
 struct Seen {
@@ -173,7 +171,7 @@ class BootFlowSession : public ::testing::Test {
       }
       if (bootPasswordOnRequestOnly) {
         EFI_HANDLE handle = nullptr;
-        st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&kBootPasswordPolicyGuid),
+        st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&BOOT_PASSWORD_POLICY_PROTOCOL_GUID),
                                                    EFI_NATIVE_INTERFACE, gPolicyAskOnRequest);
       }
       EFI_STATUS status = host::InstallHii(*host::Platform::Current());
@@ -224,7 +222,7 @@ class BootFlowSession : public ::testing::Test {
       ASSERT_EQ(EncodePasswordField(admin, kPasswordChars, record.AdminPassword), EFI_SUCCESS);
     }
     const auto *bytes = reinterpret_cast<const UINT8 *>(&record);
-    variables.push_back({u"OzrVynSetup", &kEngineSetupGuid, std::vector<UINT8>(bytes, bytes + sizeof(record))});
+    variables.push_back({u"OzrVynSetup", &kEngineSetupVariableGuid, std::vector<UINT8>(bytes, bytes + sizeof(record))});
   }
 
   std::filesystem::path dir;
@@ -404,7 +402,7 @@ TEST_P(QuietBoot, ByteEightyChoosesTheLogo) {
   BootOrder({1}, 0);
   std::vector<UINT8> engine(GetParam().size, 0);
   if (engine.size() > 80) engine[80] = GetParam().byte80;
-  variables.push_back({u"OzrVynSetup", &kEngineSetupGuid, engine});
+  variables.push_back({u"OzrVynSetup", &kEngineSetupVariableGuid, engine});
   gSeen.bootsFor = 1;
   Run("");
   ASSERT_EQ(gSeen.launched.size(), 1u) << log;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BoardSessionFixture.h"
+#include "boot/flow/BootFlowStateProtocol.h"
 #include "boot/security/PasswordEncoding.h"
 #include "boot/security/SetupPasswords.h"
 
@@ -209,10 +210,9 @@ const EntryGate kEntryGates[] = {
      "VEXO Backup", "VEXO Backup", "Booting VEXO OS", 1, false},
 };
 
-// The board's boot-password policy {0302CB4F-...}: byte 0 set and byte 69 clear leave the boot
-// prompt to "CheckUserPSW".
-const EFI_GUID kBootPasswordPolicyGuid = {0x0302cb4f, 0xaf05, 0x4a16, {0x99, 0xa9, 0x31, 0xad, 0xcf, 0x87, 0x08, 0x90}};
-UINT8 gAskOnRequest[70] = {1};
+// The board's boot-password policy: byte 0 set and byte 69 clear leave the boot prompt to
+// "CheckUserPSW".
+UINT8 gAskOnRequest[kPolicyAlwaysAskByte + 1] = {1};
 
 size_t Occurrences(const std::string &text, const std::string &what) {
   size_t n = 0;
@@ -230,7 +230,7 @@ TEST_F(BootFlowSession, TheGatesInFrontOfSetupAndTheBootMenu) {
     if (!gate.askedAtBoot) {
       options.hostDrivers.push_back([](EFI_HANDLE, EFI_SYSTEM_TABLE *st) {
         EFI_HANDLE handle = nullptr;
-        return st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&kBootPasswordPolicyGuid),
+        return st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&BOOT_PASSWORD_POLICY_PROTOCOL_GUID),
                                                           EFI_NATIVE_INTERFACE, gAskOnRequest);
       });
     }
