@@ -10,7 +10,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/hii/HiiStrings.h"
-#include "engine/util/DevicePathLib.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {
