@@ -1,5 +1,7 @@
 #include "gfx/Typeface.h"
 
+#include "gfx/FontLibrary.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -12,11 +14,7 @@ namespace vexo::gfx {
 namespace {
 
 FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-    return lib;
-  }();
+  static FT_Library library = MakeFontLibrary();
   return library;
 }
 

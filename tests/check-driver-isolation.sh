@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layers by their includes: driver code never includes a host-platform header; lib/
 # sees only platform/include and itself; the host platform never includes driver code; the
-# build tools reach the driver only through the forms parser's tool door and its stored format.
+# build tools reach the driver only through the forms parser's tool door and the stored formats
+# they write (setup data, update images, build settings).
 set -euo pipefail
 root=${1:?root}
 cd "$root"
@@ -19,8 +20,8 @@ hits=$(grep -rnE '#include\s*"(engine|boot|toolkit|widgets|pages|update)/' platf
 [ -z "$hits" ] || report "the host platform includes driver code:" "$hits"
 
 hits=$(grep -rnE '#include\s*"(engine|boot|toolkit|widgets|pages|update)/' fwbuild 2>/dev/null |
-  grep -vE '"engine/forms/(FormTablesForTools|SetupDataFormat)\.h"' || true)
-[ -z "$hits" ] || report "the build tools include driver code beside the forms parser's tool door:" "$hits"
+  grep -vE '"(engine/forms/(FormTablesForTools|SetupDataFormat)|update/image/UpdateImageFormat|update/settings/BuildSettingsFormat)\.h"' || true)
+[ -z "$hits" ] || report "the build tools include driver code beside the tool door and the stored formats:" "$hits"
 
 [ $fail -eq 0 ] && echo "layer isolation ok"
 exit $fail

@@ -97,6 +97,8 @@ EFI_STATUS DispatchBoardImage(host::Platform &platform, std::vector<UINT8> image
   if (EFI_ERROR(status)) return status;
   status = host::DispatchDriverFile(platform, result->fvHandle, kBoardSetupDriverFileGuid, &result->boardDriverStatus);
   if (EFI_ERROR(status)) return status;
+  // An image without the flash driver still boots; its front end finds no flash interface.
+  host::DispatchDriverFile(platform, result->fvHandle, kDemoFlashDriverFileGuid, &result->flashDriverStatus);
   if (!startFrontEnd) return EFI_SUCCESS;
   status = LoadFrontEnd(platform, result->fvHandle, &result->frontEndImage);
   if (EFI_ERROR(status)) return status;

@@ -14,6 +14,7 @@ namespace vexo::board {
 struct BoardDispatchResult {
   EFI_HANDLE fvHandle = nullptr;
   EFI_STATUS boardDriverStatus = EFI_NOT_STARTED;
+  EFI_STATUS flashDriverStatus = EFI_NOT_STARTED;  // the board's flash driver
   EFI_STATUS frontEndStatus = EFI_NOT_STARTED;
   EFI_HANDLE frontEndImage = nullptr;
 };
@@ -26,7 +27,8 @@ EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image,
 // Loads the front end's file without starting it, with its package list on the image handle.
 EFI_STATUS LoadFrontEnd(host::Platform &platform, EFI_HANDLE fvHandle, EFI_HANDLE *imageHandle);
 
-// InstallBoardImage, the board setup driver, then (when startFrontEnd) the front end.
+// InstallBoardImage, the board setup driver and flash driver, then (when startFrontEnd) the
+// front end.
 EFI_STATUS DispatchBoardImage(host::Platform &platform, std::vector<UINT8> image, bool startFrontEnd,
                               BoardDispatchResult *result, host::HostImageOptions imageOptions = {});
 

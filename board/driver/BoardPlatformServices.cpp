@@ -4,6 +4,7 @@
 #include "board/driver/BadgeProvider.h"
 #include "board/driver/SecureBootVariables.h"
 #include "board/driver/VersionRecordProvider.h"
+#include "resource/ResourcePackageReader.h"
 
 namespace vexo::board {
 
@@ -13,6 +14,8 @@ EFI_STATUS InstallBoardPlatformServices(host::Platform &platform) {
   status = InstallBadgeProvider(platform);
   if (EFI_ERROR(status)) return status;
   status = InstallVersionRecordProvider(platform);
+  if (EFI_ERROR(status)) return status;
+  status = host::InstallResourcePackageReader(platform);
   if (EFI_ERROR(status)) return status;
   return ProvisionSecureBootVariables(platform);
 }

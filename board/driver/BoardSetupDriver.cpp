@@ -1,4 +1,5 @@
 #include "board/driver/BoardSetupDriver.h"
+#include "board/driver/DemoFlashDriver.h"
 
 #include <uefi/HiiDatabase.h>
 
@@ -215,6 +216,7 @@ EFI_STATUS EFIAPI ShellStubEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *Syste
 void RegisterBoardEntryPoints() {
   host::RegisterHostEntryPoint(kBoardSetupDriverEntryName, BoardSetupDriverEntry);
   host::RegisterHostEntryPoint(kShellEntryName, ShellStubEntry);
+  host::RegisterHostEntryPoint(kDemoFlashDriverEntryName, DemoFlashDriverEntry);
 }
 
 const std::vector<EFI_HII_HANDLE> &PublishedBoardHiiHandles() {

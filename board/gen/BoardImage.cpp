@@ -1,15 +1,22 @@
 #include "board/gen/BoardImage.h"
 
+#include <random>
+
+#include "update/settings/UpdateBuildSettings.h"
+
+#include "board/data/BoardIdentity.h"
 #include "board/data/BoardImageLayout.h"
 #include "board/data/SetupFields.h"
 #include "board/forms/BoardForms.h"
 #include "board/gen/DriverStrings.h"
+#include "board/gen/ImagePackage.h"
 #include "board/gen/LogoArt.h"
 #include "lib/Utf16.h"
 #include "fwbuild/fv/FvWriter.h"
 #include "fwbuild/fv/NvarStoreWriter.h"
 #include "fwbuild/fv/SectionWriter.h"
 #include "fwbuild/hii/PackageList.h"
+#include "fwbuild/image/BuildSettingsWriter.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
 
@@ -55,15 +62,37 @@ std::optional<Bytes> BuildBoardSetupData(std::string *error) {
   return fwbuild::WriteSetupData(input);
 }
 
+std::u16string MakeConsoleLockPassword() {
+  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::random_device random;
+  std::u16string password;
+  for (UINTN i = 0; i < kConsoleLockPasswordChars; ++i) password.push_back(kAlphabet[random() % (sizeof(kAlphabet) - 1)]);
+  return password;
+}
+
+std::optional<Bytes> BuildFrontEndSettings(const std::u16string &consoleLockPassword) {
+  fwbuild::BuildSettingsBuilder settings;
+  settings.Ascii(BuildSettingId::ModelId, kBoardModelId)
+      .Ascii(BuildSettingId::ModelName, kBoardModelName)
+      .Ascii(BuildSettingId::VersionPart1, kBoardVersionPart1)
+      .Ascii(BuildSettingId::VersionPart2, kBoardVersionPart2)
+      .Ascii(BuildSettingId::BuildDate, kBoardBuildDate);
+  if (!consoleLockPassword.empty()) settings.Wide(BuildSettingId::ConsoleLockPassword, consoleLockPassword);
+  return settings.Build();
+}
+
 namespace {
 
-// The front end's file: its image, its name, the SetupData section and its own strings.
-fwbuild::FfsFileSpec FrontEndFile(const Bytes &image, const Bytes &setupData, const Bytes &driverStrings) {
+// The front end's file: its image, its name, the SetupData section, its own strings and the
+// settings section.
+fwbuild::FfsFileSpec FrontEndFile(const Bytes &image, const Bytes &setupData, const Bytes &driverStrings,
+                                  const Bytes &settings) {
   Bytes run;
   fwbuild::AppendSection(run, fwbuild::MakePe32Section(image));
   fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"VexoFrontEnd"));
   fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kSetupDataSectionGuid, setupData));
   fwbuild::AppendSection(run, fwbuild::MakeRawSection(driverStrings));
+  fwbuild::AppendSection(run, fwbuild::MakeFreeformSection(kBuildSettingsSectionGuid, settings));
   return {kFrontEndFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)};
 }
 
@@ -80,6 +109,9 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   std::optional<Bytes> boardDriver =
       fwbuild::BuildHostImage(kBoardSetupDriverEntryName, fwbuild::HostImageKind::BootServiceDriver);
   std::optional<Bytes> shell = fwbuild::BuildHostImage(kShellEntryName, fwbuild::HostImageKind::Application);
+  std::optional<Bytes> flashDriver =
+      fwbuild::BuildHostImage(kDemoFlashDriverEntryName, fwbuild::HostImageKind::BootServiceDriver);
+  std::optional<Bytes> settings = BuildFrontEndSettings(inputs.consoleLockPassword);
   std::optional<Bytes> setupData = BuildBoardSetupData(error);
   if (!setupData) return std::nullopt;
   std::optional<Bytes> driverStrings = BuildDriverPackageList(inputs.driverStringsText, error);
@@ -87,13 +119,21 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   std::optional<Bytes> stdDefaults = BuildDefaultStore(false);
   std::optional<Bytes> mfgDefaults = BuildDefaultStore(true);
   std::optional<Bytes> largeLogo = EncodeJpeg(DrawVexoLogo(1280, 720));
-  if (!frontEnd || !boardDriver || !shell || !stdDefaults || !mfgDefaults || !largeLogo) {
-    *error = "a host image, default store or logo could not be written";
+  std::optional<Bytes> imagePackage = BuildImagePackage();
+  if (!frontEnd || !boardDriver || !shell || !flashDriver || !settings || !stdDefaults || !mfgDefaults || !largeLogo ||
+      !imagePackage) {
+    *error = "a host image, default store, logo or the image package could not be written";
     return std::nullopt;
   }
 
   fwbuild::FvBuilder fv(fwbuild::FvOptions{kBoardFvName});
-  fv.AddFile(FrontEndFile(*frontEnd, *setupData, *driverStrings));
+  fv.AddFile(FrontEndFile(*frontEnd, *setupData, *driverStrings, *settings));
+  {
+    Bytes run;
+    fwbuild::AppendSection(run, fwbuild::MakePe32Section(*flashDriver));
+    fwbuild::AppendSection(run, fwbuild::MakeUserInterfaceSection(u"DemoFlash"));
+    fv.AddFile({kDemoFlashDriverFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
+  }
   {
     const std::vector<Bytes> lists = BoardPackageLists();
     Bytes run;
@@ -113,6 +153,7 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
   }
   for (int i = 0; i < 3; ++i) fv.AddFile(RawFile(kGuiFontGuids[i], inputs.fonts[i]));
   AddLogoFiles(fv, *largeLogo);
+  fv.AddFile(RawFile(kImagePackageGuid, *imagePackage));
 
   std::optional<Bytes> image = fv.Build();
   if (!image) *error = "the firmware volume could not be laid out";
@@ -126,12 +167,13 @@ std::optional<Bytes> BuildFrontEndVolume(const Bytes &driverImage, const std::st
   std::optional<Bytes> driverStrings = BuildDriverPackageList(driverStringsText, error);
   if (!driverStrings) return std::nullopt;
   std::optional<Bytes> largeLogo = EncodeJpeg(DrawVexoLogo(1280, 720));
-  if (!largeLogo) {
-    *error = "the logo could not be written";
+  std::optional<Bytes> settings = BuildFrontEndSettings(MakeConsoleLockPassword());
+  if (!largeLogo || !settings) {
+    *error = "the logo or the settings section could not be written";
     return std::nullopt;
   }
   fwbuild::FvBuilder fv(fwbuild::FvOptions{kBoardFvName});
-  fv.AddFile(FrontEndFile(driverImage, *setupData, *driverStrings));
+  fv.AddFile(FrontEndFile(driverImage, *setupData, *driverStrings, *settings));
   AddLogoFiles(fv, *largeLogo);
   std::optional<Bytes> image = fv.Build();
   if (!image) *error = "the firmware volume could not be laid out";

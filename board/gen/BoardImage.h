@@ -14,7 +14,15 @@ namespace vexo::board {
 struct BoardImageInputs {
   std::string driverStringsText;         // contents of driver_strings.tsv
   std::vector<UINT8> fonts[3];           // in the order of the GUI font GUIDs
+  // The front end's console-lock password for the flash write (a build setting; empty leaves
+  // it unset). The generator makes a fresh one for every image it writes.
+  std::u16string consoleLockPassword;
 };
+
+// A fresh console-lock password: 11 letters and digits from the system's random source.
+std::u16string MakeConsoleLockPassword();
+// The front end's build-settings record: the board's identity and the console-lock password.
+std::optional<std::vector<UINT8>> BuildFrontEndSettings(const std::u16string &consoleLockPassword);
 
 // The "StdDefaults" or "MfgDefaults" NVAR store of the board's variables.
 std::optional<std::vector<UINT8>> BuildDefaultStore(bool manufacturing);

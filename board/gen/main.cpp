@@ -79,6 +79,7 @@ int main(int argc, char **argv) {
     }
     inputs.fonts[i].assign(font.begin(), font.end());
   }
+  inputs.consoleLockPassword = vexo::board::MakeConsoleLockPassword();
   std::string error;
   std::optional<std::vector<UINT8>> image = vexo::board::BuildBoardImage(inputs, &error);
   if (!image) {

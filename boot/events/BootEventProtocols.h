@@ -4,6 +4,9 @@
 
 #include <uefi/Uefi.h>
 
+#include "boot/options/LaunchLoadOption.h"
+#include "engine/cache/SettingsStore.h"
+
 namespace vexo {
 
 inline constexpr EFI_GUID BOARD_POST_KEY_PROTOCOL_GUID = {
@@ -21,12 +24,10 @@ inline constexpr EFI_GUID MULTI_HASH_PROTOCOL_GUID = {
     0x5f87ba17, 0x957d, 0x433d, {0x9e, 0x15, 0xc0, 0xe7, 0xc8, 0x79, 0x88, 0x99}};
 inline constexpr EFI_GUID HASH_ALGORITHM_SHA256_GUID = {
     0x51aa59de, 0xfdf2, 0x4ea3, {0xbc, 0x63, 0x87, 0x5f, 0xb7, 0x84, 0x2e, 0xe9}};
-// Signalled (protocol notifications) before a disk boot manager starts.
-inline constexpr EFI_GUID DISK_BOOT_MANAGER_START_GUID = {
-    0x3677770f, 0xefb2, 0x43b2, {0xb8, 0xae, 0xb3, 0x02, 0xe9, 0x60, 0x48, 0x82}};
-// Installed by the board once the CSM decision can be applied.
-inline constexpr EFI_GUID CSM_POLICY_READY_PROTOCOL_GUID = {
-    0xf7ae935c, 0xe0cf, 0x42c6, {0xa6, 0x34, 0xe9, 0x2d, 0x73, 0xae, 0xb1, 0x07}};
+// Signalled (protocol notifications) before a disk boot manager starts, as before every EFI image.
+inline constexpr const EFI_GUID &DISK_BOOT_MANAGER_START_GUID = kBeforeImageStartGroup;
+// The CSM decision is applied when this is installed: it is the save's before-save group.
+inline constexpr const EFI_GUID &CSM_POLICY_READY_PROTOCOL_GUID = kBeforeSaveGroup;
 inline constexpr EFI_GUID CONSOLE_INPUT_READY_GROUP_GUID = {
     0x1bb13967, 0x8b24, 0x411b, {0x98, 0x28, 0x18, 0xd2, 0x85, 0xa9, 0xcc, 0x4d}};
 

@@ -3,6 +3,8 @@
 
 #include <uefi/Uefi.h>
 
+#include "engine/forms/MainFormSet.h"
+
 namespace vexo {
 
 struct BoardEfiBootProtocol;
@@ -22,11 +24,10 @@ struct BootEventState {
 extern BootEventState gBootEvents;
 VOID ResetBootEventState();
 
-inline constexpr EFI_GUID SETUP_VARIABLE_GUID = {
-    0xec87d643, 0xeba4, 0x4bb5, {0xa1, 0xe5, 0x3f, 0x3e, 0x36, 0xb2, 0x0d, 0xa9}};
-inline constexpr EFI_GUID MAIN_FORM_SET_GUID = {
-    0x7b59104a, 0xc00d, 0x4158, {0x87, 0xff, 0xf0, 0x4d, 0x63, 0x96, 0xa9, 0x15}};
-inline constexpr UINTN kSetupVariableSize = 443;
+// "Setup" byte 426: the CSM state in force (1 enabled, 2 disabled).
+inline constexpr UINTN kCsmState = 426;
+inline constexpr UINT8 kCsmEnabled = 1;
+inline constexpr UINT8 kCsmDisabled = 2;
 
 // A variable's bytes into Buffer (exactly Size of them); false when it cannot be read so.
 bool ReadFixedVariable(const CHAR16 *Name, const EFI_GUID &Guid, VOID *Buffer, UINTN Size);

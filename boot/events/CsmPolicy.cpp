@@ -3,6 +3,7 @@
 #include "boot/events/BootEventProtocols.h"
 #include "boot/events/BootEventState.h"
 #include "boot/events/SetupVariableAccess.h"
+#include "engine/cache/DefaultStores.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/hooks/HookRoutines.h"
 
@@ -10,15 +11,8 @@ namespace vexo {
 namespace {
 
 constexpr UINTN kCsmChoice = 425;
-constexpr UINTN kCsmState = 426;
 constexpr UINTN kPolicyFirst = 431;
 constexpr UINT8 kAutomaticPolicies[] = {0, 5, 5, 2, 5};  // bytes 431-435
-constexpr UINT8 kCsmEnabled = 1;
-constexpr UINT8 kCsmDisabled = 2;
-constexpr EFI_GUID kDefaultBootOrderGuid = {
-    0x45cf35f6, 0x0d6e, 0x4d04, {0x85, 0x6a, 0x03, 0x70, 0xa5, 0xb1, 0x6f, 0x53}};
-constexpr EFI_GUID kDefaultLegacyDevOrderGuid = {
-    0x3c4ead08, 0x45ae, 0x4315, {0x8d, 0x15, 0xa6, 0x0e, 0xaa, 0x8c, 0xaf, 0x69}};
 
 }  // namespace
 

@@ -17,8 +17,6 @@ constexpr UINTN kLegacyAlignment = 16;
 constexpr UINTN kRsdpCopySize = 36;
 constexpr UINTN kSmbiosEntryPointSize = 31;
 constexpr UINT8 kFirmwareMarker[] = {'I', 'F', 'E', '$', 0x00};
-constexpr UINTN kCsmState = 426;
-constexpr UINT8 kCsmEnabled = 1;
 
 constexpr UINT32 kSysCfgMsr = 0xC0010010;
 constexpr UINT64 kSysCfgMtrrBits = (1ull << 18) | (1ull << 19);

@@ -33,6 +33,18 @@ constexpr UINT32 kTpmDataByte23 = 25;  // "Setup" byte 25 := record byte 23
 constexpr UINT32 kFlagBitsFirst = 33;  // 33-37: bits 0-4 of the record's flag word
 constexpr UINT32 kFlagBitCount = 5;
 
+// Every byte read lies inside the readout record, every byte written inside the part of
+// "Setup" that FindWorkingCopy checked.
+constexpr bool CopiesInside() {
+  for (const TpmByteCopy &copy : kTpmByteCopies) {
+    if (copy.RecordOffset >= kTpmDataRecordSize || copy.SetupOffset > kTpmSupport) return false;
+  }
+  return true;
+}
+static_assert(CopiesInside());
+static_assert(kTpmFlagWordOffset + sizeof(UINT32) <= kTpmDataRecordSize && 23 < kTpmDataRecordSize);
+static_assert(kFlagBitsFirst + kFlagBitCount <= kTpmSupport && kPcrBitsFirst + kFlagBitCount <= kTpmSupport);
+
 VOID WriteSetupByte(UINT32 Offset, UINT8 Value) {
   if (gForms.Services != nullptr) gForms.Services->WriteCachedValue(kSetupVariableIndex, Offset, 1, &Value);
 }
@@ -51,8 +63,10 @@ VOID LoadTpmSetupValues() {
   const auto *record = static_cast<const UINT8 *>(interface);
   UINT8 bitmap[kPcrBitmapReadSize] = {};
   UINTN size = sizeof(bitmap);
+  // Only a read that gave at least the first byte counts; a larger variable is not read at all.
   if (EFI_ERROR(gRT->GetVariable(const_cast<CHAR16 *>(u"PCRBitmap"), const_cast<EFI_GUID *>(&kPcrBitmapGuid), nullptr,
-                                 &size, bitmap))) {
+                                 &size, bitmap)) ||
+      size == 0 || size > sizeof(bitmap)) {
     bitmap[0] = 0;
   }
   UINT32 flags = 0;

@@ -7,6 +7,7 @@
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/BootFlowTable.h"
 #include "boot/flow/PostConsole.h"
+#include "boot/security/SetupPasswords.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/BootFlowServices.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
+#include "engine/forms/MainFormSet.h"
 #include "engine/forms/SetupDataLoader.h"
 #include "engine/hooks/DefaultRoutines.h"
 #include "engine/hooks/HookDispatch.h"
@@ -36,8 +38,6 @@ constexpr EFI_GUID kBoardSetupGateGuid = {
     0xe9b69347, 0x0a01, 0x43be, {0x99, 0xc1, 0x85, 0xc0, 0xe1, 0x46, 0xd4, 0xe0}};
 constexpr EFI_GUID kCmosFailFlagGuid = {
     0xc89dc9c7, 0x5105, 0x472c, {0xa7, 0x43, 0xb1, 0x62, 0x1e, 0x14, 0x2b, 0x41}};
-constexpr EFI_GUID kSetupVariableGuid = {
-    0xec87d643, 0xeba4, 0x4bb5, {0xa1, 0xe5, 0x3f, 0x3e, 0x36, 0xb2, 0x0d, 0xa9}};
 
 constexpr UINT32 kTimeoutIndex = 2;
 constexpr UINT16 kLongestTimeout = 0xFFFE;
@@ -151,12 +151,12 @@ VOID RunBoardBranch() {
   auto *request = LocateOptional<BoardSetupRequest>(kBoardSetupRequestGuid);
   if (request == nullptr) return;
   const bool fastBoot = ReadBootFlowVariable() == Condition::FastBoot;
-  UINT8 setup[443] = {};
+  UINT8 setup[kSetupVariableSize] = {};
   bool setupRead = false;
   if (fastBoot) {
     UINTN size = sizeof(setup);
     setupRead = !EFI_ERROR(gRT->GetVariable(const_cast<CHAR16 *>(u"Setup"),
-                                            const_cast<EFI_GUID *>(&kSetupVariableGuid), nullptr, &size, setup)) &&
+                                            const_cast<EFI_GUID *>(&SETUP_VARIABLE_GUID), nullptr, &size, setup)) &&
                 size == sizeof(setup);
     if (setupRead && setup[4] != 0 && setup[5] != 2 && request->Notify) request->Notify();
     request->Flag1 = 0;
@@ -276,7 +276,7 @@ EFI_STATUS RunBootFlowWith(const BootFlowRoutines &Routines) {
     flow.TimeoutTenths = 0;
   }
   if (flow.Condition == Condition::FastBoot) {
-    if (gForms.Access == AccessLevel::Undecided && (PasswordsInstalled() & 0x01) != 0) {
+    if (gForms.Access == AccessLevel::Undecided && (PasswordsInstalled() & kUserPasswordSet) != 0) {
       ResetBootFlow();
       return EFI_UNSUPPORTED;
     }

@@ -12,6 +12,7 @@
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
+#include "engine/forms/MainFormSet.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/HookRoutines.h"
 #include "engine/text/PostTextArea.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr EFI_GUID kBbsPopupCalledGuid = {
     0xb540a530, 0x6978, 0x4da7, {0x91, 0xcb, 0x72, 0x07, 0xd7, 0x64, 0xd2, 0x62}};
-constexpr EFI_GUID kMainFormSet = {0x7b59104a, 0xc00d, 0x4158, {0x87, 0xff, 0xf0, 0x4d, 0x63, 0x96, 0xa9, 0x15}};
+constexpr const EFI_GUID &kMainFormSet = MAIN_FORM_SET_GUID;
 constexpr EFI_GUID kOtherFormSet = {0x941bc855, 0xbf7e, 0x4fcb, {0x88, 0x2f, 0x7a, 0xea, 0xd1, 0x5c, 0x9d, 0x47}};
 constexpr UINT64 kBootToFirmwareUi = 0x1;
 constexpr UINT32 kBbsPopupMark = 0x55AA55AA;
@@ -148,13 +149,10 @@ VOID MarkBbsPopupCalled() {
   BootMenuSelection();
 }
 
-#ifndef VEXO_HAVE_SecureBootViolationBox
 VOID SecureBootViolationBox(EFI_STATUS Status) {
   if (Status == EFI_SECURITY_VIOLATION) ShowViolationNotice();
 }
-#endif
 
-#ifndef VEXO_HAVE_SecureBootViolationBoxEx
 VOID SecureBootViolationBoxEx(EFI_STATUS Status) {
   if (Status != EFI_SECURITY_VIOLATION && Status != EFI_ACCESS_DENIED) return;
   const PostState before = CurrentPostState();
@@ -163,11 +161,8 @@ VOID SecureBootViolationBoxEx(EFI_STATUS Status) {
   SetPostState(before);
   InvalidateBootLogoTable();
 }
-#endif
 
-#ifndef VEXO_HAVE_CurrentBootFlowCondition
 UINT32 CurrentBootFlowCondition() { return gBootFlow.Condition; }
-#endif
 
 EFI_STATUS ReadFirmwareVolumeSection(const EFI_GUID *File, VOID **Buffer, UINTN *Size, UINTN HandleCount,
                                      EFI_HANDLE *Handles) {

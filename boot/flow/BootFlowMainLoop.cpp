@@ -2,6 +2,7 @@
 
 #include <uefi/GlobalVariable.h>
 #include <uefi/LegacyBios.h>
+#include <uefi/StatusCode.h>
 
 #include <vector>
 
@@ -9,10 +10,14 @@
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/BootFlowTable.h"
+#include "boot/options/BootOptionLists.h"
+#include "boot/security/SetupPasswords.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SystemServices.h"
 #include "engine/forms/FormsState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/DefaultRoutines.h"
@@ -25,9 +30,6 @@ namespace {
 constexpr EFI_GUID kAfterSetupGroup = {0x03ccb061, 0xcda8, 0x4c45, {0x96, 0x09, 0xec, 0xdb, 0xcf, 0xd9, 0xe2, 0x39}};
 constexpr EFI_GUID kAfterFirstLaunchGroup = {
     0xc48d651c, 0x9d0e, 0x4ce7, {0xad, 0x39, 0xed, 0xd1, 0xab, 0x83, 0x6b, 0x30}};
-constexpr UINT32 kEngineSetupIndex = 5;
-constexpr UINT32 kLegacyDevOrderIndex = 8;
-constexpr UINT64 kEngineSetupSize = 81;
 constexpr EFI_STRING_ID kNoOptionToBootId = 18;
 constexpr UINT32 kOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
@@ -48,16 +50,6 @@ bool IsActive(const BootOptionRecord *option) { return option != nullptr && opti
 bool StartsWithBbsNode(const BootOptionRecord &option) {
   const auto *path = option.Path();
   return path != nullptr && (path->Type & 0x7F) == BBS_DEVICE_PATH && path->SubType == BBS_BBS_DP;
-}
-
-std::vector<UINT16> ReadBootOrder() {
-  UINTN size = 0;
-  UINT8 *bytes = static_cast<UINT8 *>(
-      ReadVariableAlloc(u"BootOrder", &EFI_GLOBAL_VARIABLE, nullptr, &size));
-  std::vector<UINT16> order;
-  for (UINTN i = 0; bytes != nullptr && i + 1 < size; i += 2) order.push_back((UINT16)(bytes[i] | (bytes[i + 1] << 8)));
-  FreeAndClear(&bytes);
-  return order;
 }
 
 // A legacy option whose "LegacyDevOrder" group is empty, lies past the variable's end or has
@@ -103,11 +95,16 @@ Next BootNextOption(const BootFlowRoutines &routines, EFI_STATUS *status) {
   const UINT16 option = usable ? (UINT16)(bytes[0] | (bytes[1] << 8)) : 0;
   FreeAndClear(&bytes);
   if (!usable) return Next::Boot;
-  gRT->SetVariable(const_cast<CHAR16 *>(u"BootNext"), const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), kOrderAttributes,
-                   0, nullptr);
+  auto *guid = const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE);
+  const EFI_STATUS deleted = gRT->SetVariable(const_cast<CHAR16 *>(u"BootNext"), guid, kOrderAttributes, 0, nullptr);
   if (gBootFlow.Condition == Condition::FastBoot) {
     ResetBootFlow();
     return Next::Return;
+  }
+  // A BootNext that stays would boot again on every pass and every reset: BootOrder instead.
+  if (EFI_ERROR(deleted)) {
+    DebugPrint(DEBUG_ERROR, u"BootNext %04x not deleted (%r): not booted\n", option, deleted);
+    return Next::Boot;
   }
   *status = routines.LaunchBootOption(option, nullptr, 0);
   return Next::Boot;
@@ -139,7 +136,7 @@ bool ShowNoOptionAndWait() {
 // Steps g and h: one or more passes over the active head of "BootOrder".
 Next BootOrderOptions(const BootFlowRoutines &routines, EFI_STATUS *status) {
   BootFlowState &flow = gBootFlow;
-  const std::vector<UINT16> order = ReadBootOrder();
+  const std::vector<UINT16> order = ReadStoredOrder(u"BootOrder");
   UINTN counted = 0;
   while (counted < order.size() && IsActive(routines.FindBootOption(order[counted]))) ++counted;
 
@@ -209,7 +206,7 @@ EFI_STATUS RunBootFlowMainLoop(EFI_STATUS Status) {
       flow.SetupRequest = 1;
       continue;
     }
-    if (EngineSetupSize() < kEngineSetupSize) ShutdownSetupEngine(routines.PrepareSetupEngine());
+    if (EngineSetupSize() < sizeof(EngineSetupRecord)) ShutdownSetupEngine(routines.PrepareSetupEngine());
 
     SetPostState(PostState::Booting);
     RunHook(HookId::HOOK_BEFORE_BOOT, EmptyMethod);

@@ -37,8 +37,9 @@ VOID FillScreenRect(UINT64 Left, UINT64 Top, UINT64 Width, UINT64 Height, EFI_GR
 EFI_STATUS DrawImageFile(const UINT8 *Image, UINTN Size, UINT8 Mode, INT64 X, INT64 Y, BOOLEAN MayChangeMode,
                          UINT64 *Width, UINT64 *Height);
 
-// The graphical session.
+// The graphical session, and its choice of the first 1024-wide graphics mode.
 EFI_STATUS EnterGraphicalSetup();
+VOID SelectGopMode();
 
 // Variable cache: a new pool block with the stored bytes of variable Index (or NULL, size 0),
 // and the write of one.
@@ -47,8 +48,6 @@ EFI_STATUS WriteVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size);
 
 // Engine helpers.
 VOID FillBuildYear();
-EFI_STATUS RenderStringImage(const CHAR16 *Text, UINT32 Foreground, UINT32 Background,
-                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL **Bitmap, UINTN *Width);
 EFI_STATUS EFIAPI ShowTextPopupMenu(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID TitleId, EFI_STRING_ID HelpId,
                                     PopupItem *Items, UINT16 ItemCount, UINT16 *Selected);
 EFI_STATUS FreezeHddSecurity();

@@ -92,6 +92,8 @@ struct BootFlowState {
   EFI_HANDLE StateProtocolHandle = nullptr;
   UINT8 *BootPasswordPolicy = nullptr;  // the board's "is the boot password asked" interface
   const BootFlowRoutines *Routines = nullptr;  // of the running handshake
+  BOOLEAN SetupEntryPrepared = FALSE;   // HOOK_BEFORE_SETUP ran (once per driver lifetime)
+  BOOLEAN SetupEnginePrepared = FALSE;  // the forms are merged for the setup session
 };
 extern BootFlowState gBootFlow;
 

@@ -10,11 +10,8 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kBootPasswordPolicyGuid = {
-    0x0302cb4f, 0xaf05, 0x4a16, {0x99, 0xa9, 0x31, 0xad, 0xcf, 0x87, 0x08, 0x90}};
 constexpr EFI_GUID kCheckUserPasswordGuid = {
     0xef08280a, 0xbc68, 0x491b, {0xab, 0x3b, 0x59, 0x25, 0x62, 0xda, 0xe5, 0x83}};
-constexpr UINTN kPolicyAlwaysAskByte = 69;
 
 EFI_STATUS EFIAPI FreezeHddSecurityEntry() { return FreezeHddSecurity(); }
 
@@ -40,7 +37,7 @@ VOID InstallBootFlowStateProtocol() {
   gBS->InstallProtocolInterface(&flow.StateProtocolHandle, const_cast<EFI_GUID *>(&BOOT_FLOW_STATE_PROTOCOL_GUID),
                                 EFI_NATIVE_INTERFACE, &gBootFlowStateProtocol);
   VOID *policy = nullptr;
-  if (EFI_ERROR(gBS->LocateProtocol(const_cast<EFI_GUID *>(&kBootPasswordPolicyGuid), nullptr, &policy))) {
+  if (EFI_ERROR(gBS->LocateProtocol(const_cast<EFI_GUID *>(&BOOT_PASSWORD_POLICY_PROTOCOL_GUID), nullptr, &policy))) {
     policy = nullptr;
   }
   flow.BootPasswordPolicy = static_cast<UINT8 *>(policy);

@@ -1,14 +1,13 @@
 // The row callbacks of the boot-flow table.
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowTable.h"
+#include "boot/security/SetupPasswords.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/forms/FormsState.h"
 
 namespace vexo {
 namespace {
 
-constexpr UINT8 kUserPassword = 0x01;
-constexpr UINT8 kAdminPassword = 0x02;
 constexpr UINT8 kCustomPlacement = 9;
 constexpr EFI_GUID kBitmapProtocolGuid = {
     0x8fe545e5, 0xdca9, 0x4d52, {0xbf, 0xcd, 0x8f, 0x13, 0xe7, 0x17, 0x01, 0x5f}};
@@ -23,8 +22,8 @@ struct BitmapProtocol {
 
 EFI_STATUS BootMenuCondition(const BootFlowRow *) {
   const UINT8 installed = PasswordsInstalled();
-  const bool onlyUser = installed == kUserPassword;
-  const bool bothLimited = installed == (kUserPassword | kAdminPassword) && gForms.Access == AccessLevel::Limited;
+  const bool onlyUser = installed == kUserPasswordSet;
+  const bool bothLimited = installed == (kUserPasswordSet | kAdminPasswordSet) && gForms.Access == AccessLevel::Limited;
   if (!onlyUser && !bothLimited) {
     SetPostState(PostState::BootMenu);
     gBootFlow.SetupRequest = 1;

@@ -7,4 +7,8 @@ namespace vexo {
 // to the text console.
 EFI_STATUS EnterGraphicalSetup() { return EFI_UNSUPPORTED; }
 
+// TODO(SelectGopMode): the graphical session chooses its mode; until it exists the text
+// stand-in keeps the console's mode.
+VOID SelectGopMode() {}
+
 }  // namespace vexo

@@ -9,6 +9,7 @@
 #include "engine/core/BootFlowServices.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/hii/StringImage.h"
 #include "engine/text/PostTextArea.h"
 #include "engine/text/PostTextPopups.h"
 #include "engine/text/ScreenBuffer.h"
@@ -16,7 +17,6 @@
 namespace vexo {
 namespace {
 
-constexpr UINTN kPostTextRowPixels = 19;
 constexpr UINTN kAppendWithoutBreak = 1;
 
 bool HasConsoleOutput() { return gST != nullptr && gST->ConOut != nullptr; }
@@ -47,10 +47,11 @@ EFI_STATUS EFIAPI DrawPostText(CHAR16 *Text, UINTN X, UINTN Y, UINTN Alignment, 
   }
   if (Text == nullptr || Text[0] == 0) return EFI_SUCCESS;
   EFI_GRAPHICS_OUTPUT_BLT_PIXEL *bitmap = nullptr;
-  UINTN width = 0;
-  EFI_STATUS status = RenderStringImage(Text, Foreground, Background, &bitmap, &width);
+  UINTN width = 0, height = 0;
+  EFI_STATUS status = RenderStringImage(Text, Foreground, Background, &bitmap, &width, &height);
   if (EFI_ERROR(status)) return status;
-  BlitImageAligned(bitmap, static_cast<UINT8>(Alignment), width, kPostTextRowPixels, (INT64)X, (INT64)Y, width);
+  // The bitmap's own rows: a font shorter than the usual 19 rows would be read past its end.
+  BlitImageAligned(bitmap, static_cast<UINT8>(Alignment), width, height, (INT64)X, (INT64)Y, width);
   FreeAndClear(&bitmap);
   return EFI_SUCCESS;
 }
@@ -93,6 +94,10 @@ EFI_STATUS EFIAPI LeaveQuietBoot() {
   gPostManager.QuietBoot = FALSE;
   ClearGraphicsScreen();
   InvalidateBootLogoTable();
+  // The messages may use the whole screen now that no logo stands above them.
+  gPostTextArea.TopRow = 0;
+  const UINT64 lastRow = gTextScreen.Rows > 0 ? gTextScreen.Rows - 1 : 0;
+  if (gPostTextArea.BottomLimit < lastRow) gPostTextArea.BottomLimit = lastRow;
   MarkAllRowsDirty();
   FlushScreenBuffer();
   DrawPostLogo();

@@ -54,7 +54,8 @@ static_assert(offsetof(PostManagerProtocol, PostPopupMenu) == 13 * sizeof(VOID *
 static_assert(offsetof(PostManagerProtocol, PostTextEntryDialog) == 17 * sizeof(VOID *));
 
 // The graphical provider's table: the slots this driver calls keep the post-manager slot's
-// arguments; 9-11 and 13 are the provider's own.
+// arguments; 9-11 are the provider's password box (the drive prompts draw through them), 13 is
+// the provider's own.
 struct PostUiProviderProtocol {
   EFI_STATUS(EFIAPI *MessageBox)(CHAR16 *Title, CHAR16 *Text, UINT8 BoxType, UINT8 *Result);
   EFI_STATUS(EFIAPI *SetupProgressBar)(UINT64 X, UINT64 Y, UINT64 Width, UINT64 Height, UINT64 Steps);
@@ -70,9 +71,9 @@ struct PostUiProviderProtocol {
                                   VOID **Box, ExitKeyRecord *Key);
   EFI_STATUS(EFIAPI *TextEntryDialog)(EFI_HII_HANDLE Package, UINT16 TitleId, TextEntryItem *Items, UINTN ItemCount,
                                       PostEntryFilter Filter);
-  VOID *Reserved9;
-  VOID *Reserved10;
-  VOID *Reserved11;
+  EFI_STATUS(EFIAPI *ReadPromptText)(CHAR16 *Buffer, UINTN MaxChars, UINTN Column, UINTN Row);
+  EFI_STATUS(EFIAPI *OpenPromptBox)(EFI_STRING_ID TitleId, UINTN Width, UINTN *Column, UINTN *Row);
+  EFI_STATUS(EFIAPI *DrawPromptLine)(UINTN Width, EFI_STRING_ID StringId, UINTN Column, UINTN Row, BOOLEAN Wait);
   EFI_STATUS(EFIAPI *Start)(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
   VOID *Reserved13;
   EFI_STATUS(EFIAPI *ShareVariable)(UINT32 Index, BOOLEAN Set, VOID *Address, VOID *Extra);

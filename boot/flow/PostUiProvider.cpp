@@ -1,6 +1,8 @@
 #include "boot/flow/PostUiProvider.h"
 
 #include "boot/flow/BootFlowState.h"
+#include "boot/options/BootOptionLists.h"
+#include "boot/screen/BootLogoTable.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/text/ScreenBuffer.h"
@@ -16,8 +18,8 @@ enum class SharedVariable : UINT32 {
   PostState = 5,
   QuietBoot = 6,
   ProviderWord = 7,
-  BootOptionsFirst = 8,
-  BootOptionsSecond = 9,
+  BootDisabledMarker = 8,
+  DriverDisabledMarker = 9,
   BootLogoTable = 12,
   BootLogoKey = 13,
 };
@@ -52,11 +54,12 @@ EFI_STATUS LocatePostUiProvider() {
   Share(provider, SharedVariable::PostState, &gPostState);
   Share(provider, SharedVariable::QuietBoot, &state.QuietBoot);
   Share(provider, SharedVariable::ProviderWord, &state.ProviderWord);
-  // The boot-option globals and the boot-logo table are not kept by this driver yet.
-  Share(provider, SharedVariable::BootOptionsFirst, nullptr);
-  Share(provider, SharedVariable::BootOptionsSecond, nullptr);
-  Share(provider, SharedVariable::BootLogoTable, nullptr);
-  const EFI_STATUS status = Share(provider, SharedVariable::BootLogoKey, nullptr);
+  // The disabled-option markers of the two lists, and the boot-logo table with its ACPI key:
+  // the addresses, so the provider reads what is current.
+  Share(provider, SharedVariable::BootDisabledMarker, &gBootOptions.BootMarker);
+  Share(provider, SharedVariable::DriverDisabledMarker, &gBootOptions.DriverMarker);
+  Share(provider, SharedVariable::BootLogoTable, &gBootLogoTable.Table);
+  const EFI_STATUS status = Share(provider, SharedVariable::BootLogoKey, &gBootLogoTable.TableKey);
   if (provider->Start != nullptr) provider->Start(gImageHandle, gST);
   return status;
 }

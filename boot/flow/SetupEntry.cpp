@@ -4,9 +4,11 @@
 #include "boot/flow/BootFlow.h"
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
+#include "boot/flow/SetupEntryPath.h"
 #include "boot/options/BootMenu.h"
 #include "boot/options/BootOptionLists.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/forms/FormsState.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/HookDispatch.h"
 #include "engine/hooks/HookRoutines.h"
@@ -70,16 +72,24 @@ EFI_STATUS RunTextBootMenuSelection() {
 }  // namespace
 
 EFI_STATUS EnterSetupOrTextFallback() {
+  // Neither setup nor the boot menu shows anything before the administrator password passed.
+  PrepareGraphicalConsole();
+  // The user password typed at that prompt grants the limited level, at which the boot menu
+  // stays shut (as F8 finds it when the level was decided at boot): the boot goes on.
+  if (CurrentPostState() == PostState::BootMenu && gForms.Access == AccessLevel::Limited) return EFI_SUCCESS;
   const EFI_STATUS status = EnterGraphicalSetup();
   if (status != EFI_NOT_FOUND && status != EFI_UNSUPPORTED) return status;
   if (gPostConsole.ConsoleControl != nullptr) {
     gPostConsole.ConsoleControl->SetMode(gPostConsole.ConsoleControl, EfiConsoleControlScreenText);
   }
   if (CurrentPostState() == PostState::BootMenu && RunTextBootMenuSelection() == EFI_SUCCESS) return EFI_SUCCESS;
+  // The session's hooks run as for the graphical setup, though the stand-in shows no forms.
+  PrepareSetupEngineForSession();
   ClearScreenAndConsole();
   UINT8 answer = 0;
   const EFI_STATUS shown = ShowTextMessage(kTextSetupTitle, kTextSetupMessage, 1, &answer);
   ClearScreenAndConsole();
+  EndSetupEngineSession();
   return shown;
 }
 

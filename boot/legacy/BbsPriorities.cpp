@@ -38,7 +38,7 @@ BOOLEAN StoredGroupSlots(const std::vector<UINT8> &Stored, const BootOptionRecor
 // Every enabled device of the legacy options in "BootOrder" order that is still unprioritized
 // gets the next priority from First on.
 VOID AssignRemainingPriorities(const BbsInfo &Info, UINT16 First) {
-  const std::vector<UINT16> bootOrder = ReadStoredBootOrder();
+  const std::vector<UINT16> bootOrder = ReadStoredOrder(u"BootOrder");
   std::vector<UINT8> stored;
   if (bootOrder.empty() || !ReadVariableBytes(u"LegacyDevOrder", kLegacyDevOrderGuid, &stored, nullptr)) return;
   UINT16 next = First;

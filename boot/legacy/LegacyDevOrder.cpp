@@ -69,14 +69,6 @@ BOOLEAN ReadVariableBytes(const CHAR16 *Name, const EFI_GUID &Guid, std::vector<
   return TRUE;
 }
 
-std::vector<UINT16> ReadStoredBootOrder() {
-  std::vector<UINT8> bytes;
-  ReadVariableBytes(u"BootOrder", EFI_GLOBAL_VARIABLE, &bytes, nullptr);
-  std::vector<UINT16> order(bytes.size() / sizeof(UINT16));
-  if (!order.empty()) std::memcpy(order.data(), bytes.data(), order.size() * sizeof(UINT16));
-  return order;
-}
-
 EFI_STATUS WriteVariableBytes(const CHAR16 *Name, const EFI_GUID &Guid, UINT32 Attributes,
                               const std::vector<UINT8> &Bytes) {
   return gRT->SetVariable(const_cast<CHAR16 *>(Name), const_cast<EFI_GUID *>(&Guid), Attributes, Bytes.size(),

@@ -7,12 +7,13 @@
 
 #include <vector>
 
+#include "engine/cache/SettingsStore.h"
+
 namespace vexo {
 
 inline constexpr EFI_GUID kLegacyDevOrderGuid = {
     0xa56074db, 0x65fe, 0x45f7, {0xbd, 0x21, 0x2d, 0x2b, 0xdd, 0x8e, 0x96, 0x52}};
-inline constexpr EFI_GUID kLegacyOrderChangedGroup = {
-    0x1b6bc809, 0xc986, 0x4937, {0x93, 0x4f, 0x1e, 0xa5, 0x86, 0x22, 0xfe, 0x50}};
+inline constexpr const EFI_GUID &kLegacyOrderChangedGroup = kBootOrderChangedGroup;
 inline constexpr UINT32 kLegacyOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
@@ -54,7 +55,6 @@ std::vector<UINT8> GroupBytes(const std::vector<UINT8> &Copy, const GroupView &G
 // Reading and writing the variable; an empty result when it is missing. *Attributes gets the
 // stored attributes, or kLegacyOrderAttributes when it is missing.
 BOOLEAN ReadVariableBytes(const CHAR16 *Name, const EFI_GUID &Guid, std::vector<UINT8> *Out, UINT32 *Attributes);
-std::vector<UINT16> ReadStoredBootOrder();
 EFI_STATUS WriteVariableBytes(const CHAR16 *Name, const EFI_GUID &Guid, UINT32 Attributes,
                               const std::vector<UINT8> &Bytes);
 

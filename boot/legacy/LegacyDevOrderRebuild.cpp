@@ -14,9 +14,9 @@ namespace {
 
 constexpr UINT32 kVolatileAttributes = EFI_VARIABLE_BOOTSERVICE_ACCESS;
 
-VOID WriteCounter(const CHAR16 *Name, UINT16 Value) {
+EFI_STATUS WriteCounter(const CHAR16 *Name, UINT16 Value) {
   std::vector<UINT8> bytes{(UINT8)Value, (UINT8)(Value >> 8)};
-  WriteVariableBytes(Name, kLegacyDevOrderGuid, kVolatileAttributes, bytes);
+  return WriteVariableBytes(Name, kLegacyDevOrderGuid, kVolatileAttributes, bytes);
 }
 
 // Disabled slots come back when the device is no longer listed as disabled (always for
@@ -91,11 +91,11 @@ EFI_STATUS RebuildLegacyDevOrder() {
   std::vector<UINT8> old;
   UINT32 attributes = 0;
   if (!ReadVariableBytes(u"LegacyDevOrder", kLegacyDevOrderGuid, &old, &attributes)) {
-    WriteCounter(u"LegacyDev", 0);
-    WriteCounter(u"LegacyGroup", 0);
-    return EFI_SUCCESS;
+    status = WriteCounter(u"LegacyDev", 0);
+    if (EFI_ERROR(status)) return status;
+    return WriteCounter(u"LegacyGroup", 0);
   }
-  const std::vector<UINT16> bootOrder = ReadStoredBootOrder();
+  const std::vector<UINT16> bootOrder = ReadStoredOrder(u"BootOrder");
 
   std::vector<UINT8> groups;
   std::vector<UINT16> order;
@@ -135,7 +135,10 @@ EFI_STATUS RebuildLegacyDevOrder() {
     }
   }
 
-  // Only a rebuild that read every group it needed changes the records.
+  // Only a rebuild that read every group it needed and stored them changes the records, so
+  // they never point into groups the variable does not hold.
+  status = WriteVariableBytes(u"LegacyDevOrder", kLegacyDevOrderGuid, attributes, groups);
+  if (EFI_ERROR(status)) return status;
   for (Taken &t : taken) {
     t.Option->LegacyGroupOffset = t.Offset;
     t.Option->LegacyDeviceCount = (UINT16)t.Slots.size();
@@ -145,13 +148,13 @@ EFI_STATUS RebuildLegacyDevOrder() {
       t.Option->LegacyDevices.push_back({index, BuildLegacyDeviceName(info, index)});
     }
   }
-  WriteVariableBytes(u"LegacyDevOrder", kLegacyDevOrderGuid, attributes, groups);
   std::vector<UINT8> orderBytes(order.size() * sizeof(UINT16));
   if (!order.empty()) std::memcpy(orderBytes.data(), order.data(), orderBytes.size());
-  WriteVariableBytes(u"BootOrder", EFI_GLOBAL_VARIABLE, kLegacyOrderAttributes, orderBytes);
-  WriteCounter(u"LegacyDev", (UINT16)taken.size());
-  WriteCounter(u"LegacyGroup", 0);
-  return EFI_SUCCESS;
+  status = WriteVariableBytes(u"BootOrder", EFI_GLOBAL_VARIABLE, kLegacyOrderAttributes, orderBytes);
+  if (EFI_ERROR(status)) return status;
+  status = WriteCounter(u"LegacyDev", (UINT16)taken.size());
+  if (EFI_ERROR(status)) return status;
+  return WriteCounter(u"LegacyGroup", 0);
 }
 
 }  // namespace vexo

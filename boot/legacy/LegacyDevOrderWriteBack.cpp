@@ -31,7 +31,7 @@ bool SlotsHold(const std::vector<UINT16> &Slots, UINT16 Index) {
 
 EFI_STATUS WriteBackLegacyDevOrder(std::vector<UINT8> *Copy) {
   if (Copy == nullptr) return EFI_INVALID_PARAMETER;
-  const std::vector<UINT16> bootOrder = ReadStoredBootOrder();
+  const std::vector<UINT16> bootOrder = ReadStoredOrder(u"BootOrder");
   if (bootOrder.empty()) return EFI_SUCCESS;
 
   BbsInfo info;
@@ -93,7 +93,7 @@ EFI_STATUS ReorderLegacyDevOrder(std::vector<UINT8> *Copy) {
   BbsInfo info;
   EFI_STATUS status = GetBbsInfo(&info);
   if (EFI_ERROR(status)) return status;
-  const std::vector<UINT16> bootOrder = ReadStoredBootOrder();
+  const std::vector<UINT16> bootOrder = ReadStoredOrder(u"BootOrder");
   if (bootOrder.empty()) return EFI_SUCCESS;
 
   std::vector<GroupView> groups;

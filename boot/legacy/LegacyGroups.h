@@ -7,12 +7,10 @@
 
 #include "boot/legacy/LegacyBiosAccess.h"
 #include "boot/legacy/LegacyDevOrder.h"
+#include "boot/options/BootOptionLists.h"
 #include "boot/options/BootOptionRecord.h"
 
 namespace vexo {
-
-inline constexpr EFI_GUID kBootManagerVariableGuid = {
-    0xb4909cf3, 0x7b93, 0x4751, {0x9b, 0xd8, 0x5b, 0xa8, 0x22, 0x0b, 0x9b, 0xb2}};
 
 // The BBS device type of a legacy option's first node; 0 when its path has no room for it.
 UINT16 OptionBbsType(const BootOptionRecord &Option);

@@ -34,15 +34,19 @@ EFI_STATUS ShowSuccess(PostManagerProtocol *Post, const CHAR16 *Text) {
   return Post->PostMessageBox(const_cast<CHAR16 *>(u"SUCCESS"), const_cast<CHAR16 *>(Text), kOkBox, &result);
 }
 
-// Moves the record out of List into Deleted and deletes its variable.
-VOID RemoveRecord(std::vector<BootOptionRecord> *List, std::vector<BootOptionRecord> *Deleted, UINT16 Number,
-                  const CHAR16 *Prefix) {
+// Deletes the option's variable, then moves its record out of List into Deleted. A variable
+// that stays (its delete failed) keeps its record: the option would come back at the next boot.
+EFI_STATUS RemoveRecord(std::vector<BootOptionRecord> *List, std::vector<BootOptionRecord> *Deleted, UINT16 Number,
+                        const CHAR16 *Prefix) {
   auto it = std::find_if(List->begin(), List->end(), [&](const BootOptionRecord &r) { return r.OptionNumber == Number; });
-  if (it == List->end()) return;
+  if (it == List->end()) return EFI_NOT_FOUND;
+  const std::u16string name = OptionVariableName(Prefix, Number);
+  const EFI_STATUS status =
+      gRT->SetVariable(const_cast<CHAR16 *>(name.c_str()), const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), 0, 0, nullptr);
+  if (EFI_ERROR(status) && status != EFI_NOT_FOUND) return status;
   Deleted->push_back(std::move(*it));
   List->erase(it);
-  const std::u16string name = OptionVariableName(Prefix, Number);
-  gRT->SetVariable(const_cast<CHAR16 *>(name.c_str()), const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), 0, 0, nullptr);
+  return EFI_SUCCESS;
 }
 
 // The working order without Number, at most Limit entries.
@@ -76,13 +80,15 @@ EFI_STATUS DeleteBootOption(UINT16 Number) {
   if (record == nullptr) return EFI_NOT_FOUND;
   if (record->IsLegacy()) return EFI_SUCCESS;
 
-  RemoveRecord(&gBootOptions.Boot, &gLegacy.DeletedBoot, Number, u"Boot");
+  status = RemoveRecord(&gBootOptions.Boot, &gLegacy.DeletedBoot, Number, u"Boot");
+  if (EFI_ERROR(status)) return status;
   std::vector<UINT16> order;
   if (!OrderWithout(kCacheBootOrder, Number, gBootOptions.Boot.size(), &order)) return EFI_SUCCESS;
   MoveHiddenOptionsLast(OptionListKind::Boot, order.data(), order.size());
   status = WriteWorkingCopy(kCacheBootOrder, Words(order));
   if (EFI_ERROR(status)) return status;
-  WriteCount(kCacheBootOptionCount, (UINT16)gBootOptions.Boot.size());
+  status = WriteCount(kCacheBootOptionCount, (UINT16)gBootOptions.Boot.size());
+  if (EFI_ERROR(status)) return status;
   status = WriteCount(kCacheBootMenuCount, CountBootMenuEntries());
   if (EFI_ERROR(status)) return status;
   ShowSuccess(post, u"Boot Option Deleted Successfully");
@@ -96,7 +102,8 @@ EFI_STATUS DeleteDriverOption(UINT16 Number) {
   if (gBootOptions.Driver.empty()) return EFI_SUCCESS;
   if (FindDriverOption(Number) == nullptr) return EFI_NOT_FOUND;
 
-  RemoveRecord(&gBootOptions.Driver, &gLegacy.DeletedDriver, Number, u"Driver");
+  status = RemoveRecord(&gBootOptions.Driver, &gLegacy.DeletedDriver, Number, u"Driver");
+  if (EFI_ERROR(status)) return status;
   std::vector<UINT16> order;
   if (!OrderWithout(kCacheDriverOrder, Number, gBootOptions.Driver.size(), &order)) return EFI_SUCCESS;
   MoveHiddenOptionsLast(OptionListKind::Driver, order.data(), order.size());

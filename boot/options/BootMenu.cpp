@@ -8,12 +8,6 @@
 #include "engine/text/ScreenBuffer.h"
 
 namespace vexo {
-namespace {
-
-constexpr EFI_GUID kBootNowCountGuid = {0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
-
-}  // namespace
-
 BootMenuState gBootMenu;
 
 VOID ResetBootMenuState() { gBootMenu = {}; }

@@ -4,6 +4,7 @@
 #include <uefi/GlobalVariable.h>
 #include <uefi/SimpleFileSystem.h>
 
+#include "boot/flow/BootFlowState.h"
 #include "boot/options/BootOptionLists.h"
 #include "boot/options/BootOptionServices.h"
 #include "boot/options/LaunchLoadOption.h"
@@ -16,7 +17,6 @@
 namespace vexo {
 namespace {
 
-constexpr UINT32 kFastBootCondition = 7;
 constexpr UINT32 kBootCurrentAttributes = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 constexpr EFI_GUID kBootMenuLaunchMarker = {
     0xc8ac3a9a, 0x3aea, 0x4526, {0xa2, 0xa3, 0xb5, 0x7e, 0x7f, 0x68, 0xc3, 0x7e}};
@@ -72,7 +72,7 @@ EFI_STATUS LaunchBootOption(UINT16 Number, const UINT16 *OrderTail, UINTN Count)
   if (record == nullptr) return EFI_NOT_FOUND;
   SetBootCurrent(Number);
   ReportLaunch(*record);
-  if (CurrentBootFlowCondition() != kFastBootCondition) SetBbsPriorities(*record, OrderTail, Count);
+  if (CurrentBootFlowCondition() != Condition::FastBoot) SetBbsPriorities(*record, OrderTail, Count);
   const EFI_STATUS status = LaunchRecord(*record);
   DeleteBootCurrent();
   return status;

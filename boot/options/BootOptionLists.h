@@ -12,6 +12,13 @@ enum class OptionListKind : UINT8 { Boot = 0, Driver = 1 };
 
 inline constexpr UINT16 kNoDisabledMarker = 0xFFFF;
 
+// "BootManager" (the number of boot options, also the vendor of "DisabledDevs") and
+// "BootNowCount" (the boot-menu entries).
+inline constexpr EFI_GUID kBootManagerVariableGuid = {
+    0xb4909cf3, 0x7b93, 0x4751, {0x9b, 0xd8, 0x5b, 0xa8, 0x22, 0x0b, 0x9b, 0xb2}};
+inline constexpr EFI_GUID kBootNowCountGuid = {
+    0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
+
 struct BootOptionListState {
   std::vector<BootOptionRecord> Boot;
   std::vector<BootOptionRecord> Driver;
@@ -33,6 +40,10 @@ BootOptionRecord *FindDriverOption(UINT16 Number);
 
 // The highest number, counting down from 0xFFFF, that no record of the list has.
 UINT16 ComputeDisabledMarker(const std::vector<BootOptionRecord> &List);
+
+// The stored "BootOrder" or "DriverOrder" (Name) as its entries; empty when it cannot be read.
+// The one reader of the stored orders: a trailing odd byte is not an entry.
+std::vector<UINT16> ReadStoredOrder(const CHAR16 *Name);
 
 VOID RebuildBootOrder();
 VOID RebuildDriverOrder();

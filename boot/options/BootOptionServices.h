@@ -1,7 +1,6 @@
 // What the boot options need of other parts of the driver: the boot flow's condition and
 // notices (built by the boot flow), the variable cache's working copies (OrderWorkingCopies.cpp),
-// legacy priorities, the drive freeze and the boot screen; driver-health repair and the
-// graphical console keep a placeholder body in PendingBootOptionServices.cpp until they exist.
+// legacy priorities, the drive freeze, the boot screen and the setup-entry preparation.
 #pragma once
 
 #include <uefi/DevicePath.h>
@@ -34,7 +33,7 @@ EFI_STATUS SetBbsPriorities(const BootOptionRecord &Option, const UINT16 *OrderT
 EFI_STATUS PutBbsDeviceFirst(const BootOptionRecord &Option, UINT16 DeviceIndex);
 // Rebuilds "LegacyDevOrder" from the boot list.
 EFI_STATUS RebuildLegacyDevOrder();
-// Prepares the graphical console for the boot menu's first screen.
+// The setup-entry preparation before the boot menu's first screen (boot/flow/SetupEntryPath.cpp).
 VOID PrepareGraphicalConsole();
 
 // The working copy of a cached variable, else its stored value; FALSE when neither gives bytes.

@@ -12,23 +12,9 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kBootManagerGuid = {0xb4909cf3, 0x7b93, 0x4751, {0x9b, 0xd8, 0x5b, 0xa8, 0x22, 0x0b, 0x9b, 0xb2}};
 constexpr EFI_GUID kDriverManagerGuid = {0xc0b4fb05, 0x15e5, 0x4588, {0x9f, 0xe9, 0xb3, 0xd3, 0x9c, 0x06, 0x77, 0x15}};
-constexpr EFI_GUID kBootNowCountGuid = {0x052e6eb0, 0xf240, 0x42c5, {0x83, 0x09, 0x45, 0x87, 0x45, 0x45, 0xc6, 0xb4}};
 constexpr UINT32 kOrderAttributes =
     EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-
-std::vector<UINT16> ReadStoredOrder(const CHAR16 *Name) {
-  UINTN size = 0;
-  UINT8 *data = static_cast<UINT8 *>(ReadVariableAlloc(Name, &EFI_GLOBAL_VARIABLE, nullptr, &size));
-  std::vector<UINT16> order;
-  if (data == nullptr) return order;
-  for (UINTN offset = 0; offset + sizeof(UINT16) <= size; offset += sizeof(UINT16)) {
-    order.push_back((UINT16)(data[offset] | (data[offset + 1] << 8)));
-  }
-  FreeAndClear(&data);
-  return order;
-}
 
 const BootOptionRecord *FindIn(const std::vector<BootOptionRecord> &List, UINT16 Number) {
   for (const BootOptionRecord &record : List) {
@@ -68,6 +54,18 @@ VOID WriteCount(const CHAR16 *Name, const EFI_GUID &Guid, UINT16 Count) {
 
 }  // namespace
 
+std::vector<UINT16> ReadStoredOrder(const CHAR16 *Name) {
+  UINTN size = 0;
+  UINT8 *data = static_cast<UINT8 *>(ReadVariableAlloc(Name, &EFI_GLOBAL_VARIABLE, nullptr, &size));
+  std::vector<UINT16> order;
+  if (data == nullptr) return order;
+  for (UINTN offset = 0; offset + sizeof(UINT16) <= size; offset += sizeof(UINT16)) {
+    order.push_back((UINT16)(data[offset] | (data[offset + 1] << 8)));
+  }
+  FreeAndClear(&data);
+  return order;
+}
+
 VOID MoveHiddenOptionsLast(OptionListKind Kind, UINT16 *Order, UINTN Count) {
   if (Order == nullptr || Count < 2) return;
   auto hidden = [Kind](UINT16 number) {
@@ -92,7 +90,7 @@ VOID RebuildBootOrder() {
   RebuildLegacyDevOrder();
   RefreshWorkingCopy(kCacheBootOrder);
   RefreshWorkingCopy(kCacheLegacyDevOrder);
-  WriteCount(u"BootManager", kBootManagerGuid, (UINT16)gBootOptions.Boot.size());
+  WriteCount(u"BootManager", kBootManagerVariableGuid, (UINT16)gBootOptions.Boot.size());
   WriteCount(u"BootNowCount", kBootNowCountGuid, CountBootMenuEntries());
 }
 

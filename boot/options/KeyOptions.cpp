@@ -11,7 +11,6 @@
 namespace vexo {
 namespace {
 
-constexpr UINTN kKeyNameBytes = 16;  // "Key####" and its terminator
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 
 namespace vexo {
 
+inline constexpr UINTN kKeyNameBytes = 16;  // "Key####" and its terminator
+
 struct HotKeyState {
   std::vector<HotKeyRecord> Records;
 };

@@ -1,5 +1,6 @@
 // LaunchLoadOption: the common start, the fast path, the legacy path and the EFI path with
 // its chain of fall-backs.
+#include "boot/flow/BootFlowState.h"
 #include "boot/options/LaunchLoadOption.h"
 
 #include <uefi/BlockIo.h>
@@ -25,13 +26,9 @@
 namespace vexo {
 namespace {
 
-constexpr UINT32 kFastBootCondition = 7;
-constexpr UINT64 kPostStateBooting = 7;
 constexpr UINT32 kErrorCodeType = EFI_ERROR_MAJOR | EFI_ERROR_CODE;
 constexpr UINTN kMaxScratchBlock = 64 * 1024;
 
-constexpr EFI_GUID kBeforeImageStartGroup = {
-    0x3677770f, 0xefb2, 0x43b2, {0xb8, 0xae, 0xb3, 0x02, 0xe9, 0x60, 0x48, 0x82}};
 constexpr EFI_GUID kAfterLaunchGroup = {0x8c12a959, 0x70bc, 0x4362, {0xb4, 0x37, 0xb8, 0x05, 0x14, 0xa1, 0x91, 0x6e}};
 constexpr EFI_GUID kFastBootProtocolGuid = {
     0x30cb7768, 0xecde, 0x445a, {0xba, 0xac, 0x66, 0x54, 0x45, 0x09, 0x55, 0x22}};
@@ -219,14 +216,14 @@ EFI_STATUS LaunchLoadOption(const EFI_DEVICE_PATH_PROTOCOL *Path, VOID *Optional
                             UINT8 LaunchFlag) {
   if (Path == nullptr || DevicePathSize(Path) == 0) return EFI_INVALID_PARAMETER;
   const UINT64 savedPostState = gPostState;
-  gPostState = kPostStateBooting;
+  SetPostState(PostState::Booting);
 
   EFI_STATUS status = SignalReadyToBoot();
   if (EFI_ERROR(status)) return status;
   SendStatusCode(EFI_PROGRESS_CODE, kLaunchProgressCode);
   FreezeHddSecurity();
 
-  if (CurrentBootFlowCondition() == kFastBootCondition) return LaunchFastPath(Path);
+  if (CurrentBootFlowCondition() == Condition::FastBoot) return LaunchFastPath(Path);
 
   SetTextGeometry(kMaxTextColumns, kMaxTextRows);
   if (IsBbsDevicePath(Path)) {

@@ -15,6 +15,9 @@ inline constexpr UINT8 kLaunchSilent = 0;
 inline constexpr UINT8 kLaunchReportErrors = 1;
 
 inline constexpr EFI_STATUS_CODE_VALUE kLaunchProgressCode = 0x03051001;
+// Signalled (protocol notifications) just before an EFI image is started.
+inline constexpr EFI_GUID kBeforeImageStartGroup = {
+    0x3677770f, 0xefb2, 0x43b2, {0xb8, 0xae, 0xb3, 0x02, 0xe9, 0x60, 0x48, 0x82}};
 inline constexpr EFI_STATUS_CODE_VALUE kNoImageErrorCode = 0x03051002;
 inline constexpr EFI_STATUS_CODE_VALUE kImageFailedErrorCode = 0x03051003;
 

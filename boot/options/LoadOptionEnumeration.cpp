@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "boot/flow/BootFlowState.h"
+#include "boot/flow/BootFlowTable.h"
 #include "boot/options/BootOptionLists.h"
 #include "boot/options/BootOptionServices.h"
 #include "boot/options/DiskSizeSuffix.h"
@@ -15,12 +17,9 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kBootFlowGuid = {0xef152fb4, 0x7b2f, 0x427d, {0xbd, 0xb4, 0x7e, 0x0a, 0x05, 0x82, 0x6e, 0x64}};
-constexpr UINT32 kFastBootCondition = 7;
 
 constexpr UINTN kBootNameBytes = 18;    // "Boot####" and its terminator
 constexpr UINTN kDriverNameBytes = 22;  // "Driver####"
-constexpr UINTN kKeyNameBytes = 16;     // "Key####"
 
 // Reads one load option under the global GUID and appends its record to List.
 VOID AddLoadOption(const CHAR16 *Name, UINTN PrefixChars, bool IsBoot, std::vector<BootOptionRecord> *List) {
@@ -41,25 +40,17 @@ VOID AddLoadOption(const CHAR16 *Name, UINTN PrefixChars, bool IsBoot, std::vect
 // The first entry of the working "BootOrder" (else the stored one); FALSE when there is none.
 BOOLEAN FirstBootOrderEntry(UINT16 *Number) {
   std::vector<UINT8> order;
-  if (!ReadWorkingCopy(kCacheBootOrder, &order) || order.size() < sizeof(UINT16)) {
-    UINTN size = 0;
-    UINT8 *data = static_cast<UINT8 *>(ReadVariableAlloc(u"BootOrder", &EFI_GLOBAL_VARIABLE, nullptr, &size));
-    if (data == nullptr) return FALSE;
-    order.assign(data, data + size);
-    FreeAndClear(&data);
-    if (order.size() < sizeof(UINT16)) return FALSE;
+  if (ReadWorkingCopy(kCacheBootOrder, &order) && order.size() >= sizeof(UINT16)) {
+    *Number = (UINT16)(order[0] | (order[1] << 8));
+    return TRUE;
   }
-  *Number = (UINT16)(order[0] | (order[1] << 8));
+  const std::vector<UINT16> stored = ReadStoredOrder(u"BootOrder");
+  if (stored.empty()) return FALSE;
+  *Number = stored[0];
   return TRUE;
 }
 
-BOOLEAN FastBootRequested() {
-  UINT32 condition = 0;
-  UINTN size = sizeof(condition);
-  EFI_STATUS status = gRT->GetVariable(const_cast<CHAR16 *>(u"BootFlow"), const_cast<EFI_GUID *>(&kBootFlowGuid),
-                                       nullptr, &size, &condition);
-  return !EFI_ERROR(status) && size == sizeof(condition) && condition == kFastBootCondition;
-}
+BOOLEAN FastBootRequested() { return ReadBootFlowVariable() == Condition::FastBoot; }
 
 }  // namespace
 

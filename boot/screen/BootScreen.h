@@ -15,6 +15,8 @@ inline constexpr EFI_GUID TEXT_SCREEN_LOGO_FILE_GUID = {
 inline constexpr EFI_GUID LARGE_SCREEN_LOGO_FILE_GUID = {
     0x88eab212, 0xc64f, 0x4de0, {0xb8, 0x3c, 0x0d, 0xbe, 0x61, 0x4e, 0xea, 0xcc}};
 
+// A centred small image sits with its middle 38.2 % down the screen.
+inline constexpr INT64 kCentreLiftPerMille = 382;
 inline constexpr UINT64 kUhdWidth = 3840;
 inline constexpr UINT64 kUhdHeight = 2160;
 

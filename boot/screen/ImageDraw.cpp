@@ -15,7 +15,6 @@ namespace {
 
 constexpr UINT64 kFitNumerator = 4;  // the scaled logo fits 4/10 of the screen each way
 constexpr UINT64 kFitDenominator = 10;
-constexpr INT64 kCentreLiftPerMille = 382;
 constexpr UINT8 kCentreTop = 1;
 
 VOID MergeIntoLogoArea(INT64 Left, INT64 Top, INT64 Right, INT64 Bottom) {

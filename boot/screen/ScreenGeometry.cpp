@@ -9,7 +9,6 @@ namespace vexo {
 namespace {
 
 // Mode 8 lifts a small image (at most 40 percent of the screen each way) above the centre.
-constexpr INT64 kCentreLiftPerMille = 382;
 
 bool IsSmallImage(INT64 ScreenWidth, INT64 ScreenHeight, INT64 Width, INT64 Height) {
   return Width * 10 <= ScreenWidth * 4 && Height * 10 <= ScreenHeight * 4;

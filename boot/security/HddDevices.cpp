@@ -10,28 +10,22 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/hii/HiiStrings.h"
+#include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {
 
 constexpr UINTN kMaxLabelChars = 59;
-constexpr UINTN kMaxDevicePathNodes = 64;
 
+// The shared walk checks the whole path (every node inside it, an end node) before it looks.
 bool HasPciNode(EFI_HANDLE Handle) {
   VOID *interface = nullptr;
   if (EFI_ERROR(gBS->HandleProtocol(Handle, const_cast<EFI_GUID *>(&EFI_DEVICE_PATH_PROTOCOL_GUID), &interface)) ||
       interface == nullptr) {
     return false;
   }
-  const auto *node = static_cast<const UINT8 *>(interface);
-  for (UINTN i = 0; i < kMaxDevicePathNodes; ++i) {
-    const UINT8 type = node[0];
-    const UINT16 length = static_cast<UINT16>(node[2] | (node[3] << 8));
-    if (type == END_DEVICE_PATH_TYPE || length < 4) return false;
-    if (type == HARDWARE_DEVICE_PATH && node[1] == HW_PCI_DP) return true;
-    node += length;
-  }
-  return false;
+  const auto *path = static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(interface);
+  return FindDevicePathNode(path, HARDWARE_DEVICE_PATH, HW_PCI_DP) != nullptr;
 }
 
 std::u16string ModelName(const HDD_SECURITY_PROTOCOL &Interface) {

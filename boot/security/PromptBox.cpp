@@ -20,11 +20,6 @@ namespace vexo {
 namespace {
 
 // The provider's own slots for the three primitives.
-using ProviderReadText = EFI_STATUS(EFIAPI *)(CHAR16 *Buffer, UINTN MaxChars, UINTN Column, UINTN Row);
-using ProviderOpenBox = EFI_STATUS(EFIAPI *)(EFI_STRING_ID TitleId, UINTN Width, UINTN *Column, UINTN *Row);
-using ProviderDrawLine = EFI_STATUS(EFIAPI *)(UINTN Width, EFI_STRING_ID StringId, UINTN Column, UINTN Row,
-                                              BOOLEAN Wait);
-
 PostUiProviderProtocol *Provider() { return EFI_ERROR(LocatePostUiProvider()) ? nullptr : PostUiProvider(); }
 
 std::u16string OwnString(EFI_STRING_ID Id) {
@@ -87,8 +82,8 @@ UINTN PromptFieldWidth() {
 
 EFI_STATUS OpenPromptBox(EFI_STRING_ID TitleId, UINTN Width, UINTN *Column, UINTN *Row) {
   if (Column == nullptr || Row == nullptr) return EFI_INVALID_PARAMETER;
-  if (PostUiProviderProtocol *provider = Provider(); provider != nullptr && provider->Reserved10 != nullptr) {
-    return reinterpret_cast<ProviderOpenBox>(provider->Reserved10)(TitleId, Width, Column, Row);
+  if (PostUiProviderProtocol *provider = Provider(); provider != nullptr && provider->OpenPromptBox != nullptr) {
+    return provider->OpenPromptBox(TitleId, Width, Column, Row);
   }
   if (gST == nullptr || gTextScreen.Screen == nullptr) return EFI_NOT_READY;
   SwitchToTextScreen();
@@ -118,8 +113,8 @@ EFI_STATUS OpenPromptBox(EFI_STRING_ID TitleId, UINTN Width, UINTN *Column, UINT
 }
 
 EFI_STATUS DrawPromptLine(UINTN Width, EFI_STRING_ID StringId, UINTN Column, UINTN Row, BOOLEAN Wait) {
-  if (PostUiProviderProtocol *provider = Provider(); provider != nullptr && provider->Reserved11 != nullptr) {
-    return reinterpret_cast<ProviderDrawLine>(provider->Reserved11)(Width, StringId, Column, Row, Wait);
+  if (PostUiProviderProtocol *provider = Provider(); provider != nullptr && provider->DrawPromptLine != nullptr) {
+    return provider->DrawPromptLine(Width, StringId, Column, Row, Wait);
   }
   if (gST == nullptr || gTextScreen.Screen == nullptr) return EFI_NOT_READY;
   FillBoxArea(Column, Row, Width, 1, kPromptBoxAttribute);
@@ -140,8 +135,8 @@ EFI_STATUS DrawPromptLine(UINTN Width, EFI_STRING_ID StringId, UINTN Column, UIN
 
 EFI_STATUS ReadPromptText(CHAR16 *Buffer, UINTN MaxChars, UINTN Column, UINTN Row) {
   if (Buffer == nullptr || MaxChars == 0) return EFI_INVALID_PARAMETER;
-  if (PostUiProviderProtocol *provider = Provider(); provider != nullptr && provider->Reserved9 != nullptr) {
-    return reinterpret_cast<ProviderReadText>(provider->Reserved9)(Buffer, MaxChars, Column, Row);
+  if (PostUiProviderProtocol *provider = Provider(); provider != nullptr && provider->ReadPromptText != nullptr) {
+    return provider->ReadPromptText(Buffer, MaxChars, Column, Row);
   }
   if (gST == nullptr || gTextScreen.Screen == nullptr) return EFI_NOT_READY;
   if (MaxChars + Column > gTextScreen.Columns) MaxChars = gTextScreen.Columns > Column ? gTextScreen.Columns - Column : 1;

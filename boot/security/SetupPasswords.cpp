@@ -1,5 +1,7 @@
 #include "boot/security/SetupPasswords.h"
 
+#include <uefi/StatusCode.h>
+
 #include <cstring>
 
 #include "boot/flow/PostUiProvider.h"
@@ -9,6 +11,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/core/SecureWipe.h"
+#include "engine/core/SystemServices.h"
 #include "engine/forms/FormsState.h"
 
 namespace vexo {
@@ -35,7 +38,7 @@ EFI_STATUS ReadEngineSetupVariable(UINT8 **Buffer, UINTN *Size) {
   if (Buffer == nullptr || Size == nullptr) return EFI_INVALID_PARAMETER;
   *Buffer = nullptr;
   *Size = 0;
-  const VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupCacheIndex);
+  const VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupIndex);
   if (entry != nullptr && entry->Size == sizeof(EngineSetupRecord)) {
     *Buffer = static_cast<UINT8 *>(AllocateZeroPool(entry->Size));
     if (*Buffer == nullptr) return EFI_OUT_OF_RESOURCES;
@@ -90,12 +93,17 @@ EFI_STATUS RewritePasswordField(UINTN FieldOffset, const CHAR16 *Text, UINTN Tex
   if (stored != nullptr) WipeMemory(stored, size);
   FreeAndClear(&stored);
   if (!EFI_ERROR(status)) {
-    VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupCacheIndex);
+    VariableCacheEntry *entry = WorkingCacheEntry(kEngineSetupIndex);
     if (entry != nullptr && entry->Size >= sizeof(EngineSetupRecord)) {
       std::memcpy(entry->Bytes + FieldOffset, field, sizeof(field));
     }
   }
   WipeMemory(field, sizeof(field));
+  // The old form stays accepted until this write succeeds; whoever keeps the board learns why.
+  if (EFI_ERROR(status)) {
+    DebugPrint(DEBUG_ERROR, u"OzrVynSetup: password field at %d not re-written in the hashed form (%r)\n",
+               FieldOffset, status);
+  }
   return status;
 }
 

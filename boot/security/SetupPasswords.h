@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "boot/security/PasswordField.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/core/EngineVariable.h"
 
 namespace vexo {
@@ -15,7 +16,6 @@ inline constexpr EFI_GUID kSystemAccessGuid = {
     0xe770bb69, 0xbcb4, 0x4d04, {0x9e, 0x97, 0x23, 0xff, 0x94, 0x56, 0xfe, 0xac}};
 inline constexpr const CHAR16 *kEngineSetupVariableName = u"OzrVynSetup";
 inline constexpr const CHAR16 *kSystemAccessName = u"SystemAccess";
-inline constexpr UINT32 kEngineSetupCacheIndex = 5;
 
 #pragma pack(push, 1)
 struct EngineSetupRecord {
@@ -45,7 +45,8 @@ UINT8 PasswordsInstalled();
 VOID SetSystemAccess(UINT8 Level);
 
 // Replaces one password field of the variable (store and cache) by the tagged form of Text;
-// the other bytes stay.
+// the other bytes stay. A failure is returned and reported as an error debug line (without
+// the text), since the old form stays accepted until the rewrite succeeds.
 EFI_STATUS RewritePasswordField(UINTN FieldOffset, const CHAR16 *Text, UINTN TextChars);
 
 // The boot-time check: 1 when a prompt was passed, else 0. A prompt whose tries all failed

@@ -18,6 +18,8 @@
 #include "boot/options/BootOptionsState.h"
 #include "boot/screen/BootScreenState.h"
 #include "boot/security/SecurityState.h"
+#include "toolkit/ToolkitState.h"
+#include "update/UpdateState.h"
 
 namespace vexo {
 
@@ -59,6 +61,8 @@ VOID ResetDriverState() {
   ResetBootOptionsState();
   ResetBootScreenState();
   ResetBootEventState();
+  toolkit::ResetToolkitState();
+  ResetUpdateState();
 }
 
 }  // namespace vexo

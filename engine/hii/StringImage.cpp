@@ -44,7 +44,7 @@ EFI_STATUS MeasureFirstRow(EFI_HII_FONT_PROTOCOL *font, const CHAR16 *text, cons
 }  // namespace
 
 EFI_STATUS RenderStringImage(const CHAR16 *Text, UINT32 Foreground, UINT32 Background,
-                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL **Bitmap, UINTN *Width) {
+                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL **Bitmap, UINTN *Width, UINTN *Height) {
   if (Text == nullptr || Bitmap == nullptr || Width == nullptr) return EFI_INVALID_PARAMETER;
   *Bitmap = nullptr;
   EFI_STATUS status = LocateHiiProtocols();
@@ -70,6 +70,7 @@ EFI_STATUS RenderStringImage(const CHAR16 *Text, UINT32 Foreground, UINT32 Backg
   }
   *Bitmap = pixels;
   *Width = width;
+  if (Height != nullptr) *Height = height;
   return EFI_SUCCESS;
 }
 

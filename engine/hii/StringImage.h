@@ -7,8 +7,9 @@
 namespace vexo {
 
 // A new pool bitmap of the text's first row (its width x the row height, 32-bit pixels) in
-// the two BGRA colours; *Width receives the row's width in pixels. The caller frees *Bitmap.
+// the two BGRA colours; *Width receives the row's width in pixels and *Height (when given) its
+// height. The caller frees *Bitmap.
 EFI_STATUS RenderStringImage(const CHAR16 *Text, UINT32 Foreground, UINT32 Background,
-                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL **Bitmap, UINTN *Width);
+                             EFI_GRAPHICS_OUTPUT_BLT_PIXEL **Bitmap, UINTN *Width, UINTN *Height = nullptr);
 
 }  // namespace vexo

@@ -1,3 +1,4 @@
+#include "engine/forms/MainFormSet.h"
 #include "engine/merge/HiiMerge.h"
 
 #include <uefi/Ifr.h>
@@ -30,7 +31,7 @@ struct ExtraRootEntry {
   UINT16 FormId;
   UINT64 HiiHandle;  // 0: any package list
 };
-constexpr EFI_GUID kMainFormSetGuid = {0x7b59104a, 0xc00d, 0x4158, {0x87, 0xff, 0xf0, 0x4d, 0x63, 0x96, 0xa9, 0x15}};
+constexpr const EFI_GUID &kMainFormSetGuid = MAIN_FORM_SET_GUID;
 constexpr ExtraRootEntry kExtraRootEntries[] = {
     {kMainFormSetGuid, 10003, 0}, {kMainFormSetGuid, 10004, 0}, {kMainFormSetGuid, 10009, 0},
     {kMainFormSetGuid, 10010, 0}, {kMainFormSetGuid, 10013, 0}, {kMainFormSetGuid, 10015, 0},

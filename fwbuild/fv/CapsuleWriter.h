@@ -11,8 +11,7 @@
 namespace vexo::fwbuild {
 
 // GUID of the header that firmware update files (".cap") carry in front of the image.
-inline constexpr EFI_GUID kImageCapsuleGuid = {
-    0x4a3ca68b, 0x7723, 0x48fb, {0x80, 0x3d, 0x57, 0x8c, 0xc1, 0xfe, 0xc4, 0x4d}};
+inline constexpr EFI_GUID kImageCapsuleGuid = EFI_IMAGE_CAPSULE_GUID;
 
 // Update file: header, zero fill up to ImageOffset, the image. CapsuleImageSize is the whole
 // file's length. Nullopt when the offset is below the header or beyond 16 bits.

@@ -7,6 +7,7 @@
 #include "fwbuild/fv/SectionWriter.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/ImageSigning.h"
+#include "fwbuild/image/UpdateImageWriter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -264,6 +265,55 @@ int NvarCommand(const Args &args) {
   auto store = builder.Build();
   if (!store) return Fail("nvar: a record is too large");
   return WriteFile(out, *store) ? 0 : Fail("cannot write " + out);
+}
+
+int UpdateImageCommand(const Args &args) {
+  ArgCursor cur(args);
+  UpdateImageSpec spec;
+  std::string out, arg, a, b, keyPath, driverPath;
+  while (cur.Next(&arg)) {
+    FlashIdentitySpec &id = spec.identity;
+    if (arg == "-o" && cur.Next(&out)) continue;
+    if (arg == "--model" && cur.Next(&id.modelName)) continue;
+    if (arg == "--version" && cur.Next(&id.versionPart1) && cur.Next(&id.versionPart2)) continue;
+    if (arg == "--date" && cur.Next(&id.releaseDate)) continue;
+    if (arg == "--entry" && cur.Next(&spec.driverEntry)) continue;
+    if (arg == "--driver" && cur.Next(&driverPath)) continue;
+    if (arg == "--sign-key" && cur.Next(&keyPath)) continue;
+    if (arg == "--fail-write" && cur.Next(&id.failText)) {
+      id.switches |= kFlashFailWrite;
+      continue;
+    }
+    if ((arg == "--offset" || arg == "--steps") && cur.Next(&a)) {
+      auto n = ParseNumber(a);
+      if (!n || *n > 0xFFFFFFFFu) return Fail("update-image: bad number " + a);
+      (arg == "--offset" ? spec.capsuleOffset : id.writeSteps) = (UINT32)*n;
+      continue;
+    }
+    if (arg == "--refuse-check") id.switches |= kFlashRefuseCheck;
+    else if (arg == "--lzma") spec.packing = DriverPacking::LzmaCompression;
+    else if (arg == "--lzma-guided") spec.packing = DriverPacking::LzmaGuided;
+    else if (arg == "--fv-image") spec.inFvImage = true;
+    else if (arg == "--capsule") spec.capsuleHeader = true;
+    else return Fail("update-image: bad argument " + arg);
+  }
+  if (out.empty() || spec.identity.modelName.empty() || spec.identity.versionPart1.empty() ||
+      spec.identity.releaseDate.empty()) {
+    return Fail("update-image: -o, --model, --version and --date are required");
+  }
+  if (!driverPath.empty()) {
+    auto driver = ReadFile(driverPath);
+    if (!driver) return Fail("update-image: cannot read " + driverPath);
+    spec.driverImage = std::move(*driver);
+  }
+  if (!keyPath.empty()) {
+    auto key = ReadFile(keyPath);
+    if (!key) return Fail("update-image: cannot read " + keyPath);
+    spec.signingKey = std::move(*key);
+  }
+  auto image = BuildUpdateImage(spec);
+  if (!image) return Fail("update-image: a text is too long, the key is bad or the offset is out of range");
+  return WriteFile(out, *image) ? 0 : Fail("cannot write " + out);
 }
 
 }  // namespace vexo::fwbuild::tool

@@ -14,5 +14,6 @@ int KeygenCommand(const Args &args);
 int FvCommand(const Args &args);
 int CapsuleCommand(const Args &args);
 int NvarCommand(const Args &args);
+int UpdateImageCommand(const Args &args);
 
 }  // namespace vexo::fwbuild::tool

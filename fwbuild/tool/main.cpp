@@ -16,7 +16,10 @@ constexpr const char *kUsage =
     "       [--pe32 PATH] [--raw PATH] [--freeform GUID PATH] [--ui TEXT] [--fv-image PATH] }...\n"
     "     TYPE: raw freeform driver application fv-image\n"
     "  capsule -o OUT [--offset N] IMAGE\n"
-    "  nvar -o OUT { --var NAME GUID PATH }...\n";
+    "  nvar -o OUT { --var NAME GUID PATH }...\n"
+    "  update-image -o OUT --model TEXT --version PART1 PART2 --date TEXT\n"
+    "     [--entry NAME | --driver PATH] [--sign-key KEY] [--lzma | --lzma-guided] [--fv-image]\n"
+    "     [--capsule [--offset N]] [--steps N] [--refuse-check] [--fail-write TEXT]\n";
 
 }  // namespace
 
@@ -34,7 +37,8 @@ int main(int argc, char **argv) {
                   {"keygen", KeygenCommand},
                   {"fv", FvCommand},
                   {"capsule", CapsuleCommand},
-                  {"nvar", NvarCommand}};
+                  {"nvar", NvarCommand},
+                  {"update-image", UpdateImageCommand}};
   for (const Command &c : commands) {
     if (std::strcmp(argv[1], c.name) == 0) return c.run(args);
   }

@@ -4,6 +4,7 @@
 
 #include <uefi/GlobalVariable.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,11 +12,16 @@
 #include "Clock.h"
 #include "Platform.h"
 #include "Simulator.h"
+#include "RefusedVariableWrites.h"
+#include "boot/flow/BootFlowStateProtocol.h"
 #include "bootopt/BoardVariableList.h"
 #include "boot/flow/BootFlow.h"
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/PostManagerProtocol.h"
+#include "boot/events/BootEventProtocols.h"
+#include "boot/events/SetupVariableAccess.h"
+#include "boot/security/SetupPasswords.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
@@ -28,9 +34,12 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kEngineSetupGuid = {0xc811fa38, 0x42c8, 0x4579, {0xa9, 0xbb, 0x60, 0xe9, 0x4e, 0xdd, 0xfb, 0x34}};
 constexpr EFI_GUID kBootFlowGuid = {0xef152fb4, 0x7b2f, 0x427d, {0xbd, 0xb4, 0x7e, 0x0a, 0x05, 0x82, 0x6e, 0x64}};
 constexpr UINT32 kStored = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+
+// The board's boot-password policy: byte 0 set and byte 69 clear leave the prompt to
+// "CheckUserPSW".
+UINT8 gPolicyAskOnRequest[kPolicyAlwaysAskByte + 1] = {1};
 
 // What the boot did, seen from the stand-ins.
 struct Seen {
@@ -43,6 +52,8 @@ struct Seen {
   UINT8 quietBootAtLaunch = 0;
   UINT64 postStateAtLaunch = 0;
   UINT16 bootsFor = 0xFFFF;  // the option that boots for good
+  int boardSetupEntries = 0;  // calls of the board's before-setup routine
+  bool variableAccessAtLaunch = false;
 } gSeen;
 
 [[noreturn]] void PowerOff() {
@@ -74,6 +85,9 @@ EFI_STATUS TestLaunch(UINT16 Option, const UINT16 *, UINTN) {
                                                            const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), nullptr,
                                                            &size, &next));
   gSeen.quietBootAtLaunch = gPostManager.QuietBoot;
+  VOID *access = nullptr;
+  gSeen.variableAccessAtLaunch = !EFI_ERROR(
+      gBS->LocateProtocol(const_cast<EFI_GUID *>(&SETUP_VARIABLE_ACCESS_PROTOCOL_GUID), nullptr, &access));
   gSeen.postStateAtLaunch = gPostState;
   if (Option == gSeen.bootsFor) PowerOff();
   return EFI_NOT_FOUND;
@@ -82,6 +96,14 @@ EFI_STATUS TestLaunch(UINT16 Option, const UINT16 *, UINTN) {
 const BootFlowRoutines kTestFlow = {TestSetup, TestPrepareEngine, FindBootOption, TestLaunch};
 
 EFI_STATUS EFIAPI RunTestBootFlow() { return RunBootFlowWith(kTestFlow); }
+
+// The driver's own setup entry: its hooks, the text stand-in and the text boot menu.
+const BootFlowRoutines kRealSetupFlow = {EnterSetupOrTextFallback, TestPrepareEngine, FindBootOption, TestLaunch};
+EFI_STATUS EFIAPI RunRealSetupBootFlow() { return RunBootFlowWith(kRealSetupFlow); }
+
+// The board's setup-entry protocol, counting its before-setup calls.
+VOID EFIAPI CountBoardSetupEntry() { ++gSeen.boardSetupEntries; }
+BoardSetupEntryProtocol gBoardSetupEntry = {nullptr, CountBoardSetupEntry, nullptr, nullptr};
 
 // The setup data of the board's variable list stands in for the firmware-volume file.
 std::vector<UINT8> gBoardSetupData;
@@ -128,9 +150,10 @@ class BootFlowSession : public ::testing::Test {
  protected:
   void SetUp() override {
     gSeen = {};
-    dir = std::filesystem::temp_directory_path() /
-          ("vexo-bootflow-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
+    // A folder of its own: the same test may run in another build tree at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexo-bootflow-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir = (dir / "shots").string();
     options.usbDirs = {(dir / "usb").string()};
@@ -142,13 +165,27 @@ class BootFlowSession : public ::testing::Test {
                                                              const_cast<UINT8 *>(v.bytes.data()));
         if (EFI_ERROR(status)) return status;
       }
+      if (!refuseDeletesOf.empty()) {
+        test::RefusedVariableWrites::Install(st->RuntimeServices, refuseDeletesOf,
+                                             test::RefusedVariableWrites::Refuse::Deletes);
+      }
+      if (bootPasswordOnRequestOnly) {
+        EFI_HANDLE handle = nullptr;
+        st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&BOOT_PASSWORD_POLICY_PROTOCOL_GUID),
+                                                   EFI_NATIVE_INTERFACE, gPolicyAskOnRequest);
+      }
       EFI_STATUS status = host::InstallHii(*host::Platform::Current());
       if (EFI_ERROR(status)) return status;
       ResetEngineState();
       ResetTextEngineState();
       ResetFormsState();
       ResetBootFlowState();
-      gPostManagerProtocol.RunBootFlow = RunTestBootFlow;
+      gPostManagerProtocol.RunBootFlow = realSetupEntry ? RunRealSetupBootFlow : RunTestBootFlow;
+      if (realSetupEntry) {
+        EFI_HANDLE handle = nullptr;
+        st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&BOARD_SETUP_ENTRY_PROTOCOL_GUID),
+                                                   EFI_NATIVE_INTERFACE, &gBoardSetupEntry);
+      }
       return ModuleEntryWith(kTestStartup, image, st);
     });
   }
@@ -175,10 +212,26 @@ class BootFlowSession : public ::testing::Test {
     return r;
   }
 
+  // "OzrVynSetup" with the two passwords in their stored form (nullptr: not set).
+  void Passwords(const char16_t *user, const char16_t *admin) {
+    EngineSetupRecord record{};
+    if (user != nullptr) {
+      ASSERT_EQ(EncodePasswordField(user, kPasswordChars, record.UserPassword), EFI_SUCCESS);
+    }
+    if (admin != nullptr) {
+      ASSERT_EQ(EncodePasswordField(admin, kPasswordChars, record.AdminPassword), EFI_SUCCESS);
+    }
+    const auto *bytes = reinterpret_cast<const UINT8 *>(&record);
+    variables.push_back({u"OzrVynSetup", &kEngineSetupVariableGuid, std::vector<UINT8>(bytes, bytes + sizeof(record))});
+  }
+
   std::filesystem::path dir;
   sim::SimOptions options;
   std::vector<Variable> variables;
   std::string log;
+  std::u16string refuseDeletesOf;          // a variable whose delete the flash refuses
+  bool bootPasswordOnRequestOnly = false;  // the board asks the boot password only on request
+  bool realSetupEntry = false;             // setup through the driver's own entry, not a stand-in
 };
 
 TEST_F(BootFlowSession, TimeoutBootsTheFirstOption) {
@@ -265,6 +318,70 @@ TEST_F(BootFlowSession, BootNextOfOneByteStaysAndIsNotBooted) {
   EXPECT_TRUE(gSeen.bootNextLeftAtLaunch);
 }
 
+// A BootNext that stays would be booted again on every pass and every reset.
+TEST_F(BootFlowSession, BootNextThatCannotBeDeletedIsNotBooted) {
+  BootOrder({3, 1}, 0);
+  variables.push_back({u"Boot0002", &EFI_GLOBAL_VARIABLE, LoadOption(u"Next")});
+  variables.push_back({u"BootNext", &EFI_GLOBAL_VARIABLE, {2, 0}});
+  refuseDeletesOf = u"BootNext";
+  gSeen.bootsFor = 1;
+  Run("");
+  EXPECT_EQ(gSeen.launched, (std::vector<UINT16>{3, 1})) << log;
+  EXPECT_TRUE(gSeen.bootNextLeftAtLaunch);
+}
+
+// The gates of the boot flow itself: the fast path is handed back rather than booting past an
+// unasked user password, and setup stays shut at the user's limited access.
+struct FlowGate {
+  const char *name;
+  const char16_t *user;
+  const char16_t *admin;
+  bool fastBoot;
+  const char *script;
+  std::vector<UINT16> launched;
+  int setups;
+};
+
+void PrintTo(const FlowGate &gate, std::ostream *os) { *os << gate.name; }
+
+class FlowGates : public BootFlowSession, public ::testing::WithParamInterface<FlowGate> {};
+
+TEST_P(FlowGates, OnlyWhatTheAccessAllows) {
+  const FlowGate &gate = GetParam();
+  BootOrder({3, 1}, 5);
+  if (gate.user != nullptr || gate.admin != nullptr) Passwords(gate.user, gate.admin);
+  if (gate.fastBoot) {
+    variables.push_back({u"BootFlow", &kBootFlowGuid, {Condition::FastBoot, 0, 0, 0}});
+    bootPasswordOnRequestOnly = true;
+  }
+  gSeen.bootsFor = 3;
+  Run(gate.script);
+  EXPECT_EQ(gSeen.launched, gate.launched) << log;
+  EXPECT_EQ(gSeen.setups, gate.setups) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, FlowGates,
+    ::testing::Values(FlowGate{"FastBootWithoutPassword", nullptr, nullptr, true, "", {3}, 0},
+                      FlowGate{"FastBootWithUnaskedUserPasswordHandsBack", u"user1", nullptr, true, "", {}, 0},
+                      FlowGate{"SetupAtLimitedAccessIsRefused", u"user1", u"admin1", false,
+                               "+1s type \"user1\"\n+100ms key Enter\n+1s key Del\n", {3}, 0},
+                      FlowGate{"SetupAtFullAccessOpens", u"user1", u"admin1", false,
+                               "+1s type \"admin1\"\n+100ms key Enter\n+1s key Del\n", {}, 1}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// Entering setup runs the before-setup hook (the board's call among its routines) and the
+// session's setup-entered hook (the variable-access protocol), then the boot goes on.
+TEST_F(BootFlowSession, SetupEntryRaisesTheSetupHooks) {
+  BootOrder({3}, 5);
+  realSetupEntry = true;
+  gSeen.bootsFor = 3;
+  Run("+1s key Del\n+2s key Enter\n");
+  EXPECT_EQ(gSeen.boardSetupEntries, 1) << log;
+  EXPECT_TRUE(gSeen.variableAccessAtLaunch);
+  EXPECT_EQ(gSeen.launched, std::vector<UINT16>{3}) << log;
+}
+
 TEST_F(BootFlowSession, EveryOptionFailingEndsInSetup) {
   BootOrder({3, 1}, 0);
   Run("");
@@ -285,7 +402,7 @@ TEST_P(QuietBoot, ByteEightyChoosesTheLogo) {
   BootOrder({1}, 0);
   std::vector<UINT8> engine(GetParam().size, 0);
   if (engine.size() > 80) engine[80] = GetParam().byte80;
-  variables.push_back({u"OzrVynSetup", &kEngineSetupGuid, engine});
+  variables.push_back({u"OzrVynSetup", &kEngineSetupVariableGuid, engine});
   gSeen.bootsFor = 1;
   Run("");
   ASSERT_EQ(gSeen.launched.size(), 1u) << log;

@@ -2,11 +2,16 @@
 // the firmware UI, on the host platform without consoles.
 #include <uefi/GlobalVariable.h>
 
+#include <map>
+
 #include "PlatformFixture.h"
 #include "boot/flow/BootFlowHooks.h"
 #include "boot/flow/BootFlowState.h"
 #include "boot/flow/BootFlowTable.h"
 #include "boot/flow/PostManagerProtocol.h"
+#include "boot/options/BootOptionLists.h"
+#include "boot/screen/BootLogoTable.h"
+#include "boot/screen/BootScreenState.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
@@ -73,6 +78,34 @@ TEST_F(PostManager, WithoutConsoleOrBeforeTheHotKeyWaitPopupsAreNotReady) {
   EXPECT_EQ(gPostManagerProtocol.ShowPostMessage(const_cast<CHAR16 *>(u"x")), EFI_UNSUPPORTED);
   EXPECT_EQ(gPostManagerProtocol.ShowPostMessageEx(const_cast<CHAR16 *>(u"x"), 2), EFI_UNSUPPORTED);
   EXPECT_EQ(gPostManagerProtocol.LeaveQuietBoot(), EFI_UNSUPPORTED);
+}
+
+// A provider sees the engine's state through the addresses it is handed, the boot-option
+// markers and the boot-logo table with its key among them.
+std::map<UINT32, VOID *> gShared;
+EFI_STATUS EFIAPI RecordShared(UINT32 Index, BOOLEAN, VOID *Address, VOID *) {
+  gShared[Index] = Address;
+  return EFI_SUCCESS;
+}
+
+TEST_F(PostManager, TheProviderIsHandedTheEngineState) {
+  gShared.clear();
+  PostUiProviderProtocol provider{};
+  provider.ShareVariable = RecordShared;
+  InstallFakeProtocol(POST_UI_PROVIDER_PROTOCOL_GUID, &provider);
+  gBootOptions.BootMarker = 0xFFFE;
+  gBootOptions.DriverMarker = 0xFFFD;
+  gBootLogoTable.TableKey = 42;
+  gPostManagerProtocol.GetPostState(nullptr, nullptr, nullptr, nullptr);  // looks the provider up
+  for (UINT32 index : {0u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u}) {
+    EXPECT_NE(gShared[index], nullptr) << index;
+  }
+  EXPECT_EQ(*static_cast<UINT16 *>(gShared[8]), 0xFFFE);
+  EXPECT_EQ(*static_cast<UINT16 *>(gShared[9]), 0xFFFD);
+  EXPECT_EQ(gShared[12], static_cast<VOID *>(&gBootLogoTable.Table));
+  EXPECT_EQ(*static_cast<UINTN *>(gShared[13]), 42u);
+  ResetBootOptionListState();
+  ResetBootScreenState();
 }
 
 TEST_F(PostManager, PostByteAndStateRoundTrip) {

@@ -7,6 +7,7 @@
 #include "BoardScreenWorld.h"
 #include "board/driver/BadgeArt.h"
 #include "board/driver/BadgeProvider.h"
+#include "boot/flow/PostManagerProtocol.h"
 #include "boot/screen/BootScreen.h"
 #include "engine/core/BootFlowServices.h"
 #include "engine/core/EngineGlobals.h"
@@ -121,6 +122,65 @@ TEST_F(QuietBootScreen, ScaledLogoIsPublishedAsTheBootLogoTable) {
   EXPECT_EQ(box.Left, (INT64)(width - logoWidth) / 2);
   EXPECT_EQ(box.Top, (INT64)(height * 382 / 1000) - (INT64)logoHeight / 2);
   EXPECT_FALSE(IsBlack(Pixel((UINT32)width / 2, (UINT32)(height * 382 / 1000))));
+}
+
+// A font whose rows are 8 pixels high, standing in for the platform's: DrawPostText blits the
+// rows the bitmap has (reading 19 would run past it) and nothing below them.
+constexpr UINTN kShortRow = 8, kShortGlyph = 8;
+
+EFI_STATUS EFIAPI ShortRowStringToImage(CONST EFI_HII_FONT_PROTOCOL *, EFI_HII_OUT_FLAGS, CONST EFI_STRING String,
+                                        CONST EFI_FONT_DISPLAY_INFO *Info, EFI_IMAGE_OUTPUT **Blt, UINTN, UINTN,
+                                        EFI_HII_ROW_INFO **Rows, UINTN *RowCount, UINTN *) {
+  UINTN chars = 0;
+  while (String[chars] != 0) ++chars;
+  const UINTN width = chars * kShortGlyph;
+  if (*Blt == nullptr) {
+    VOID *image = nullptr;
+    gBS->AllocatePool(EfiBootServicesData, sizeof(EFI_IMAGE_OUTPUT), &image);
+    *Blt = static_cast<EFI_IMAGE_OUTPUT *>(image);
+    **Blt = {(UINT16)width, (UINT16)kShortRow, {}};
+    gBS->AllocatePool(EfiBootServicesData, width * kShortRow * sizeof(EFI_GRAPHICS_OUTPUT_BLT_PIXEL), &image);
+    (*Blt)->Image.Bitmap = static_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL *>(image);
+  }
+  for (UINTN i = 0; i < width * kShortRow; ++i) (*Blt)->Image.Bitmap[i] = Info->ForegroundColor;
+  if (Rows != nullptr) {
+    VOID *rows = nullptr;
+    gBS->AllocatePool(EfiBootServicesData, sizeof(EFI_HII_ROW_INFO), &rows);
+    *Rows = static_cast<EFI_HII_ROW_INFO *>(rows);
+    **Rows = {0, chars - 1, kShortRow, width, kShortRow};
+    *RowCount = 1;
+  }
+  return EFI_SUCCESS;
+}
+
+TEST_F(QuietBootScreen, PostTextIsBlittedWithTheBitmapsOwnRows) {
+  DrawQuietBootLogo();
+  EFI_HII_FONT_PROTOCOL font{ShortRowStringToImage, nullptr, nullptr, nullptr};
+  EFI_HANDLE handle = InstallFakeProtocol(EFI_HII_FONT_PROTOCOL_GUID, &font);
+  // The board's own font is found first; the short one stands in for it during the call.
+  EFI_HANDLE *handles = nullptr;
+  UINTN count = 0;
+  ASSERT_EQ(bs()->LocateHandleBuffer(ByProtocol, const_cast<EFI_GUID *>(&EFI_HII_FONT_PROTOCOL_GUID), nullptr, &count,
+                                     &handles),
+            EFI_SUCCESS);
+  VOID *board = nullptr;
+  ASSERT_EQ(bs()->HandleProtocol(handles[0], const_cast<EFI_GUID *>(&EFI_HII_FONT_PROTOCOL_GUID), &board), EFI_SUCCESS);
+  const EFI_HANDLE boardHandle = handles[0];
+  bs()->FreePool(handles);
+  ASSERT_NE(boardHandle, handle);
+  ASSERT_EQ(bs()->UninstallProtocolInterface(boardHandle, const_cast<EFI_GUID *>(&EFI_HII_FONT_PROTOCOL_GUID), board),
+            EFI_SUCCESS);
+
+  constexpr UINT32 kX = 40, kY = 20, kWhite = 0x00FFFFFF, kBlack = 0;
+  EXPECT_EQ(gPostManagerProtocol.DrawPostText(const_cast<CHAR16 *>(u"AB"), kX, kY, 0, kWhite, kBlack), EFI_SUCCESS);
+  EXPECT_EQ(Pixel(kX, kY + kShortRow - 1).Red, 0xFF);
+  EXPECT_EQ(Pixel(kX + 2 * kShortGlyph - 1, kY).Red, 0xFF);
+  EXPECT_TRUE(IsBlack(Pixel(kX, kY + kShortRow)));  // nothing below the bitmap's rows
+  EXPECT_TRUE(IsBlack(Pixel(kX + 2 * kShortGlyph, kY)));
+  EXPECT_EQ(gPostManagerProtocol.DrawPostText(const_cast<CHAR16 *>(u""), kX, kY, 0, kWhite, kBlack), EFI_SUCCESS);
+
+  InstallFakeProtocol(EFI_HII_FONT_PROTOCOL_GUID, board, boardHandle);
+  bs()->UninstallProtocolInterface(handle, const_cast<EFI_GUID *>(&EFI_HII_FONT_PROTOCOL_GUID), &font);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <uefi/SimpleFileSystem.h>
 
 #include "LegacyWorld.h"
+#include "RefusedVariableWrites.h"
 #include "boot/legacy/BoardSataWiring.h"
 #include "boot/legacy/DriveNames.h"
 #include "boot/legacy/OptionDeletion.h"
@@ -113,6 +114,24 @@ TEST_F(DriveNames, DeletedOptionIsGoneAfterAReboot) {
   EXPECT_EQ(std::count(order.begin(), order.end(), 1), 0);
   EXPECT_EQ(std::count(order.begin(), order.end(), 0x10), 1);
   EXPECT_EQ(FindBootOption(0x10)->LegacyDevices.size(), 3u);
+}
+
+// The variable that could not be deleted would bring the option back: nothing claims success.
+TEST_F(DriveNames, AFailedDeleteKeepsTheOptionAndShowsNoSuccess) {
+  AddBootOption(1, u"First", FileOn(Mount(Folder({}), host::DevicePathKind::Usb, 1).partition, u"\\a.efi"));
+  ASSERT_EQ(EnumerateLoadOptions(), EFI_SUCCESS);
+  std::vector<UINT8> order;
+  ASSERT_TRUE(ReadWorkingCopy(kCacheBootOrder, &order));
+  {
+    RefusedVariableWrites refused(rt(), u"Boot0001", RefusedVariableWrites::Refuse::Deletes);
+    EXPECT_EQ(DeleteBootOption(1), EFI_DEVICE_ERROR);
+  }
+  EXPECT_TRUE(boxStore_.empty());
+  EXPECT_NE(FindBootOption(1), nullptr);
+  std::vector<UINT8> after;
+  ASSERT_TRUE(ReadWorkingCopy(kCacheBootOrder, &after));
+  EXPECT_EQ(after, order);
+  EXPECT_FALSE(Stored(u"Boot0001", EFI_GLOBAL_VARIABLE).empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LegacyWorld.h"
+#include "RefusedVariableWrites.h"
 #include "boot/legacy/LegacyState.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/cache/CacheIndexTable.h"
@@ -123,6 +124,26 @@ TEST_F(LegacyOrder, RebuildListsAndNamesTheDemoDevices) {
   EXPECT_EQ(FindBootOption(kNetwork)->LegacyDevices[0].Name, u"Vexo PXE Boot Agent");
   EXPECT_EQ(std::u16string(GetBootOptionName(&Hdd())), Hdd().LegacyDevices[0].Name);
   EXPECT_EQ(Stored(u"LegacyDev", kLegacyDevOrderGuid), OrderBytes({3}));
+}
+
+// A rebuild whose "LegacyDevOrder" cannot be stored says so and leaves the records pointing
+// into the groups the store still holds.
+TEST_F(LegacyOrder, ARebuildThatCannotStoreItsGroupsFailsAndKeepsTheRecords) {
+  const UINT64 offset = Hdd().LegacyGroupOffset;
+  const UINTN devices = Hdd().LegacyDevices.size();
+  const std::vector<UINT8> stored = Stored(u"LegacyDevOrder", kLegacyDevOrderGuid);
+  {
+    RefusedVariableWrites refused(rt(), u"LegacyDevOrder", RefusedVariableWrites::Refuse::Everything);
+    EXPECT_EQ(RebuildLegacyDevOrder(), EFI_DEVICE_ERROR);
+  }
+  EXPECT_EQ(Hdd().LegacyGroupOffset, offset);
+  EXPECT_EQ(Hdd().LegacyDevices.size(), devices);
+  EXPECT_EQ(Stored(u"LegacyDevOrder", kLegacyDevOrderGuid), stored);
+  {
+    RefusedVariableWrites refused(rt(), u"BootOrder", RefusedVariableWrites::Refuse::Everything);
+    EXPECT_EQ(RebuildLegacyDevOrder(), EFI_DEVICE_ERROR);
+  }
+  EXPECT_EQ(RebuildLegacyDevOrder(), EFI_SUCCESS);
 }
 
 TEST_F(LegacyOrder, NamesFromIdentifyDataAndLongDescriptions) {

@@ -1,5 +1,6 @@
 #include <uefi/StatusCode.h>
 
+#include "RefusedVariableWrites.h"
 #include "SecurityFixture.h"
 #include "boot/security/PasswordEncoding.h"
 #include "Platform.h"
@@ -78,6 +79,31 @@ TEST_F(PasswordPromptTest, AnOldTextFieldIsAcceptedOnceAndRewrittenTagged) {
   EXPECT_FALSE(IsPasswordFieldSet(now->AdminPassword));
   EXPECT_EQ(now->QuietBoot, 7);
   EXPECT_FALSE(AnyVariableHolds("OLDPASS"));
+}
+
+// The typed password is right, so the prompt passes; the old form stays until a rewrite
+// succeeds, and the failure is reported (without the text) instead of passing in silence.
+TEST_F(PasswordPromptTest, AFailedRewriteOfAnOldFieldIsReported) {
+  EngineSetupRecord record{};
+  const char16_t old[] = u"OLDPASS";
+  std::memcpy(record.UserPassword, old, sizeof(old) - sizeof(char16_t));
+  StoreSetupVariable(record);
+  platform().StatusCodes().Clear();
+  Type(u"oldpass\r");
+  UINTN tries = 3;
+  {
+    RefusedVariableWrites refused(rt(), kEngineSetupVariableName, RefusedVariableWrites::Refuse::Everything);
+    EXPECT_EQ(PasswordPrompt(PromptMode::Boot, &tries), 2);
+    EXPECT_EQ(RefusedVariableWrites::Refused(), 1u);
+  }
+  const std::vector<UINT8> stored = ReadVariable(kEngineSetupVariableName, kEngineSetupVariableGuid);
+  ASSERT_EQ(stored.size(), sizeof(EngineSetupRecord));
+  EXPECT_FALSE(IsTaggedPasswordField(reinterpret_cast<const EngineSetupRecord *>(stored.data())->UserPassword));
+  EXPECT_TRUE(LogContains("not re-written")) << ::testing::PrintToString(platform().StatusCodes().Lines());
+  for (const std::string &line : platform().StatusCodes().Lines()) {
+    EXPECT_EQ(line.find("oldpass"), std::string::npos) << line;
+    EXPECT_EQ(line.find("OLDPASS"), std::string::npos) << line;
+  }
 }
 
 TEST_F(PasswordPromptTest, ChecksAtBootAndSetupEntry) {

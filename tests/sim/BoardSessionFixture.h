@@ -7,6 +7,7 @@
 #include <uefi/GlobalVariable.h>
 #include <uefi/LoadOption.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "board/devices/DemoDrives.h"
@@ -36,10 +37,13 @@ struct BootEntry {
 class BoardSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vexo-board-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of its own: the same test may run in another build tree at the same time.
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("vexo-board-" +
+                            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-XXXXXX"))
+                              .string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
     options.boardPath = VEXO_BOARD_FD;
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir.clear();
@@ -126,8 +130,8 @@ class BoardSession : public ::testing::Test {
   bool frontEndMissing = false;
 };
 
-#define SKIP_WITHOUT_FRONT_END()                                                             \
-  if (frontEndMissing) GTEST_SKIP() << "post-manager protocol not installed: the front end " \
-                                       "stops before the boot flow";
+// The board carries the front end: a session that stops before the boot flow is a failure.
+#define ASSERT_FRONT_END() \
+  ASSERT_FALSE(frontEndMissing) << "post-manager protocol not installed: the front end stopped before the boot flow"
 
 }  // namespace vexo::sim

@@ -7,7 +7,7 @@ namespace {
 
 TEST_F(BoardSession, WithoutAKeyTheSystemDiskBootsAfterTheTimeout) {
   SessionResult r = Run("+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   EXPECT_EQ(r.boots, 1);
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
@@ -27,7 +27,7 @@ TEST_F(BoardSession, WithoutAKeyTheSystemDiskBootsAfterTheTimeout) {
 TEST_F(BoardSession, TheLockedDataDiskAsksItsPasswordBeforeTheBoot) {
   options.secureDrives.reset();  // the demo board's drives, the data disk locked with "DATA"
   SessionResult r = Run("+1s type \"DATA\"\n+100ms key Enter\n+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_TRUE(Shows(r, "Enter User password:")) << r.consoleText;
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
   EXPECT_FALSE(Shows(r, "HDD is Locked"));
@@ -35,7 +35,7 @@ TEST_F(BoardSession, TheLockedDataDiskAsksItsPasswordBeforeTheBoot) {
 
 TEST_F(BoardSession, F2AtPostReachesSetup) {
   SessionResult r = Run("+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
 }
@@ -46,7 +46,7 @@ TEST_F(BoardSession, AnUnsignedLoaderIsRefusedAndTheNextOptionBoots) {
   WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath}, {2, u"VEXO Backup", u"\\EFI\\BOOT\\BOOTX64.EFI"}},
                    {0, 2});
   SessionResult r = Run("+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_FALSE(Shows(r, "Booting VEXO OS")) << r.consoleText;
   EXPECT_TRUE(Shows(r, "Booting VEXO Backup")) << r.consoleText;
 }
@@ -68,7 +68,7 @@ TEST_F(BoardSession, ARebootKeepsTheVariableTheFirstBootChanged) {
   WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath}, {2, u"VEXO Recovery", u"\\EFI\\BOOT\\BOOTX64.EFI"}}, {0});
   // The front end runs twice in this process: its second start must not see the first one's platform.
   SessionResult r = Run("+120s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   EXPECT_EQ(r.boots, 2);
   EXPECT_TRUE(Shows(r, "Booting VEXO Recovery")) << r.consoleText;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BoardSessionFixture.h"
+#include "boot/flow/BootFlowStateProtocol.h"
 #include "boot/security/PasswordEncoding.h"
 #include "boot/security/SetupPasswords.h"
 
@@ -41,23 +42,29 @@ class BootFlowSession : public BoardSession {
     WriteVariable(NumberedName("Key", number).c_str(), EFI_GLOBAL_VARIABLE, data);
   }
 
-  // The user password stored as the engine stores it: the tagged form of the encode routine.
-  void WriteUserPassword(const std::u16string &password) {
+  // The passwords stored as the engine stores them (the tagged form of the encode routine);
+  // nullptr leaves one unset.
+  void WritePasswords(const char16_t *user, const char16_t *admin) {
     std::vector<UINT8> record(sizeof(EngineSetupRecord), 0);
-    CHAR16 field[kPasswordFieldBytes / sizeof(CHAR16)] = {};
-    std::memcpy(field, password.data(), password.size() * sizeof(CHAR16));
-    EncodeSetupPassword(field, sizeof(field));
-    ASSERT_TRUE(IsTaggedPasswordField(reinterpret_cast<const UINT8 *>(field)));
-    std::memcpy(record.data() + offsetof(EngineSetupRecord, UserPassword), field, sizeof(field));
+    for (auto [password, offset] : {std::pair{user, offsetof(EngineSetupRecord, UserPassword)},
+                                    std::pair{admin, offsetof(EngineSetupRecord, AdminPassword)}}) {
+      if (password == nullptr) continue;
+      CHAR16 field[kPasswordFieldBytes / sizeof(CHAR16)] = {};
+      std::memcpy(field, password, std::char_traits<char16_t>::length(password) * sizeof(CHAR16));
+      EncodeSetupPassword(field, sizeof(field));
+      ASSERT_TRUE(IsTaggedPasswordField(reinterpret_cast<const UINT8 *>(field)));
+      std::memcpy(record.data() + offset, field, sizeof(field));
+    }
     record[offsetof(EngineSetupRecord, QuietBoot)] = 1;
     WriteVariable(kEngineSetupVariableName, kEngineSetupVariableGuid, record);
   }
+  void WriteUserPassword(const char16_t *password) { WritePasswords(password, nullptr); }
 };
 
 TEST_F(BootFlowSession, TheSetupBoxIsAnsweredAndTheBootGoesOn) {
   SessionResult r = Run(
       "+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r);
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
 }
@@ -69,7 +76,7 @@ TEST_F(BootFlowSession, NothingBootableComesBackToTheSetupBox) {
   SessionResult r = Run("+30s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n"
                         "+30s expect-text \"The graphical setup cannot start\"\n+100ms key Esc\n"
                         "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
 }
@@ -77,7 +84,7 @@ TEST_F(BootFlowSession, NothingBootableComesBackToTheSetupBox) {
 TEST_F(BootFlowSession, F8sMenuBootsTheChosenOption) {
   WriteBootOptions(kTwoLoaders, {0, 2});
   SessionResult r = Run("+300ms key F8\n+3s expect-text \"VEXO Backup\"\n+100ms key Down\n+100ms key Enter\n+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
   EXPECT_TRUE(Shows(r, "Booting VEXO Backup")) << r.consoleText;
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
@@ -87,7 +94,7 @@ TEST_F(BootFlowSession, F8sEnterSetupEntryOpensSetup) {
   WriteBootOptions(kTwoLoaders, {0, 2});
   SessionResult r = Run("+300ms key F8\n+3s expect-text \"Enter Setup\"\n+100ms key Down\n+100ms key Down\n+100ms key Enter\n"
                         "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
   EXPECT_FALSE(Shows(r, "Booting VEXO")) << r.consoleText;
 }
@@ -105,7 +112,7 @@ TEST_F(BootFlowSession, AKeyOptionKeyBootsItsOption) {
     WriteBootOptions(kTwoLoaders, {0, 2});
     WriteKeyOption(0, 2, c.modifierBits, c.scanCode, c.character);
     SessionResult r = Run(std::string("+300ms key ") + c.key + "\n+60s quit\n");
-    SKIP_WITHOUT_FRONT_END();
+    ASSERT_FRONT_END();
     EXPECT_EQ(r.exitCode, 0) << FailureText(r);
     EXPECT_TRUE(Shows(r, "Booting VEXO Backup")) << r.consoleText;
     EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
@@ -117,7 +124,7 @@ TEST_F(BootFlowSession, TheBootPasswordIsAskedAndTheRightOneBoots) {
   // A wrong one is shown as invalid until Enter; then the next try.
   SessionResult r = Run("+1s type \"wrong\"\n+100ms key Enter\n+500ms key Enter\n"
                         "+500ms type \"SECRET1\"\n+100ms key Enter\n+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r);
   EXPECT_TRUE(Shows(r, "Enter Password")) << r.consoleText;
   EXPECT_TRUE(Shows(r, "Invalid Password")) << r.consoleText;
@@ -129,7 +136,7 @@ TEST_F(BootFlowSession, ThreeWrongBootPasswordsStopTheBoot) {
   SessionResult r = Run("+1s type \"a\"\n+100ms key Enter\n+500ms key Enter\n+500ms type \"b\"\n+100ms key Enter\n"
                         "+500ms key Enter\n+500ms type \"c\"\n+100ms key Enter\n+1s type \"SECRET1\"\n"
                         "+100ms key Enter\n+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r);
   EXPECT_TRUE(Shows(r, "Invalid Password")) << r.consoleText;
   EXPECT_FALSE(Shows(r, "Booting VEXO OS")) << r.consoleText;  // the right one comes too late
@@ -139,10 +146,110 @@ TEST_F(BootFlowSession, TheBootPasswordAndTheLockedDriveBothOpenAtBoot) {
   options.secureDrives.reset();  // the demo board's drives, the data disk locked with "DATA"
   WriteUserPassword(u"Secret1");
   SessionResult r = Run("+1s type \"SECRET1\"\n+100ms key Enter\n+1s type \"DATA\"\n+100ms key Enter\n+60s quit\n");
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_TRUE(Shows(r, "Enter User password:")) << r.consoleText;
   EXPECT_TRUE(Shows(r, "Enter Password")) << r.consoleText;
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+}
+
+// The gates in front of setup and the boot menu on the demo board: each case fails when its
+// gate is taken away. The password box comes before anything the gate guards.
+struct EntryGate {
+  const char *name;
+  const char16_t *user;
+  const char16_t *admin;
+  std::string script;
+  const char *reached;     // shown once the gate let the user through; nullptr: never through
+  const char *guarded;     // what the gate guards: never shown when it stays shut
+  const char *boots;       // the option booted in the end, or nullptr
+  size_t prompts;          // password boxes opened (the stop after three wrong ones is a second)
+  bool askedAtBoot = true; // false: the board asks the boot password only on request
+};
+
+const std::string kThreeWrong = "+2s type \"a\"\n+100ms key Enter\n+500ms key Enter\n+500ms type \"b\"\n+100ms key Enter\n"
+                                "+500ms key Enter\n+500ms type \"c\"\n+100ms key Enter\n+1s type \"admin1\"\n"
+                                "+100ms key Enter\n+30s quit\n";
+
+const EntryGate kEntryGates[] = {
+    {"F8WithTheAdministratorPassword", nullptr, u"Admin1",
+     "+300ms key F8\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"VEXO Backup\"\n+100ms key Down\n"
+     "+100ms key Enter\n+60s quit\n",
+     "VEXO Backup", "VEXO Backup", "Booting VEXO Backup", 1},
+    {"F8WithThreeWrongPasswords", nullptr, u"Admin1", "+300ms key F8\n" + kThreeWrong, nullptr, "VEXO Backup",
+     nullptr, 2},
+    // Esc empties the entry and costs no try: four of them and the right one still opens.
+    {"F8WithEscapes", nullptr, u"Admin1",
+     "+300ms key F8\n+2s type \"ad\"\n+100ms key Esc\n+300ms key Esc\n+300ms key Esc\n+300ms key Esc\n"
+     "+300ms type \"admin1\"\n+100ms key Enter\n+3s expect-text \"VEXO Backup\"\n+100ms key Enter\n+60s quit\n",
+     "VEXO Backup", "VEXO Backup", "Booting VEXO OS", 1},
+    {"DelWithTheAdministratorPassword", nullptr, u"Admin1",
+     "+300ms key Del\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"The graphical setup cannot start\"\n"
+     "+100ms key Enter\n+60s quit\n",
+     "The graphical setup cannot start", "The graphical setup cannot start", "Booting VEXO OS", 1},
+    {"DelWithThreeWrongPasswords", nullptr, u"Admin1", "+300ms key Del\n" + kThreeWrong, nullptr,
+     "The graphical setup cannot start", nullptr, 2},
+    // Only a user password: F8 opens no menu; the boot goes on.
+    {"F8WithOnlyAUserPassword", u"User1", nullptr, "+1s type \"user1\"\n+100ms key Enter\n+500ms key F8\n+60s quit\n",
+     nullptr, "VEXO Backup", "Booting VEXO OS", 1},
+    // Both set, the user password typed at boot: limited access, setup stays shut.
+    {"DelAtLimitedAccess", u"User1", u"Admin1", "+1s type \"user1\"\n+100ms key Enter\n+500ms key Del\n+60s quit\n",
+     nullptr, "The graphical setup cannot start", "Booting VEXO OS", 1},
+    // Both set, the administrator password typed at boot: setup opens without a second box.
+    {"DelAtFullAccess", u"User1", u"Admin1",
+     "+1s type \"admin1\"\n+100ms key Enter\n+500ms key Del\n+3s expect-text \"The graphical setup cannot start\"\n"
+     "+100ms key Enter\n+60s quit\n",
+     "The graphical setup cannot start", "The graphical setup cannot start", "Booting VEXO OS", 1},
+    // Both set and not asked at boot: F8 asks; the user password there gives the limited level,
+    // at which the menu stays shut, and the administrator password opens it.
+    {"F8NotAskedAtBootUserPassword", u"User1", u"Admin1",
+     "+300ms key F8\n+2s type \"user1\"\n+100ms key Enter\n+60s quit\n", nullptr, "VEXO Backup",
+     "Booting VEXO OS", 1, false},
+    {"F8NotAskedAtBootAdministratorPassword", u"User1", u"Admin1",
+     "+300ms key F8\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"VEXO Backup\"\n+100ms key Enter\n"
+     "+60s quit\n",
+     "VEXO Backup", "VEXO Backup", "Booting VEXO OS", 1, false},
+};
+
+// The board's boot-password policy: byte 0 set and byte 69 clear leave the boot prompt to
+// "CheckUserPSW".
+UINT8 gAskOnRequest[kPolicyAlwaysAskByte + 1] = {1};
+
+size_t Occurrences(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST_F(BootFlowSession, TheGatesInFrontOfSetupAndTheBootMenu) {
+  for (const EntryGate &gate : kEntryGates) {
+    SCOPED_TRACE(gate.name);
+    std::filesystem::remove(options.nvramPath);
+    WriteBootOptions(kTwoLoaders, {0, 2});
+    WritePasswords(gate.user, gate.admin);
+    options.hostDrivers.clear();
+    if (!gate.askedAtBoot) {
+      options.hostDrivers.push_back([](EFI_HANDLE, EFI_SYSTEM_TABLE *st) {
+        EFI_HANDLE handle = nullptr;
+        return st->BootServices->InstallProtocolInterface(&handle, const_cast<EFI_GUID *>(&BOOT_PASSWORD_POLICY_PROTOCOL_GUID),
+                                                          EFI_NATIVE_INTERFACE, gAskOnRequest);
+      });
+    }
+    SessionResult r = Run(gate.script);
+    ASSERT_FRONT_END();
+    EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+    EXPECT_EQ(Occurrences(r.consoleText, "Enter Password"), gate.prompts) << r.consoleText;
+    if (gate.reached != nullptr) {
+      EXPECT_LT(r.consoleText.find("Enter Password"), r.consoleText.find(gate.reached)) << r.consoleText;
+    } else {
+      EXPECT_FALSE(Shows(r, gate.guarded)) << r.consoleText;
+    }
+    if (gate.boots != nullptr) {
+      EXPECT_TRUE(Shows(r, gate.boots)) << r.consoleText;
+    } else {
+      EXPECT_FALSE(Shows(r, "Booting")) << r.consoleText;
+      EXPECT_TRUE(Shows(r, "Invalid Password")) << r.consoleText;
+    }
+  }
 }
 
 // Where the menu lists a name, or npos.
@@ -152,7 +259,7 @@ TEST_F(BootFlowSession, TheCsmsLegacyDevicesAreListedAndTheirOrderIsKept) {
   options.csm = true;
   const std::string f8 = "+300ms key F8\n+3s expect-text \"Vexo PXE Boot Agent\"\n+100ms key Esc\n+60s quit\n";
   SessionResult first = Run(f8);
-  SKIP_WITHOUT_FRONT_END();
+  ASSERT_FRONT_END();
   EXPECT_EQ(first.exitCode, 0) << FailureText(first) << "\n" << first.consoleText;
   // Each BBS drive by its SATA port, the USB stick by its port, each with its type and size.
   for (const char *name : {"USB SATA Device 0 HDD  (500MB)", "USB SATA Device 2 HDD  (2000MB)",

@@ -18,6 +18,10 @@ static_assert(offsetof(EFI_CAPSULE_HEADER, HeaderSize) == 16);
 static_assert(offsetof(EFI_CAPSULE_HEADER, CapsuleImageSize) == 24);
 static_assert(sizeof(EFI_CAPSULE_HEADER) == 28);
 
+// GUID of the header that firmware update files carry in front of the image.
+inline constexpr EFI_GUID EFI_IMAGE_CAPSULE_GUID = {
+    0x4a3ca68b, 0x7723, 0x48fb, {0x80, 0x3d, 0x57, 0x8c, 0xc1, 0xfe, 0xc4, 0x4d}};
+
 // Firmware update files carry the standard header followed by the offset of the firmware
 // image from the start of the header.
 struct EFI_IMAGE_CAPSULE_HEADER {

@@ -1,0 +1,30 @@
+#include "toolkit/ToolkitState.h"
+
+#include "gfx/Typeface.h"
+#include "toolkit/files/DriverFileIo.h"
+#include "toolkit/files/FreeTypeMemory.h"
+#include "toolkit/view/RootWidget.h"
+
+namespace vexo::toolkit {
+
+ToolkitState gToolkit;
+
+VOID ResetToolkitState() {
+  DestroyRootWidget();
+  // The device tables were pool blocks of the previous boot's platform: forget them.
+  gToolkit.Devices = {};
+  gToolkit.Images = {};
+  gToolkit.Placeholder.reset();
+  gToolkit.ScreenWidth = 0;
+  gToolkit.ScreenHeight = 0;
+  gToolkit.TimerManager.reset();
+  gToolkit.GuiManager.reset();
+  gToolkit.TscTicksPerSecond = 0;
+  gToolkit.OnePassFlag = 0;
+  InstallFreeTypeMemory();
+  InstallDriverFileIo();
+  // The default typeface is read again through this boot's file layer.
+  gfx::Typeface::SetDefault(nullptr);
+}
+
+}  // namespace vexo::toolkit

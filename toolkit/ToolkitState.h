@@ -1,0 +1,41 @@
+// The graphical toolkit's one state: its singletons and module globals. ResetToolkitState()
+// returns it to the driver's load-time values (ResetDriverState calls it).
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include "toolkit/files/DeviceTables.h"
+#include "toolkit/images/ImageCaches.h"
+#include "toolkit/loop/GuiManager.h"
+#include "toolkit/loop/TimerManager.h"
+
+#include <memory>
+
+namespace vexo::toolkit {
+
+class CRootWidget;
+
+struct ToolkitState {
+  // File layer: the volumes as the last device open saw them.
+  DeviceTables Devices;
+  // Image loading: the three caches and the placeholder holder (made on first use).
+  ImageCaches Images;
+  std::unique_ptr<PlaceholderHolder> Placeholder;
+  // Views: the screen size in pixels (set with the root widget's screen size) and the root.
+  UINT32 ScreenWidth = 0;
+  UINT32 ScreenHeight = 0;
+  CRootWidget *Root = nullptr;  // owned through its content view's delegate reference
+  // Loops and timers: the GUI manager, the timer manager, the counter's calibration, and the
+  // one-pass flag with which a dialog's owner keeps working between single modal passes.
+  std::unique_ptr<CGuiManager> GuiManager;
+  std::unique_ptr<CTimerManager> TimerManager;
+  UINT64 TscTicksPerSecond = 0;
+  UINT8 OnePassFlag = 0;
+};
+extern ToolkitState gToolkit;
+
+// Also installs the driver's file port and font-engine memory in gfx, so that gfx reads files
+// only through the file layer from driver start on.
+VOID ResetToolkitState();
+
+}  // namespace vexo::toolkit

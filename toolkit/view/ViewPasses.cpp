@@ -1,0 +1,141 @@
+// CView passes: the render pass into the views' own surfaces, the composite pass onto a
+// canvas, the hit test, the focus searches, and the bounds and culling they use.
+#include "toolkit/view/View.h"
+
+#include "toolkit/ToolkitState.h"
+#include "toolkit/repaint/Invalidation.h"
+#include "toolkit/view/Widget.h"
+
+namespace vexo::toolkit {
+namespace {
+
+// Deeper linked-view and child chains than this end a focus search (a linked view that
+// leads back up the tree would otherwise never end it).
+constexpr int kMaxFocusSearchDepth = 256;
+
+gfx::Rect ScreenBounds() {
+  if (const CView *screen = GetScreenView()) return screen->GetBounds();
+  return gfx::Rect::FromXYWH(0, 0, (float)gToolkit.ScreenWidth, (float)gToolkit.ScreenHeight);
+}
+
+bool Focusable(const CView *v) {
+  return v->GetDelegate() != nullptr && v->IsFocusable() && v->IsVisible() && v->IsEnabled();
+}
+
+// The walk of FindFocusableForward (siblings after, first child) or Backward (siblings
+// before, last child).
+struct SearchDirection {
+  CView *(CView::*Sibling)() const;
+  CView *(CView::*Child)() const;
+};
+constexpr SearchDirection kForward{&CView::GetNextSibling, &CView::GetFirstChild};
+constexpr SearchDirection kBackward{&CView::GetPreviousSibling, &CView::GetLastChild};
+
+CView *Search(CView *start, const SearchDirection &direction, int depth) {
+  if (depth > kMaxFocusSearchDepth) return nullptr;
+  for (CView *v = start; v != nullptr; v = (v->*direction.Sibling)()) {
+    if (!v->IsVisible()) continue;
+    if (Focusable(v)) return v;
+    if (CView *found = Search(v->GetLinkedView(), direction, depth + 1)) return found;
+    if (CView *found = Search((v->*direction.Child)(), direction, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+gfx::Rect CView::GetBounds() const {
+  return {(float)absoluteX_, (float)absoluteY_, (float)absoluteX_ + (float)width_, (float)absoluteY_ + (float)height_};
+}
+
+BOOLEAN CView::Contains(INT32 x, INT32 y) const {
+  return absoluteX_ <= x && x < absoluteX_ + width_ && absoluteY_ <= y && y < absoluteY_ + height_;
+}
+
+BOOLEAN CView::IsOnScreen() const { return GetBounds().Intersects(ScreenBounds()); }
+
+BOOLEAN CView::CullIfHidden() {
+  const INT32 screenWidth = (INT32)gToolkit.ScreenWidth, screenHeight = (INT32)gToolkit.ScreenHeight;
+  const bool onScreen = !(absoluteX_ < 0 && absoluteX_ + width_ < 0) && absoluteX_ <= screenWidth &&
+                        !(absoluteY_ < 0 && absoluteY_ + height_ < 0) && absoluteY_ <= screenHeight;
+  if (visible_ && onScreen) return FALSE;
+  ReleaseCaches();
+  return TRUE;
+}
+
+void CView::RenderContent() {
+  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_);
+  if (!surface_) return;  // no memory: the view is not drawn
+  gfx::Canvas &canvas = surface_->Canvas();
+  canvas.Clear(0);
+  canvas.Save();
+  if (background_ != 0) {
+    gfx::Paint paint;
+    paint.SetColor(background_);
+    canvas.DrawPaint(paint);
+  }
+  if (showImage_ && image_) {
+    canvas.DrawBitmapRect(*image_, nullptr, gfx::Rect::FromXYWH(0, 0, (float)width_, (float)height_));
+  }
+  if (delegate_ != nullptr) delegate_->Draw(canvas);
+  canvas.Restore();
+  InvalidateViewRect(this);
+  contentDirty_ = FALSE;
+}
+
+void CView::Render() {
+  if (CullIfHidden()) return;
+  if (contentDirty_ && hasContent_) RenderContent();
+  for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) child->Render();
+}
+
+void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip, INT32 dx,
+                      INT32 dy) {
+  if (!visible_) return;
+  gfx::Rect bounds = GetBounds();
+  if (!bounds.Intersect(clip)) return;
+  canvas.Save();
+  if (clip_) {
+    gfx::Rect local = bounds;
+    local.Offset((float)-dx, (float)-dy);
+    canvas.ClipRect(local);
+  }
+  if (rotation_ != 0) {
+    canvas.Rotate((float)rotation_, (float)(absoluteX_ + pivotX_ - dx), (float)(absoluteY_ + pivotY_ - dy));
+  }
+  if (surface_) {
+    const UINT32 alpha = GetEffectiveAlpha();
+    gfx::Paint paint;
+    paint.SetColor(alpha << 24);
+    for (UINTN i = 0; rects != nullptr && i < count; ++i) {
+      gfx::Rect r = rects[i];
+      if (!(r.Width() > 0) || !r.Intersect(bounds)) continue;
+      const gfx::Rect source = {(float)(INT32)(r.left - absoluteX_), (float)(INT32)(r.top - absoluteY_),
+                                (float)(INT32)(r.right - absoluteX_), (float)(INT32)(r.bottom - absoluteY_)};
+      gfx::Rect destination = r;
+      destination.Offset((float)-dx, (float)-dy);
+      canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 ? nullptr : &paint);
+    }
+  }
+  for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {
+    child->Composite(canvas, count, rects, clip, dx, dy);
+  }
+  canvas.Restore();
+}
+
+CView *CView::HitTest(INT32 x, INT32 y, BOOLEAN targetsOnly) {
+  if (!visible_) return nullptr;
+  if (!clip_ || Contains(x, y)) {
+    for (CView *child = lastChild_; child != nullptr; child = child->previousSibling_) {
+      CView *hit = child->HitTest(x, y, targetsOnly);
+      if (hit == nullptr) continue;
+      if (!targetsOnly || hit->pointerTarget_) return hit;
+    }
+  }
+  return Contains(x, y) ? this : nullptr;
+}
+
+CView *CView::FindFocusableForward(CView *start) { return Search(start, kForward, 0); }
+CView *CView::FindFocusableBackward(CView *start) { return Search(start, kBackward, 0); }
+
+}  // namespace vexo::toolkit

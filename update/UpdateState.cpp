@@ -1,0 +1,17 @@
+#include "update/UpdateState.h"
+
+#include "update/files/UsbVolumeList.h"
+
+namespace vexo {
+
+UpdateState gUpdate;
+
+VOID ResetUpdateState() {
+  // Wipes the password copy before the record is forgotten.
+  volatile CHAR16 *password = gUpdate.Settings.ConsoleLockPassword;
+  for (UINTN i = 0; i < kConsoleLockPasswordChars + 1; ++i) password[i] = 0;
+  gUpdate = UpdateState{};
+  gUsbVolumeList = {};
+}
+
+}  // namespace vexo

@@ -1,0 +1,22 @@
+// The update subsystem's globals, returned to their load-time values by ResetUpdateState().
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include "update/image/FlashProgress.h"
+#include "update/settings/UpdateBuildSettings.h"
+
+namespace vexo {
+
+struct UpdateState {
+  BOOLEAN SettingsRead = FALSE;
+  UpdateBuildSettings Settings = {};
+  FlashProgressState Progress = {};
+};
+extern UpdateState gUpdate;
+
+// Forgets the settings, the progress hooks and the volume list (whose blocks belonged to an
+// earlier boot's pool and are not freed).
+VOID ResetUpdateState();
+
+}  // namespace vexo

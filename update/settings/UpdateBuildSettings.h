@@ -1,0 +1,31 @@
+// The build settings of the update subsystem: the console-lock password of the flash write
+// and the build identity of the running firmware. Read once from the build-settings section
+// of the driver's own file; without one the defaults hold (no password: input is not locked).
+#pragma once
+
+#include <uefi/Uefi.h>
+
+namespace vexo {
+
+inline constexpr UINTN kConsoleLockPasswordChars = 11;
+
+struct UpdateBuildSettings {
+  CHAR16 ConsoleLockPassword[kConsoleLockPasswordChars + 1];
+  CHAR8 ModelId[32];      // update-server paths
+  CHAR8 ModelName[32];    // profile page
+  CHAR8 VersionPart1[4];  // "04" and "09", compared as 409
+  CHAR8 VersionPart2[4];
+  CHAR8 BuildDate[12];    // "08/24/2018"
+};
+
+// The defaults: the build identity of this firmware, no console-lock password.
+UpdateBuildSettings DefaultUpdateBuildSettings();
+// Applies the entries of a build-settings section (the bytes after its sub-type GUID) over
+// Settings. FALSE when the data is not a settings record; entries that do not fit are skipped.
+BOOLEAN ParseBuildSettings(const VOID *Data, UINTN Size, UpdateBuildSettings *Settings);
+// The settings, read from the driver's own file on first use.
+const UpdateBuildSettings &GetUpdateBuildSettings();
+// Replaces the settings (tests and boards that carry them elsewhere).
+VOID SetUpdateBuildSettings(const UpdateBuildSettings &Settings);
+
+}  // namespace vexo
