@@ -1,5 +1,7 @@
 #include "gfx/Canvas.h"
 
+#include "gfx/CairoMatrix.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,23 +13,6 @@
 namespace vexo::gfx {
 
 namespace {
-
-cairo_matrix_t ToCairo(const Matrix &m) {
-  cairo_matrix_t c;
-  cairo_matrix_init(&c, m.sx, m.ky, m.kx, m.sy, m.tx, m.ty);
-  return c;
-}
-
-Matrix FromCairo(const cairo_matrix_t &c) {
-  Matrix m;
-  m.sx = (float)c.xx;
-  m.ky = (float)c.yx;
-  m.kx = (float)c.xy;
-  m.sy = (float)c.yy;
-  m.tx = (float)c.x0;
-  m.ty = (float)c.y0;
-  return m;
-}
 
 constexpr cairo_operator_t kOperators[] = {
     CAIRO_OPERATOR_CLEAR,    CAIRO_OPERATOR_SOURCE,   CAIRO_OPERATOR_DEST,     CAIRO_OPERATOR_OVER,
