@@ -64,6 +64,22 @@ inline INT32 ClampSample(INT32 v) { return v < -kSampleLimit ? -kSampleLimit : v
 
 inline UINT32 Clamp255(INT32 v) { return v < 0 ? 0 : v > 255 ? 255 : (UINT32)v; }
 
+// Four 32-bit lanes (a GCC and Clang vector type): the colour conversion of a block row runs
+// four pixels at a time, in SSE2 on x64, without intrinsics.
+typedef INT32 Lanes __attribute__((vector_size(16)));
+
+inline Lanes LoadLanes(const INT32 *p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// To 0..255 lane by lane with shifts and masks: below 0 becomes 0, above 255 all ones, then 255.
+inline Lanes Clamp255(Lanes v) {
+  v &= ~(v >> 31);
+  return (v | ((255 - v) >> 31)) & 255;
+}
+
 // The chroma parts of R, G and B: (Y x 16384 + term) >> 14 is Y + (term >> 14), rounded.
 struct ChromaTerms {
   INT32 r, g, b;
@@ -108,8 +124,12 @@ inline ChromaRow Doubled(const ChromaRow &t, UINTN First) {
 template <UINTN Bpp>
 inline void StoreRun(UINT8 *out, const INT32 *y, const ChromaRow &c, UINTN Count) {
   UINT32 px[8];
-  for (UINTN i = 0; i < 8; ++i)
-    px[i] = Clamp255(y[i] + c.r[i]) << 16 | Clamp255(y[i] + c.g[i]) << 8 | Clamp255(y[i] + c.b[i]);
+  for (UINTN i = 0; i < 8; i += 4) {
+    const Lanes luma = LoadLanes(y + i);
+    const Lanes rgb = Clamp255(luma + LoadLanes(c.r + i)) << 16 | Clamp255(luma + LoadLanes(c.g + i)) << 8 |
+                      Clamp255(luma + LoadLanes(c.b + i));
+    std::memcpy(px + i, &rgb, sizeof(rgb));
+  }
   if constexpr (Bpp == 4) {
     if (Count == 8) {
       std::memcpy(out, px, sizeof(px));
