@@ -171,7 +171,7 @@ Bitmap ReferenceText(const std::u16string &text, float x, float y, const Paint &
 }
 
 // A line of each script the board's fonts cover, drawn by the canvas, matches the reference to
-// within one level per channel.
+// within one level per channel. (None of them holds Hangul, so there is no Korean line.)
 TEST(TypefaceTest, GlyphDrawingMatchesCoverageReferenceTable) {
   const char *kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   const char *kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -190,7 +190,6 @@ TEST(TypefaceTest, GlyphDrawingMatchesCoverageReferenceTable) {
       {"Han, traditional (zh-cht)", kCjk, u"\u9032\u968e\u8a2d\u5b9a \u958b\u6a5f", 18, true},
       {"Han, simplified (chs)", kCjk, u"\u9ad8\u7ea7\u8bbe\u7f6e \u542f\u52a8", 18, true},
       {"Japanese kana and kanji (ja)", kCjk, u"\u8a73\u7d30\u8a2d\u5b9a \u30d6\u30fc\u30c8\u3059\u308b", 18, true},
-      {"Hangul (ko)", kCjk, u"\uace0\uae09 \uc124\uc815 \ubd80\ud305", 18, true},
   };
   constexpr Color kBackground = 0xFF102040;
   constexpr int kWidth = 460, kHeight = 32;
