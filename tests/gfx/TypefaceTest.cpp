@@ -202,6 +202,10 @@ TEST(TypefaceTest, GlyphDrawingMatchesCoverageReferenceTable) {
     p.SetTextSize(k.size);
     p.SetAntiAlias(k.antiAlias);
     p.SetColor(0xFFFFFFFF);
+    for (size_t i = 0; i < k.text.size();) {
+      const char32_t c = NextCodePoint(k.text.data(), k.text.size(), &i);
+      EXPECT_NE(p.AttachGlyphCache()->Get(c).index, 0u) << "U+" << std::hex << (uint32_t)c << " is in the font";
+    }
     Bitmap drawn;
     ASSERT_TRUE(drawn.Allocate(kWidth, kHeight));
     drawn.Erase(kBackground);
