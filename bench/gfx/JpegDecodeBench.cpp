@@ -45,11 +45,6 @@ BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond)->Repetitions(vex
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  vexo::bench::MedianRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("jpeg decode time ratio (vexo / libjpeg-turbo, 1024 x 768 4:2:0, medians)", "BM_VexoJpegDecode",
-                      "BM_LibjpegTurboDecode");
-  benchmark::Shutdown();
-  return 0;
+  return vexo::bench::RunAndPrintRatio(argc, argv, "jpeg decode time ratio (vexo / libjpeg-turbo, 1024 x 768 4:2:0, medians)",
+                                       "BM_VexoJpegDecode", "BM_LibjpegTurboDecode");
 }

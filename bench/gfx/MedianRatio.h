@@ -52,4 +52,15 @@ class MedianRatioReporter : public benchmark::ConsoleReporter {
 // Repetitions each benchmark of these programs runs by default, for the medians.
 constexpr int kRepetitions = 9;
 
+// The body of a bench program's main: runs the benchmarks, then prints the ratio.
+inline int RunAndPrintRatio(int argc, char **argv, const char *label, const std::string &numerator,
+                            const std::string &denominator) {
+  benchmark::Initialize(&argc, argv);
+  MedianRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio(label, numerator, denominator);
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace vexo::bench

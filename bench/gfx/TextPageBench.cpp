@@ -80,11 +80,6 @@ BENCHMARK(BM_FullFrameCopy)->Unit(benchmark::kMicrosecond)->Repetitions(vexo::be
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  vexo::bench::MedianRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("text page time ratio (60 lines at 1024 x 768 / one full-frame copy, medians)",
-                      "BM_SetupTextPage", "BM_FullFrameCopy");
-  benchmark::Shutdown();
-  return 0;
+  return vexo::bench::RunAndPrintRatio(argc, argv, "text page time ratio (60 lines at 1024 x 768 / one full-frame copy, medians)",
+                                       "BM_SetupTextPage", "BM_FullFrameCopy");
 }

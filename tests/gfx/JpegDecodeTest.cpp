@@ -19,16 +19,20 @@ namespace {
 using test::EncodeJpeg;
 using test::JpegOptions;
 
-// Mean and largest difference per channel between a decoded picture and libjpeg's.
+// Mean, largest and mean squared difference per channel between a decoded picture (at(x, y)
+// gives R << 16 | G << 8 | B) and libjpeg's.
 struct Difference {
   double mean = 0;
   int max = 0;
+  double meanSquare = 0;
+  // Peak signal-to-noise ratio in dB.
+  double Psnr() const { return meanSquare == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / meanSquare); }
 };
 
 template <class PixelAt>
 Difference Compare(const test::RgbImage &oracle, PixelAt at) {
   Difference d;
-  double sum = 0;
+  double sum = 0, squares = 0;
   for (int y = 0; y < oracle.height; ++y)
     for (int x = 0; x < oracle.width; ++x) {
       const uint8_t *o = &oracle.rgb[((size_t)y * oracle.width + x) * 3];
@@ -37,26 +41,14 @@ Difference Compare(const test::RgbImage &oracle, PixelAt at) {
       for (int c = 0; c < 3; ++c) {
         int e = std::abs(got[c] - o[c]);
         sum += e;
+        squares += (double)e * e;
         d.max = std::max(d.max, e);
       }
     }
-  d.mean = sum / (3.0 * oracle.width * oracle.height);
+  const double samples = 3.0 * oracle.width * oracle.height;
+  d.mean = sum / samples;
+  d.meanSquare = squares / samples;
   return d;
-}
-
-// Peak signal-to-noise ratio in dB of a decoded picture against libjpeg's.
-template <class PixelAt>
-double Psnr(const test::RgbImage &oracle, PixelAt at) {
-  double squares = 0;
-  for (int y = 0; y < oracle.height; ++y)
-    for (int x = 0; x < oracle.width; ++x) {
-      const uint8_t *o = &oracle.rgb[((size_t)y * oracle.width + x) * 3];
-      uint32_t rgb = at(x, y);
-      int got[3] = {(int)(rgb >> 16) & 0xFF, (int)(rgb >> 8) & 0xFF, (int)rgb & 0xFF};
-      for (int c = 0; c < 3; ++c) squares += (double)(got[c] - o[c]) * (got[c] - o[c]);
-    }
-  double mse = squares / (3.0 * oracle.width * oracle.height);
-  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 class JpegDecodeTest : public ::testing::Test {
@@ -136,10 +128,10 @@ TEST_F(JpegDecodeTest, PsnrAgainstLibjpegTable) {
     auto jpeg = EncodeJpeg(test::MakeTestPicture(256, 192), o);
     BlitResult r = DecodeToBlt(jpeg);
     ASSERT_EQ(r.status, EFI_SUCCESS);
-    double psnr = Psnr(test::DecodeJpegOracle(jpeg), [&](int x, int y) {
-      const auto &p = r.pixels[(size_t)y * r.stride + x];
-      return (uint32_t)(p.Red << 16 | p.Green << 8 | p.Blue);
-    });
+    double psnr = Compare(test::DecodeJpegOracle(jpeg), [&](int x, int y) {
+                    const auto &p = r.pixels[(size_t)y * r.stride + x];
+                    return (uint32_t)(p.Red << 16 | p.Green << 8 | p.Blue);
+                  }).Psnr();
     std::printf("quality %d, %s: PSNR %.2f dB\n", k.quality, k.lumaH == 2 ? "4:2:0" : "4:4:4", psnr);
     EXPECT_GE(psnr, k.floor) << "quality " << k.quality << " luma " << k.lumaH << "x" << k.lumaV;
   }
