@@ -258,8 +258,29 @@ bool JpegDecoder::TablesPresent() const {
   return true;
 }
 
+// Forgets the last file in place (a fresh decoder on the stack would take some 20 KB of it).
+void JpegDecoder::Reset() {
+  width_ = height_ = 0;
+  for (JpegComponent &c : components_) c = JpegComponent{};
+  restartInterval_ = 0;
+  haveFrame_ = haveScan_ = haveJfif_ = false;
+  for (UINTN i = 0; i < kTableSlots; ++i) {
+    quantLoaded_[i] = false;
+    dc_[i].Loaded = false;
+    ac_[i].Loaded = false;
+  }
+  data_ = nullptr;
+  size_ = scanStart_ = pos_ = 0;
+  bitBuffer_ = 0;
+  bitCount_ = 0;
+  scanEnded_ = false;
+  predictor_[0] = predictor_[1] = predictor_[2] = 0;
+  output_ = nullptr;
+  stride_ = rowLimit_ = 0;
+}
+
 bool JpegDecoder::JpegParseMarkers(const UINT8 *Data, UINTN Size) {
-  *this = JpegDecoder(build_);
+  Reset();
   if (!Data || Size < 4 || Data[0] != 0xFF || Data[1] != kSoi) return false;
   const bool blit = build_ == JpegBuild::BlitBuffer;
   UINTN pos = 2;

@@ -62,6 +62,7 @@ class JpegDecoder {
   UINT32 PaddedHeight() const { return (height_ + 15) & ~15u; }
 
  private:
+  void Reset();
   bool ParseFrameHeader(const UINT8 *Segment, UINTN Length);
   bool ParseScanHeader(const UINT8 *Segment, UINTN Length);
   bool ParseQuantTables(const UINT8 *Segment, UINTN Length);
