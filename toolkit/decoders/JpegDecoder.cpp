@@ -62,8 +62,6 @@ inline INT32 IdctDcOnly(INT32 s0) { return Half(U(Mul(U(s0), 11585))); }
 constexpr INT32 kSampleLimit = 4096;
 inline INT32 ClampSample(INT32 v) { return v < -kSampleLimit ? -kSampleLimit : v >= kSampleLimit ? kSampleLimit - 1 : v; }
 
-inline UINT32 Clamp255(INT32 v) { return v < 0 ? 0 : v > 255 ? 255 : (UINT32)v; }
-
 // Four 32-bit lanes (a GCC and Clang vector type): the colour conversion of a block row runs
 // four pixels at a time, in SSE2 on x64, without intrinsics.
 typedef INT32 Lanes __attribute__((vector_size(16)));
@@ -88,8 +86,9 @@ inline ChromaTerms ChromaOf(INT32 cb, INT32 cr) {
   return {(cr * 23400 + 8192) >> 14, (-cb * 5638 - cr * 11700 + 8192) >> 14,
           (((cb * 5638) >> 3) + cb * 28190 + 8192) >> 14};
 }
-inline UINT32 Compose(INT32 y, ChromaTerms c) {
-  return Clamp255(y + c.r) << 16 | Clamp255(y + c.g) << 8 | Clamp255(y + c.b);
+// Four pixels from their luma and chroma terms: R << 16 | G << 8 | B each.
+inline Lanes Compose(Lanes y, Lanes r, Lanes g, Lanes b) {
+  return Clamp255(y + r) << 16 | Clamp255(y + g) << 8 | Clamp255(y + b);
 }
 
 // The chroma terms of eight pixels, kept as three arrays so a row converts in vector registers.
@@ -125,9 +124,7 @@ template <UINTN Bpp>
 inline void StoreRun(UINT8 *out, const INT32 *y, const ChromaRow &c, UINTN Count) {
   UINT32 px[8];
   for (UINTN i = 0; i < 8; i += 4) {
-    const Lanes luma = LoadLanes(y + i);
-    const Lanes rgb = Clamp255(luma + LoadLanes(c.r + i)) << 16 | Clamp255(luma + LoadLanes(c.g + i)) << 8 |
-                      Clamp255(luma + LoadLanes(c.b + i));
+    const Lanes rgb = Compose(LoadLanes(y + i), LoadLanes(c.r + i), LoadLanes(c.g + i), LoadLanes(c.b + i));
     std::memcpy(px + i, &rgb, sizeof(rgb));
   }
   if constexpr (Bpp == 4) {
@@ -148,7 +145,9 @@ inline void StoreRun(UINT8 *out, const INT32 *y, const ChromaRow &c, UINTN Count
 }  // namespace
 
 UINT32 YCbCrToRgb(INT32 Y, INT32 Cb, INT32 Cr) {
-  return Compose(ClampSample(Y), ChromaOf(ClampSample(Cb), ClampSample(Cr)));
+  const ChromaTerms c = ChromaOf(ClampSample(Cb), ClampSample(Cr));
+  const Lanes y = {ClampSample(Y)}, r = {c.r}, g = {c.g}, b = {c.b};
+  return (UINT32)Compose(y, r, g, b)[0];
 }
 
 void JpegIdct1D(INT32 *Data, UINTN Stride) { Idct8(Data, Stride); }
