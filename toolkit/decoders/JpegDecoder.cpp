@@ -182,6 +182,16 @@ bool JpegDecoder::JpegBuildHuffmanTable(const UINT8 *Counts, const UINT8 *Symbol
         }
       }
     }
+  // Coefficients decoded whole from one lookup (end of block and runs of 16 zeros excluded).
+  Table->CoefficientBits.fill(0);
+  for (UINT32 at = 0; at < (1u << bits); ++at) {
+    const UINT32 length = Table->LookupLength[at], symbol = Table->LookupSymbol[at], size = symbol & 0xF;
+    if (length == 0 || size == 0 || length + size > bits) continue;
+    const INT32 extra = (INT32)((at >> (bits - length - size)) & ((1u << size) - 1));
+    Table->CoefficientBits[at] = (UINT8)(length + size);
+    Table->CoefficientRun[at] = (UINT8)(symbol >> 4);
+    Table->CoefficientValue[at] = (INT16)(extra < (1 << (size - 1)) ? extra - (1 << size) + 1 : extra);
+  }
   Table->Loaded = true;
   return true;
 }
@@ -439,12 +449,22 @@ bool JpegDecoder::JpegDecodeBlock(UINTN Component, INT32 LevelShift, INT32 *Out)
   // Which rows hold coefficients besides their first column.
   UINT32 rowsWithAc = 0;
   for (UINTN k = 1; k <= 63;) {
-    if (!JpegDecodeSymbol(acTable, &symbol)) return false;
-    if (symbol == 0) break;
-    k += symbol >> 4;
-    if (k > 63) return false;  // a run past the end of the block
     INT32 v = 0;
-    if (!valueOf(symbol & 0xF, &v)) return false;
+    if (bitCount_ < 16) FillBits();
+    const UINT32 peek = (UINT32)(bitBuffer_ >> (64 - JpegHuffmanTable::kLookupBits));
+    const UINT32 whole = acTable.CoefficientBits[peek];
+    if (whole != 0 && whole <= bitCount_) {
+      k += acTable.CoefficientRun[peek];
+      v = acTable.CoefficientValue[peek];
+      bitBuffer_ <<= whole;
+      bitCount_ -= whole;
+    } else {
+      if (!JpegDecodeSymbol(acTable, &symbol)) return false;
+      if (symbol == 0) break;
+      k += symbol >> 4;
+      if (!valueOf(symbol & 0xF, &v)) return false;
+    }
+    if (k > 63) return false;  // a run past the end of the block
     const UINTN at = kZigZag[k];
     Out[at] = v * quant[at];  // |v| < 2^15 and the table values are bytes: no overflow
     if (at & 7) rowsWithAc |= 1u << (at >> 3);

@@ -30,6 +30,11 @@ struct JpegHuffmanTable {
   static constexpr UINT32 kLookupBits = 9;
   std::array<UINT8, 1 << kLookupBits> LookupLength{};
   std::array<UINT8, 1 << kLookupBits> LookupSymbol{};
+  // AC coefficients whose code and extra bits both fit in kLookupBits: the bits used (0: none
+  // such), the zero run before the coefficient and its value.
+  std::array<UINT8, 1 << kLookupBits> CoefficientBits{};
+  std::array<UINT8, 1 << kLookupBits> CoefficientRun{};
+  std::array<INT16, 1 << kLookupBits> CoefficientValue{};
   bool Loaded = false;
 };
 
