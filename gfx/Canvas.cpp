@@ -1,5 +1,7 @@
 #include "gfx/Canvas.h"
 
+#include "gfx/CairoMatrix.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,23 +13,6 @@
 namespace vexo::gfx {
 
 namespace {
-
-cairo_matrix_t ToCairo(const Matrix &m) {
-  cairo_matrix_t c;
-  cairo_matrix_init(&c, m.sx, m.ky, m.kx, m.sy, m.tx, m.ty);
-  return c;
-}
-
-Matrix FromCairo(const cairo_matrix_t &c) {
-  Matrix m;
-  m.sx = (float)c.xx;
-  m.ky = (float)c.yx;
-  m.kx = (float)c.xy;
-  m.sy = (float)c.yy;
-  m.tx = (float)c.x0;
-  m.ty = (float)c.y0;
-  return m;
-}
 
 constexpr cairo_operator_t kOperators[] = {
     CAIRO_OPERATOR_CLEAR,    CAIRO_OPERATOR_SOURCE,   CAIRO_OPERATOR_DEST,     CAIRO_OPERATOR_OVER,
@@ -135,6 +120,7 @@ struct Canvas::Impl {
   int width = 0;
   int height = 0;
   int saveCount = 1;
+  std::vector<cairo_glyph_t> glyphs;  // the run of the last DrawText, kept for its capacity
 
   ~Impl() { Release(); }
   void Release() {
@@ -409,37 +395,36 @@ void Canvas::DrawBitmapRect(const Bitmap &bitmap, const Rect *src, const Rect &d
   cairo_surface_destroy(image);
 }
 
+// Glyphs go to cairo as one run through the cache's scaled font; cairo renders each glyph's
+// mask once per size and keeps it. Positions are whole pixels: the pen in 16.16 plus the
+// automatic kerning step, rounded, on the rounded baseline.
 void Canvas::DrawText(const char16_t *text, size_t length, float x, float y, const Paint &paint) {
   if (!impl_->cr || !text || length == 0) return;
   GlyphCache *cache = paint.AttachGlyphCache();
   if (!cache) return;
+  auto *font = (cairo_scaled_font_t *)cache->ScaledFont();
+  if (!font) return;
   float width = paint.MeasureText(text, length);
   if (paint.GetTextAlign() == TextAlign::Center) x -= width / 2;
   if (paint.GetTextAlign() == TextAlign::Right) x -= width;
+  std::vector<cairo_glyph_t> &glyphs = impl_->glyphs;
+  glyphs.clear();
+  int64_t pen = (int64_t)std::lround(x * 65536.0f);
+  int32_t previousRsb = 0;
+  const double baseline = (double)std::lround(y);
+  for (size_t i = 0; i < length;) {
+    const Glyph &g = cache->Get(NextCodePoint(text, length, &i));
+    pen += (int64_t)AutoKernStep(previousRsb, g.lsbDelta) << 16;
+    previousRsb = g.rsbDelta;
+    glyphs.push_back({g.index, (double)((pen + 0x8000) >> 16), baseline});
+    pen += g.advance;
+  }
+  if (glyphs.empty()) return;
   const FontMetrics &fm = cache->Metrics();
   Rect bounds{x, y + fm.ascent, x + width, y + fm.descent};
   impl_->Render(paint, impl_->DeviceBounds(bounds, paint.GetTextSize()), [&](cairo_t *cr) {
-    int64_t pen = (int64_t)std::lround(x * 65536.0f);
-    int32_t previousRsb = 0;
-    int baseline = (int)std::lround(y);
-    std::vector<uint8_t> rows;
-    for (size_t i = 0; i < length;) {
-      const Glyph &g = cache->Get(NextCodePoint(text, length, &i), true);
-      pen += (int64_t)AutoKernStep(previousRsb, g.lsbDelta) << 16;
-      previousRsb = g.rsbDelta;
-      if (g.hasImage && g.width > 0 && g.height > 0) {
-        int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, g.width);
-        rows.assign((size_t)stride * g.height, 0);
-        for (int r = 0; r < g.height; ++r)
-          std::memcpy(rows.data() + (size_t)r * stride, g.coverage.data() + (size_t)r * g.width, (size_t)g.width);
-        cairo_surface_t *mask =
-            cairo_image_surface_create_for_data(rows.data(), CAIRO_FORMAT_A8, g.width, g.height, stride);
-        int gx = (int)((pen + 0x8000) >> 16) + g.left;
-        cairo_mask_surface(cr, mask, gx, baseline - g.top);
-        cairo_surface_destroy(mask);
-      }
-      pen += g.advance;
-    }
+    cairo_set_scaled_font(cr, font);
+    cairo_show_glyphs(cr, glyphs.data(), (int)glyphs.size());
   });
 }
 

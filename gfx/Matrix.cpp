@@ -1,5 +1,7 @@
 #include "gfx/Matrix.h"
 
+#include "gfx/CairoMatrix.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,30 +9,24 @@
 namespace vexo::gfx {
 
 Matrix Matrix::Translate(float dx, float dy) {
-  Matrix m;
-  m.tx = dx;
-  m.ty = dy;
-  return m;
+  cairo_matrix_t c;
+  cairo_matrix_init_translate(&c, dx, dy);
+  return FromCairo(c);
 }
 
 Matrix Matrix::Scale(float x, float y) {
-  Matrix m;
-  m.sx = x;
-  m.sy = y;
-  return m;
+  cairo_matrix_t c;
+  cairo_matrix_init_scale(&c, x, y);
+  return FromCairo(c);
 }
 
 Matrix Matrix::Rotate(float degrees) {
-  double rad = degrees * std::numbers::pi / 180.0;
-  float s = (float)std::sin(rad), c = (float)std::cos(rad);
+  cairo_matrix_t c;
+  cairo_matrix_init_rotate(&c, degrees * std::numbers::pi / 180.0);
+  Matrix m = FromCairo(c);
   // Exact values at the right angles keep mapped rectangles free of rounding noise.
-  if (std::fabs(s) < 1e-6f) s = 0;
-  if (std::fabs(c) < 1e-6f) c = 0;
-  Matrix m;
-  m.sx = c;
-  m.kx = -s;
-  m.ky = s;
-  m.sy = c;
+  for (float *v : {&m.sx, &m.kx, &m.ky, &m.sy})
+    if (std::fabs(*v) < 1e-6f) *v = 0;
   return m;
 }
 
@@ -38,21 +34,24 @@ Matrix Matrix::Rotate(float degrees, float px, float py) {
   return Translate(px, py) * Rotate(degrees) * Translate(-px, -py);
 }
 
+// cairo's product applies its first operand first; a x b applies b first.
 Matrix operator*(const Matrix &a, const Matrix &b) {
-  Matrix m;
-  m.sx = a.sx * b.sx + a.kx * b.ky;
-  m.kx = a.sx * b.kx + a.kx * b.sy;
-  m.tx = a.sx * b.tx + a.kx * b.ty + a.tx;
-  m.ky = a.ky * b.sx + a.sy * b.ky;
-  m.sy = a.ky * b.kx + a.sy * b.sy;
-  m.ty = a.ky * b.tx + a.sy * b.ty + a.ty;
-  return m;
+  cairo_matrix_t ca = ToCairo(a), cb = ToCairo(b), product;
+  cairo_matrix_multiply(&product, &cb, &ca);
+  return FromCairo(product);
 }
 
 Matrix &Matrix::PreConcat(const Matrix &other) { return *this = *this * other; }
 Matrix &Matrix::PostConcat(const Matrix &other) { return *this = other * *this; }
 
 bool Matrix::IsIdentity() const { return IsTranslateOnly() && tx == 0 && ty == 0; }
+
+Point Matrix::MapPoint(Point p) const {
+  cairo_matrix_t c = ToCairo(*this);
+  double x = p.x, y = p.y;
+  cairo_matrix_transform_point(&c, &x, &y);
+  return {(float)x, (float)y};
+}
 
 Rect Matrix::MapRect(const Rect &r) const {
   Point p[4] = {MapPoint({r.left, r.top}), MapPoint({r.right, r.top}), MapPoint({r.right, r.bottom}),
@@ -68,16 +67,9 @@ Rect Matrix::MapRect(const Rect &r) const {
 }
 
 bool Matrix::Invert(Matrix *out) const {
-  double det = (double)sx * sy - (double)kx * ky;
-  if (det == 0 || !std::isfinite(det)) return false;
-  Matrix m;
-  m.sx = (float)(sy / det);
-  m.kx = (float)(-kx / det);
-  m.ky = (float)(-ky / det);
-  m.sy = (float)(sx / det);
-  m.tx = -(m.sx * tx + m.kx * ty);
-  m.ty = -(m.ky * tx + m.sy * ty);
-  *out = m;
+  cairo_matrix_t c = ToCairo(*this);
+  if (cairo_matrix_invert(&c) != CAIRO_STATUS_SUCCESS) return false;  // singular or not finite
+  *out = FromCairo(c);
   return true;
 }
 

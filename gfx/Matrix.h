@@ -1,5 +1,5 @@
 // 2D affine matrix: x' = sx*x + kx*y + tx, y' = ky*x + sy*y + ty. Rotations are in degrees,
-// positive turning clockwise on the y-down screen.
+// positive turning clockwise on the y-down screen. The arithmetic is cairo's (cairo_matrix_*).
 #pragma once
 
 #include "gfx/Geometry.h"
@@ -25,7 +25,7 @@ class Matrix {
 
   bool IsIdentity() const;
   bool IsTranslateOnly() const { return sx == 1 && sy == 1 && kx == 0 && ky == 0; }
-  Point MapPoint(Point p) const { return {sx * p.x + kx * p.y + tx, ky * p.x + sy * p.y + ty}; }
+  Point MapPoint(Point p) const;
   // Bounds of the four mapped corners.
   Rect MapRect(const Rect &r) const;
   bool Invert(Matrix *out) const;

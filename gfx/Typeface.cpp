@@ -1,13 +1,15 @@
 #include "gfx/Typeface.h"
 
-#include "gfx/FontLibrary.h"
-
+#include <cairo-ft.h>
+#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
 #include <cmath>
 #include <cstring>
+
+#include "gfx/FontLibrary.h"
 
 namespace vexo::gfx {
 
@@ -27,6 +29,20 @@ FT_Int32 LoadFlags(bool antiAlias) {
   return FT_LOAD_DEFAULT | (antiAlias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
 }
 
+// What cairo's FreeType face owns: its face and the font bytes the face reads.
+struct CairoFaceData {
+  FT_Face face = nullptr;
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+
+const cairo_user_data_key_t kCairoFaceDataKey{};
+
+void DestroyCairoFaceData(void *data) {
+  auto *d = (CairoFaceData *)data;
+  FT_Done_Face(d->face);
+  delete d;
+}
+
 }  // namespace
 
 GlyphCache::GlyphCache(Typeface &face, float size, bool antiAlias) : face_(face), size_(size), antiAlias_(antiAlias) {
@@ -43,7 +59,31 @@ GlyphCache::GlyphCache(Typeface &face, float size, bool antiAlias) : face_(face)
 }
 
 GlyphCache::~GlyphCache() {
+  if (scaledFont_) cairo_scaled_font_destroy((cairo_scaled_font_t *)scaledFont_);
   if (ftSize_) FT_Done_Size((FT_Size)ftSize_);
+}
+
+// Glyphs drawn the way Get() renders their coverage: light hinting with grey levels, or
+// monochrome; advances come from the cache, so cairo's metric hinting is off.
+void *GlyphCache::ScaledFont() {
+  if (scaledFont_) return scaledFont_;
+  auto *face = (cairo_font_face_t *)face_.CairoFace();
+  if (!face) return nullptr;
+  cairo_matrix_t fontMatrix, ctm;
+  cairo_matrix_init_scale(&fontMatrix, size_, size_);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t *options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, antiAlias_ ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t *font = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
+  cairo_font_options_destroy(options);
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(font);
+    return nullptr;
+  }
+  scaledFont_ = font;
+  return scaledFont_;
 }
 
 const Glyph &GlyphCache::Get(char32_t codePoint, bool withImage) {
@@ -87,9 +127,9 @@ const Glyph &GlyphCache::Get(char32_t codePoint, bool withImage) {
 std::shared_ptr<Typeface> Typeface::MakeFromMemory(const void *data, size_t size) {
   if (!data || size == 0 || !Library()) return nullptr;
   std::shared_ptr<Typeface> t(new Typeface());
-  t->bytes_.assign((const uint8_t *)data, (const uint8_t *)data + size);
+  t->bytes_ = std::make_shared<const std::vector<uint8_t>>((const uint8_t *)data, (const uint8_t *)data + size);
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(Library(), t->bytes_.data(), (FT_Long)t->bytes_.size(), 0, &face) != 0) return nullptr;
+  if (FT_New_Memory_Face(Library(), t->bytes_->data(), (FT_Long)t->bytes_->size(), 0, &face) != 0) return nullptr;
   t->face_ = face;
   return t;
 }
@@ -116,7 +156,29 @@ void Typeface::SetDefault(std::shared_ptr<Typeface> face) { DefaultSlot() = std:
 
 Typeface::~Typeface() {
   caches_.clear();
+  // cairo may keep the face a while for its font caches; the face keeps its own bytes.
+  if (cairoFace_) cairo_font_face_destroy((cairo_font_face_t *)cairoFace_);
   if (face_) FT_Done_Face((FT_Face)face_);
+}
+
+void *Typeface::CairoFace() {
+  if (cairoFace_) return cairoFace_;
+  if (!bytes_ || !Library()) return nullptr;
+  auto data = std::make_unique<CairoFaceData>();
+  data->bytes = bytes_;
+  if (FT_New_Memory_Face(Library(), data->bytes->data(), (FT_Long)data->bytes->size(), 0, &data->face) != 0)
+    return nullptr;
+  cairo_font_face_t *face = cairo_ft_font_face_create_for_ft_face(data->face, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(face, &kCairoFaceDataKey, data.get(), DestroyCairoFaceData) !=
+          CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    FT_Done_Face(data->face);
+    return nullptr;
+  }
+  data.release();  // the face frees it
+  cairoFace_ = face;
+  return cairoFace_;
 }
 
 std::string Typeface::FamilyName() const {

@@ -1,5 +1,7 @@
 // Typefaces over FreeType and their glyph caches: advances in 16.16 fixed point, the lsb/rsb
-// hinting deltas (26.6) that automatic kerning uses, font metrics and coverage images.
+// hinting deltas (26.6) that automatic kerning uses, font metrics and coverage images. Each
+// cache also holds a cairo scaled font of its size, through which the canvas draws the glyphs
+// (cairo keeps their masks, made once per size).
 #pragma once
 
 #include "gfx/Stream.h"
@@ -34,6 +36,7 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // width x height, 0..255
 };
 
+class Canvas;
 class Typeface;
 
 // Glyphs of one typeface at one size and anti-alias setting, loaded on first use.
@@ -53,10 +56,15 @@ class GlyphCache {
   bool AntiAlias() const { return antiAlias_; }
 
  private:
+  friend class Canvas;
   friend class Typeface;
   GlyphCache(Typeface &face, float size, bool antiAlias);
+  // The cairo scaled font (cairo_scaled_font_t) of this size and anti-alias setting, made on
+  // first use; null when cairo cannot make it.
+  void *ScaledFont();
   Typeface &face_;
   void *ftSize_ = nullptr;
+  void *scaledFont_ = nullptr;
   float size_;
   bool antiAlias_;
   FontMetrics metrics_;
@@ -86,8 +94,12 @@ class Typeface {
  private:
   friend class GlyphCache;
   Typeface() = default;
-  std::vector<uint8_t> bytes_;
+  // The cairo font face (cairo_font_face_t) over a FreeType face of its own, so that cairo's
+  // size changes never touch the sizes of the glyph caches; made on first use.
+  void *CairoFace();
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
   void *face_ = nullptr;
+  void *cairoFace_ = nullptr;
   std::map<std::pair<int32_t, bool>, std::unique_ptr<GlyphCache>> caches_;
 };
 

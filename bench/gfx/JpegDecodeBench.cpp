@@ -1,14 +1,12 @@
 // The driver's JPEG decoder against libjpeg-turbo on the same 4:2:0 picture; after the runs
-// the time of ours over theirs is printed as a ratio.
+// the median time of ours over the median of theirs is printed as a ratio.
+#include "MedianRatio.h"
 #include "gfx/FakePool.h"
 #include "gfx/ImageWriters.h"
 #include "toolkit/decoders/JpegDecode.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -36,32 +34,17 @@ void BM_VexoJpegDecode(benchmark::State &state) {
     vexo::gBS->FreePool(blt);
   }
 }
-BENCHMARK(BM_VexoJpegDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VexoJpegDecode)->Unit(benchmark::kMillisecond)->Repetitions(vexo::bench::kRepetitions);
 
 void BM_LibjpegTurboDecode(benchmark::State &state) {
   const auto &jpeg = Picture();
   for (auto _ : state) benchmark::DoNotOptimize(vexo::test::DecodeJpegOracle(jpeg));
 }
-BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond)->Repetitions(vexo::bench::kRepetitions);
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ours = reporter.times.find("BM_VexoJpegDecode"), theirs = reporter.times.find("BM_LibjpegTurboDecode");
-  if (ours != reporter.times.end() && theirs != reporter.times.end() && theirs->second > 0)
-    std::printf("jpeg decode time ratio (vexo / libjpeg-turbo, 1024 x 768 4:2:0): %.2f\n", ours->second / theirs->second);
-  benchmark::Shutdown();
-  return 0;
+  return vexo::bench::RunAndPrintRatio(argc, argv, "jpeg decode time ratio (vexo / libjpeg-turbo, 1024 x 768 4:2:0, medians)",
+                                       "BM_VexoJpegDecode", "BM_LibjpegTurboDecode");
 }

@@ -1,5 +1,5 @@
-// CRC-32 as UEFI computes it (reflected polynomial 0xEDB88320, initial and final xor 0xFFFFFFFF):
-// table headers, CalculateCrc32 and the store files all use this one routine.
+// CRC-32 as UEFI computes it (reflected polynomial 0xEDB88320, initial and final xor 0xFFFFFFFF),
+// which is zlib's crc32(): table headers, CalculateCrc32 and the store files all use this one routine.
 #pragma once
 
 #include <uefi/BaseTypes.h>

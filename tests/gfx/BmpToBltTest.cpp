@@ -1,6 +1,7 @@
 #include "toolkit/decoders/BmpToBlt.h"
 
 #include "gfx/FakePool.h"
+#include "gfx/ImageDecoder.h"
 #include "gfx/ImageWriters.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,23 @@ TEST_F(BmpToBltTest, ThirtyTwoBitSkipsTheFourthByteAndKeepsReserved) {
   EXPECT_EQ(size, 8u);
 }
 
+// A 108-byte info header moves the palette: both BMP readers find it after the header.
+TEST_F(BmpToBltTest, PaletteFollowsALongerInfoHeader) {
+  auto file = test::EncodeBmp(2, 1, 8, {0, 1}, {0x102030, 0xA0B0C0});
+  file.insert(file.begin() + 54, 68, 0xEE);
+  file[14] = 108;
+  file[10] = (uint8_t)(file[10] + 68);
+  Decoded d = Convert(file);
+  ASSERT_EQ(d.status, EFI_SUCCESS);
+  EXPECT_EQ(Rgb(d.blt[0]), 0x102030u);
+  EXPECT_EQ(Rgb(d.blt[1]), 0xA0B0C0u);
+  gfx::MemoryStream s(file.data(), file.size());
+  gfx::Bitmap b;
+  ASSERT_TRUE(gfx::MakeBmpDecoder()->Decode(s, b, gfx::DecodeMode::Pixels));
+  EXPECT_EQ(b.ColorAt(0, 0), 0xFF102030u);
+  EXPECT_EQ(b.ColorAt(1, 0), 0xFFA0B0C0u);
+}
+
 TEST_F(BmpToBltTest, RefusalsTable) {
   auto good = test::EncodeBmp(4, 4, 8, std::vector<uint8_t>(16, 1), {0, 0xFFFFFF});
   auto with = [&](size_t at, std::vector<uint8_t> bytes) {
@@ -106,6 +124,7 @@ TEST_F(BmpToBltTest, RefusalsTable) {
       {"data offset past the end", with(10, {0xFF, 0xFF, 0, 0}), EFI_UNSUPPORTED},
       {"palette index outside the palette", index, EFI_UNSUPPORTED},
       {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20), EFI_UNSUPPORTED},
+      {"12-byte core info header", with(14, {12, 0, 0, 0}), EFI_UNSUPPORTED},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);

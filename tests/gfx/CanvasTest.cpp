@@ -38,6 +38,15 @@ TEST(MatrixTest, RotateAboutPivotAndMapRect) {
   Point back = inv.MapPoint(p);
   EXPECT_NEAR(back.x, 60, 1e-4);
   EXPECT_NEAR(back.y, 50, 1e-4);
+  // a x b applies b first; PreConcat applies its argument first, PostConcat after.
+  Point q = (Matrix::Translate(10, 0) * Matrix::Scale(2, 3)).MapPoint({1, 1});
+  EXPECT_FLOAT_EQ(q.x, 12);
+  EXPECT_FLOAT_EQ(q.y, 3);
+  Point pre = Matrix::Translate(10, 0).PreConcat(Matrix::Scale(2, 3)).MapPoint({1, 1});
+  Point post = Matrix::Translate(10, 0).PostConcat(Matrix::Scale(2, 3)).MapPoint({1, 1});
+  EXPECT_FLOAT_EQ(pre.x, 12);
+  EXPECT_FLOAT_EQ(post.x, 22);
+  EXPECT_FALSE(Matrix::Scale(0, 1).Invert(&inv)) << "singular";
 }
 
 TEST(RectTest, TouchingRectanglesDoNotIntersect) {

@@ -43,6 +43,17 @@ std::vector<uint8_t> EncodeJpeg(const RgbImage &image, const JpegOptions &o) {
     c.comp_info[0].v_samp_factor = o.lumaV;
     c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
     c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
+    for (int slot = 2; slot < 4; ++slot) {
+      unsigned int table[64];
+      for (int i = 0; i < 64; ++i) table[i] = (unsigned int)(8 + slot * 3 + i / 3);
+      jpeg_add_quant_table(&c, slot, table, 100, TRUE);
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (o.quantSlot[i] >= 0) c.comp_info[i].quant_tbl_no = o.quantSlot[i];
+      if (o.huffmanSlot[i] >= 0) c.comp_info[i].dc_tbl_no = c.comp_info[i].ac_tbl_no = o.huffmanSlot[i];
+      if (o.huffmanSlot[i] > 1) c.optimize_coding = TRUE;
+      if (o.componentId[i] >= 0) c.comp_info[i].component_id = o.componentId[i];
+    }
   }
   if (o.progressive) jpeg_simple_progression(&c);
   c.restart_in_rows = o.restartRows;

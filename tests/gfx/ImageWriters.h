@@ -22,6 +22,11 @@ struct JpegOptions {
   bool progressive = false;
   int restartRows = 0;       // restart interval in MCU rows (0: none)
   bool grayscale = false;
+  // Table slots of the Y, Cb and Cr components (-1 keeps libjpeg's 0, 1, 1). Quantisation
+  // slots 2 and 3 get tables of their own; a Huffman slot above 1 turns on optimised tables.
+  int quantSlot[3] = {-1, -1, -1};
+  int huffmanSlot[3] = {-1, -1, -1};
+  int componentId[3] = {-1, -1, -1};
 };
 std::vector<uint8_t> EncodeJpeg(const RgbImage &image, const JpegOptions &options);
 // libjpeg's own decode to R, G, B.

@@ -6,6 +6,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -128,6 +131,95 @@ TEST(TypefaceTest, DrawTextAntiAliasedAndNot) {
     EXPECT_GT(covered, 40);
     EXPECT_EQ(partial > 0, aa);
     EXPECT_EQ(b.PixelAt(2, 27), 0u) << "nothing below the descent of 'Hello'";
+  }
+}
+
+// Text drawn the way the canvas drew it before glyphs went through cairo's scaled fonts: each
+// glyph's coverage from the glyph cache laid over the background at the whole-pixel pen
+// position (advance plus automatic kerning step), in the paint's opaque colour.
+Bitmap ReferenceText(const std::u16string &text, float x, float y, const Paint &paint, Color background, int width,
+                     int height) {
+  Bitmap b;
+  b.Allocate(width, height);
+  b.Erase(background);
+  GlyphCache &cache = *paint.AttachGlyphCache();
+  const Color ink = paint.GetColor();
+  int64_t pen = (int64_t)std::lround(x * 65536.0f);
+  int32_t previousRsb = 0;
+  const int baseline = (int)std::lround(y);
+  for (size_t i = 0; i < text.size();) {
+    const Glyph &g = cache.Get(NextCodePoint(text.data(), text.size(), &i), true);
+    pen += (int64_t)AutoKernStep(previousRsb, g.lsbDelta) << 16;
+    previousRsb = g.rsbDelta;
+    const int gx = (int)((pen + 0x8000) >> 16) + g.left, gy = baseline - g.top;
+    for (int r = 0; r < g.height; ++r)
+      for (int c = 0; c < g.width; ++c) {
+        const int px = gx + c, py = gy + r;
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        const double cov = g.coverage[(size_t)r * g.width + c] / 255.0;
+        uint32_t *dst = b.Row(py) + px;
+        uint32_t out = 0xFF000000;
+        for (int shift : {0, 8, 16}) {
+          double v = ((ink >> shift) & 0xFF) * cov + ((*dst >> shift) & 0xFF) * (1 - cov);
+          out |= (uint32_t)std::lround(v) << shift;
+        }
+        *dst = out;
+      }
+    pen += g.advance;
+  }
+  return b;
+}
+
+// A line of each script the board's fonts cover, drawn by the canvas, matches the reference to
+// within one level per channel. (None of them holds Hangul, so there is no Korean line.)
+TEST(TypefaceTest, GlyphDrawingMatchesCoverageReferenceTable) {
+  const char *kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const char *kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  const char *kCjk = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  struct Case {
+    const char *script;
+    const char *font;
+    std::u16string text;
+    float size;
+    bool antiAlias;
+  } cases[] = {
+      {"Latin (en, fr, de, es)", kSans, u"Avanc\u00e9 \u2014 Gr\u00f6\u00dfe, \u00bfA\u00f1o? WAVE Type 1.25 GHz", 18, true},
+      {"Latin, monochrome", kSans, u"Boot Priority: USB Drive (UEFI)", 18, false},
+      {"Latin, bold", kBold, u"Advanced Mode  F7 | Exit", 20, true},
+      {"Cyrillic (ru)", kSans, u"\u0414\u043e\u043f\u043e\u043b\u043d\u0438\u0442\u0435\u043b\u044c\u043d\u043e", 18, true},
+      {"Han, traditional (zh-cht)", kCjk, u"\u9032\u968e\u8a2d\u5b9a \u958b\u6a5f", 18, true},
+      {"Han, simplified (chs)", kCjk, u"\u9ad8\u7ea7\u8bbe\u7f6e \u542f\u52a8", 18, true},
+      {"Japanese kana and kanji (ja)", kCjk, u"\u8a73\u7d30\u8a2d\u5b9a \u30d6\u30fc\u30c8\u3059\u308b", 18, true},
+  };
+  constexpr Color kBackground = 0xFF102040;
+  constexpr int kWidth = 460, kHeight = 32;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.script);
+    auto face = Typeface::MakeFromFile(k.font);
+    ASSERT_NE(face, nullptr);
+    Paint p;
+    p.SetTypeface(face);
+    p.SetTextSize(k.size);
+    p.SetAntiAlias(k.antiAlias);
+    p.SetColor(0xFFFFFFFF);
+    for (size_t i = 0; i < k.text.size();) {
+      const char32_t c = NextCodePoint(k.text.data(), k.text.size(), &i);
+      EXPECT_NE(p.AttachGlyphCache()->Get(c).index, 0u) << "U+" << std::hex << (uint32_t)c << " is in the font";
+    }
+    Bitmap drawn;
+    ASSERT_TRUE(drawn.Allocate(kWidth, kHeight));
+    drawn.Erase(kBackground);
+    Canvas(drawn).DrawText(k.text.data(), k.text.size(), 3, 23, p);
+    Bitmap expected = ReferenceText(k.text, 3, 23, p, kBackground, kWidth, kHeight);
+    int inked = 0, worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint32_t a = drawn.PixelAt(x, y), b = expected.PixelAt(x, y);
+        inked += b != Premultiply(kBackground);
+        for (int shift : {0, 8, 16, 24}) worst = std::max(worst, std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF)));
+      }
+    EXPECT_GT(inked, 100) << "the line was drawn";
+    EXPECT_LE(worst, 1);
   }
 }
 

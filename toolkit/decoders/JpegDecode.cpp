@@ -21,7 +21,7 @@ EFI_STATUS JpegDecode(const VOID *Image, UINTN ImageSize, EFI_GRAPHICS_OUTPUT_BL
   const bool allocated = *Blt == nullptr;
   EFI_STATUS status = PrepareBltBuffer((UINT64)paddedWidth * paddedHeight, Blt, BltSize);
   if (EFI_ERROR(status)) return status;
-  std::memset(*Blt, 0, *BltSize);
+  if (!allocated) std::memset(*Blt, 0, *BltSize);  // a new buffer comes zeroed from the pool
 
   if (!decoder->JpegDecodeFrame(bytes, ImageSize, (UINT8 *)*Blt, paddedWidth, paddedHeight)) {
     if (allocated) {

@@ -1,5 +1,6 @@
 // The driver's small baseline JPEG decoder: three-component Huffman-coded frames in 4:4:4 or
-// 4:2:0, decoded into blit pixels (B, G, R, Reserved) or into packed R, G, B bytes. Every
+// 4:2:0, decoded into blit pixels (B, G, R, Reserved) or into packed R, G, B bytes. The frame's
+// quantisation-table selectors and the scan's Huffman-table selectors are honoured. Every
 // segment length, table and run is bounded by the data; anything else is refused.
 #pragma once
 
@@ -29,11 +30,28 @@ struct JpegHuffmanTable {
   static constexpr UINT32 kLookupBits = 9;
   std::array<UINT8, 1 << kLookupBits> LookupLength{};
   std::array<UINT8, 1 << kLookupBits> LookupSymbol{};
+  // AC coefficients whose code and extra bits both fit in kLookupBits: the bits used (0: none
+  // such), the zero run before the coefficient and its value.
+  std::array<UINT8, 1 << kLookupBits> CoefficientBits{};
+  std::array<UINT8, 1 << kLookupBits> CoefficientRun{};
+  std::array<INT16, 1 << kLookupBits> CoefficientValue{};
   bool Loaded = false;
+};
+
+// One frame component and the tables its blocks are decoded with.
+struct JpegComponent {
+  UINT8 Id = 0;
+  UINT8 Sampling = 0;    // horizontal << 4 | vertical
+  UINT8 QuantTable = 0;  // 0-3, from the frame header
+  UINT8 DcTable = 0;     // 0-3, from the scan header
+  UINT8 AcTable = 0;
 };
 
 class JpegDecoder {
  public:
+  // Table slots a frame or scan may name.
+  static constexpr UINTN kTableSlots = 4;
+
   explicit JpegDecoder(JpegBuild build) : build_(build) {}
 
   // Reads the segments up to the scan; false for every file this decoder cannot decode.
@@ -49,36 +67,39 @@ class JpegDecoder {
   UINT32 PaddedHeight() const { return (height_ + 15) & ~15u; }
 
  private:
+  void Reset();
   bool ParseFrameHeader(const UINT8 *Segment, UINTN Length);
+  bool ParseScanHeader(const UINT8 *Segment, UINTN Length);
   bool ParseQuantTables(const UINT8 *Segment, UINTN Length);
   bool ParseHuffmanTables(const UINT8 *Segment, UINTN Length);
+  bool TablesPresent() const;
   static bool JpegBuildHuffmanTable(const UINT8 *Counts, const UINT8 *Symbols, JpegHuffmanTable *Table);
 
   bool NextByte(UINT8 *Byte);
   void FillBits();
   bool ReadBits(UINT32 Count, INT32 *Value);
   bool JpegDecodeSymbol(const JpegHuffmanTable &Table, UINT32 *Symbol);
-  bool JpegDecodeBlock(const JpegHuffmanTable &Dc, const JpegHuffmanTable &Ac, const UINT8 *Quant,
-                       INT32 *Predictor, INT32 LevelShift, INT32 *Out);
+  bool JpegDecodeBlock(UINTN Component, INT32 LevelShift, INT32 *Out);
   bool JpegDecodeMcu(UINTN X, UINTN Y);
   bool JpegDecodeMcus();
   bool Restart();
-  void JpegStoreBlock(const UINT32 *Pixels, UINTN X, UINTN Y);
+  template <UINTN Bpp> void StoreMcu444(const INT32 *Y, const INT32 *Cb, const INT32 *Cr, UINTN X, UINTN Top);
+  template <UINTN Bpp> void StoreMcu420(const INT32 (*Y)[64], const INT32 *Cb, const INT32 *Cr, UINTN X, UINTN Top);
 
   JpegBuild build_;
   // Frame
   UINT32 width_ = 0;
   UINT32 height_ = 0;
-  UINT8 lumaSampling_ = 0;
-  UINT8 chromaSampling_[2] = {0, 0};
+  JpegComponent components_[3];
   UINT32 restartInterval_ = 0;
   bool haveFrame_ = false;
+  bool haveScan_ = false;
   bool haveJfif_ = false;
-  // Tables: quantisation (zig-zag order) 0 luminance, 1 chrominance; Huffman DC0, DC1, AC0, AC1.
-  UINT8 quant_[2][64] = {};
-  bool quantLoaded_[2] = {false, false};
-  JpegHuffmanTable dc_[2];
-  JpegHuffmanTable ac_[2];
+  // Tables by slot: quantisation values in natural order, Huffman DC and AC.
+  UINT16 quant_[kTableSlots][64] = {};
+  bool quantLoaded_[kTableSlots] = {};
+  JpegHuffmanTable dc_[kTableSlots];
+  JpegHuffmanTable ac_[kTableSlots];
   // Scan and bit reader
   const UINT8 *data_ = nullptr;
   UINTN size_ = 0;

@@ -1,10 +1,10 @@
 #include "toolkit/decoders/JpegImageDecoder.h"
 
+#include "engine/core/Memory.h"
 #include "gfx/ScaledSampler.h"
 #include "toolkit/decoders/JpegDecoder.h"
 
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace vexo::toolkit {
@@ -23,16 +23,16 @@ bool JpegImageDecoder::OnDecode(gfx::Stream &stream, gfx::Bitmap &bitmap, gfx::D
 
   const UINTN stride = decoder->PaddedWidth(), rows = decoder->PaddedHeight();
   if ((UINT64)stride * rows > gfx::Bitmap::kMaxPixels) return false;
-  std::vector<UINT8> rgb;
-  try {
-    rgb.assign(stride * rows * 3, 0);
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
-  if (!decoder->JpegDecodeFrame(file.data(), file.size(), rgb.data(), stride, rows)) return false;
+  // The zeroed RGB rows come from the pool and go back to it on every path.
+  struct PoolBlock {
+    UINT8 *bytes;
+    ~PoolBlock() { FreeAndClear(&bytes); }
+  } rgb{(UINT8 *)AllocateZeroPool(stride * rows * 3)};
+  if (!rgb.bytes) return false;
+  if (!decoder->JpegDecodeFrame(file.data(), file.size(), rgb.bytes, stride, rows)) return false;
   if (!bitmap.AllocPixels() || !sampler.Begin(bitmap, gfx::SourceFormat::Rgb, GetDitherImage())) return false;
   for (UINT32 y = 0; y < decoder->Height(); ++y)
-    if (sampler.IsSampledRow((int)y)) sampler.SampleRow(rgb.data() + (UINTN)y * stride * 3);
+    if (sampler.IsSampledRow((int)y)) sampler.SampleRow(rgb.bytes + (UINTN)y * stride * 3);
   return sampler.RowsWritten() == sampler.ScaledHeight();
 }
 
