@@ -2,11 +2,13 @@
 # Boots the firmware build of the driver in QEMU on Debian's OVMF.
 #   boot-in-qemu.sh FIRMWARE_BUILD_DIR BOARD_GEN OUT_DIR [--test SECONDS] [--gui]
 # Makes a FAT image with vexoboot.efi, vexo.fv (the front end's file around vexo.efi, with the
-# demo board's SetupData and the logos) and a startup.nsh that sets BootNext to the firmware's
-# internal shell and starts vexoboot.efi. The serial console goes to OUT_DIR/serial.log (and the
-# terminal without --test). With --test, QEMU stops once the log shows the driver's start-up
-# line, the merged page count and the boot through BootNext, or after SECONDS; the exit status
-# says whether all three came. Exit 77: QEMU, OVMF or mtools are missing (the test skips).
+# demo board's SetupData and the logos) and a startup.nsh that starts vexoboot.efi from OVMF's
+# shell. Without --test the serial console is this terminal (Ctrl-A X quits) and QEMU opens a
+# window when there is a display (--gui forces one). With --test, startup.nsh first sets BootNext
+# to OVMF's internal shell (Boot0003), the serial console goes to OUT_DIR/serial.log, and QEMU
+# stops once the log shows the driver's start-up line, the merged page count and the boot through
+# BootNext, or after SECONDS; the exit status says whether all three came.
+# Exit 77: QEMU, OVMF or mtools are missing (the test skips).
 set -uo pipefail
 fw=${1:?firmware build dir}; gen=${2:?vexo-board-gen}; out=${3:?output dir}; shift 3
 limit=0; gui=0
@@ -30,9 +32,12 @@ done
 
 mkdir -p "$out"
 "$gen" --front-end-volume "$out/vexo.fv" "$fw/vexo.efi" "$root/board/strings/driver_strings.tsv" || exit 1
-# Boot0003 is OVMF's internal shell; BootNext sends the first boot there, once.
-printf 'fs0:\r\nsetvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\nvexoboot.efi\r\n' \
-  > "$out/startup.nsh"
+{
+  printf 'fs0:\r\n'
+  # Boot0003 is OVMF's internal shell; BootNext sends the first boot there, once.
+  [ "$limit" -gt 0 ] && printf 'setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
+  printf 'vexoboot.efi\r\n'
+} > "$out/startup.nsh"
 rm -f "$out/esp.img" "$out/serial.log"
 mkfs.vfat -C "$out/esp.img" 16384 >/dev/null || exit 1
 mcopy -i "$out/esp.img" "$fw/vexoboot.efi" "$out/vexo.fv" "$out/startup.nsh" ::/ || exit 1
@@ -42,14 +47,14 @@ cp "$ovmf_vars" "$out/vars.fd"
 accel=(-accel tcg)
 [ "${VEXO_QEMU_KVM:-0}" = 1 ] && accel=(-enable-kvm)
 display=(-display none)
-[ $gui -eq 1 ] && display=()
+{ [ $gui -eq 1 ] || { [ $limit -eq 0 ] && [ -n "${DISPLAY:-}" ]; }; } && display=()
 args=(-machine q35 -m 256 "${accel[@]}" "${display[@]}" -no-reboot -net none
       -drive if=pflash,format=raw,readonly=on,file="$ovmf_code"
       -drive if=pflash,format=raw,file="$out/vars.fd"
       -drive format=raw,file="$out/esp.img")
 
 if [ "$limit" -eq 0 ]; then
-  exec qemu-system-x86_64 "${args[@]}" -serial stdio
+  exec qemu-system-x86_64 "${args[@]}" -serial mon:stdio
 fi
 
 qemu-system-x86_64 "${args[@]}" -serial file:"$out/serial.log" -monitor none &
