@@ -48,6 +48,23 @@ EFI_STATUS FvFilePath(EFI_BOOT_SERVICES *bs, EFI_HANDLE fvHandle, const EFI_GUID
   return EFI_SUCCESS;
 }
 
+// The db certificate the image carries (its "dbDefault").
+EFI_STATUS ReadDbCertificate(EFI_BOOT_SERVICES *bs, EFI_HANDLE fvHandle, std::vector<UINT8> *certificate) {
+  EFI_GUID fvGuid = EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID;
+  EFI_FIRMWARE_VOLUME2_PROTOCOL *fv = nullptr;
+  EFI_STATUS status = bs->HandleProtocol(fvHandle, &fvGuid, (VOID **)&fv);
+  if (EFI_ERROR(status)) return status;
+  VOID *buffer = nullptr;
+  UINTN size = 0;
+  UINT32 authentication = 0;
+  status = fv->ReadSection(fv, &kBoardSetupDriverFileGuid, EFI_SECTION_RAW, kDbCertificateSection, &buffer, &size,
+                           &authentication);
+  if (EFI_ERROR(status)) return status;
+  certificate->assign((UINT8 *)buffer, (UINT8 *)buffer + size);
+  bs->FreePool(buffer);
+  return EFI_SUCCESS;
+}
+
 }  // namespace
 
 EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image, EFI_HANDLE *fvHandle,
@@ -62,8 +79,10 @@ EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image,
     if (EFI_ERROR(status)) return status;
   }
   RegisterBoardEntryPoints();
-  if (EFI_ERROR(status = InstallBoardPlatformServices(platform))) return status;
-  return host::InstallFirmwareVolume(platform, std::move(image), fvHandle);
+  if (EFI_ERROR(status = host::InstallFirmwareVolume(platform, std::move(image), fvHandle))) return status;
+  std::vector<UINT8> dbCertificate;
+  if (EFI_ERROR(status = ReadDbCertificate(platform.BootServices(), *fvHandle, &dbCertificate))) return status;
+  return InstallBoardPlatformServices(platform, dbCertificate);
 }
 
 EFI_STATUS LoadFrontEnd(host::Platform &platform, EFI_HANDLE fvHandle, EFI_HANDLE *imageHandle) {

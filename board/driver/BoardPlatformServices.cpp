@@ -7,14 +7,14 @@
 
 namespace vexo::board {
 
-EFI_STATUS InstallBoardPlatformServices(host::Platform &platform) {
+EFI_STATUS InstallBoardPlatformServices(host::Platform &platform, std::span<const UINT8> dbCertificate) {
   EFI_STATUS status = host::InstallAcpiTableProtocol(platform);
   if (EFI_ERROR(status)) return status;
   status = InstallBadgeProvider(platform);
   if (EFI_ERROR(status)) return status;
   status = InstallVersionRecordProvider(platform);
   if (EFI_ERROR(status)) return status;
-  return ProvisionSecureBootVariables(platform);
+  return ProvisionSecureBootVariables(platform, dbCertificate);
 }
 
 }  // namespace vexo::board

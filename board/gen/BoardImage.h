@@ -1,6 +1,7 @@
 // Assembles the board image: the front end's file (host image, setup data, its own strings),
-// the board setup driver's file (host image, form package lists, default stores), the shell,
-// the GUI fonts and the logos, in one firmware volume.
+// the board setup driver's file (host image, form package lists, default stores, the db
+// certificate the board enrolls), the shell, the GUI fonts and the logos, in one firmware
+// volume.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@ namespace vexo::board {
 struct BoardImageInputs {
   std::string driverStringsText;         // contents of driver_strings.tsv
   std::vector<UINT8> fonts[3];           // in the order of the GUI font GUIDs
+  std::vector<UINT8> dbCertificate;      // DER X.509 of the build's db signing key (its public half)
 };
 
 // The "StdDefaults" or "MfgDefaults" NVAR store of the board's variables.

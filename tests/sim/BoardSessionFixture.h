@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "BoardMedia.h"
 #include "FactoryInstall.h"
 #include "Simulator.h"
@@ -36,7 +38,8 @@ class BoardSession : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("vexo-board-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("vexo-board-" + std::to_string(getpid()) + "-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     options.boardPath = VEXO_BOARD_FD;
@@ -44,7 +47,9 @@ class BoardSession : public ::testing::Test {
     options.screenshotDir.clear();
     options.usbDirs = {(dir / "usb").string()};
     options.systemDiskDir = (dir / "disk0").string();
-    options.updateKeyPath = (dir / "update.pub").string();
+    // A signing key of the test's own, enrolled in db as a user enrolls one from a file.
+    options.updateKeyPath = (dir / "db.crt").string();
+    options.enrollDbPath = options.updateKeyPath;
     std::string error;
     ASSERT_TRUE(board::EnsureUpdateKeyPair(options.updateKeyPath, &error)) << error;
     key = *board::ReadUpdateKeyPair(options.updateKeyPath);
