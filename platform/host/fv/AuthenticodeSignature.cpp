@@ -132,7 +132,12 @@ bool IsSignedBy(const AuthenticodeSignature &signature, const std::vector<std::s
   PKCS7 *p7 = signature.pkcs7.get();
   if (p7 == nullptr || anchors.empty()) return false;
   // The signature over the signed attributes and the digest of the content first.
-  BioPtr content(BIO_new_mem_buf(signature.content.data(), (int)signature.content.size()));
+  // A memory BIO read through a buffer: PKCS7_verify copies a bare memory BIO into one of
+  // its own, which it does not free when the signature's digest algorithm is unknown.
+  BIO *memory = BIO_new_mem_buf(signature.content.data(), (int)signature.content.size());
+  BIO *buffer = memory != nullptr ? BIO_new(BIO_f_buffer()) : nullptr;
+  if (buffer == nullptr) BIO_free(memory);
+  BioPtr content(buffer != nullptr ? BIO_push(buffer, memory) : nullptr);
   const bool sound = content && PKCS7_verify(p7, nullptr, nullptr, content.get(), nullptr,
                                              PKCS7_BINARY | PKCS7_NOVERIFY) == 1;
   ERR_clear_error();
