@@ -1,6 +1,7 @@
 #include "fwbuild/image/ImageSigning.h"
 
 #include "platform/host/fv/AuthenticodeHash.h"
+#include "platform/host/fv/OpenSslPointers.h"
 
 #include <uefi/ImageAuthentication.h>
 #include <uefi/PeImage.h>
@@ -24,15 +25,11 @@ constexpr UINT8 kPeImageDataOid[] = {0x06, 0x0A, 0x2B, 0x06, 0x01, 0x04, 0x01, 0
 constexpr UINT8 kSha256Oid[] = {0x06, 0x09, 0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x01};
 constexpr char16_t kObsolete[] = u"<<<Obsolete>>>";
 
-template <class T, void (*Free)(T *)>
-struct Deleter {
-  void operator()(T *p) const { Free(p); }
-};
-using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using ObjectPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
+using Pkcs7Ptr = host::OpenSslPtr<PKCS7, PKCS7_free>;
+using KeyPtr = host::OpenSslPtr<EVP_PKEY, EVP_PKEY_free>;
+using CertPtr = host::OpenSslPtr<X509, X509_free>;
+using BioPtr = host::OpenSslPtr<BIO, BIO_free_all>;
+using ObjectPtr = host::OpenSslPtr<ASN1_OBJECT, ASN1_OBJECT_free>;
 
 // One DER element: Tag, the definite length, Value.
 Bytes Der(UINT8 tag, ByteSpan value) {

@@ -1,28 +1,17 @@
 #include "fwbuild/image/SignatureListWriter.h"
 
+#include <uefi/ImageAuthentication.h>
+
 namespace vexo::fwbuild {
-namespace {
-
-#pragma pack(push, 1)
-struct SignatureListHead {
-  EFI_GUID SignatureType;
-  UINT32 SignatureListSize;
-  UINT32 SignatureHeaderSize;
-  UINT32 SignatureSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(SignatureListHead) == 28);
-
-}  // namespace
 
 std::optional<Bytes> BuildSignatureList(const EFI_GUID &type, const EFI_GUID &owner, std::span<const ByteSpan> signatures) {
   if (signatures.empty()) return std::nullopt;
   const UINT64 dataSize = signatures.front().size();
   const UINT64 signatureSize = sizeof(EFI_GUID) + dataSize;
-  const UINT64 listSize = sizeof(SignatureListHead) + signatures.size() * signatureSize;
+  const UINT64 listSize = sizeof(EFI_SIGNATURE_LIST) + signatures.size() * signatureSize;
   if (listSize > 0xFFFFFFFFu) return std::nullopt;
   Bytes out;
-  AppendValue(out, SignatureListHead{type, (UINT32)listSize, 0, (UINT32)signatureSize});
+  AppendValue(out, EFI_SIGNATURE_LIST{type, (UINT32)listSize, 0, (UINT32)signatureSize});
   for (ByteSpan signature : signatures) {
     if (signature.size() != dataSize) return std::nullopt;
     AppendValue(out, owner);

@@ -1,5 +1,7 @@
 #include "fwbuild/image/SigningKeys.h"
 
+#include "platform/host/fv/OpenSslPointers.h"
+
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
@@ -15,13 +17,10 @@ namespace {
 
 constexpr long kValiditySeconds = 10L * 365 * 24 * 3600;
 
-template <class T, void (*Free)(T *)>
-struct Deleter {
-  void operator()(T *p) const { Free(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using KeyPtr = host::OpenSslPtr<EVP_PKEY, EVP_PKEY_free>;
+using CertPtr = host::OpenSslPtr<X509, X509_free>;
+using BioPtr = host::OpenSslPtr<BIO, BIO_free_all>;
+using Pkcs8Ptr = host::OpenSslPtr<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
 
 template <class T, int (*Encode)(const T *, unsigned char **)>
 std::optional<Bytes> Der(T *object) {
@@ -44,7 +43,7 @@ KeyPtr ParsePrivateKey(ByteSpan der) {
 }
 
 std::optional<Bytes> Pkcs8Der(EVP_PKEY *key) {
-  std::unique_ptr<PKCS8_PRIV_KEY_INFO, Deleter<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>> p8(EVP_PKEY2PKCS8(key));
+  Pkcs8Ptr p8(EVP_PKEY2PKCS8(key));
   return p8 ? Der<PKCS8_PRIV_KEY_INFO, i2d_PKCS8_PRIV_KEY_INFO>(p8.get()) : std::nullopt;
 }
 
@@ -59,7 +58,7 @@ bool SetRandomSerial(X509 *cert) {
   UINT8 bytes[8];
   if (RAND_bytes(bytes, sizeof(bytes)) != 1) return false;
   bytes[0] &= 0x7F;
-  std::unique_ptr<BIGNUM, Deleter<BIGNUM, BN_free>> serial(BN_bin2bn(bytes, sizeof(bytes), nullptr));
+  host::OpenSslPtr<BIGNUM, BN_free> serial(BN_bin2bn(bytes, sizeof(bytes), nullptr));
   return serial && BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/host/fv/AuthenticodeSignature.h"
 
 #include "engine/util/ByteReader.h"
+#include "platform/host/fv/OpenSslPointers.h"
 
 #include <uefi/ImageAuthentication.h>
 
@@ -21,16 +22,12 @@ namespace {
 constexpr const char *kSpcIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
 constexpr UINT32 kCertificateAlignment = 8;
 
-template <class T, void (*Free)(T *)>
-struct Deleter {
-  void operator()(T *p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
-using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using AlgorPtr = std::unique_ptr<X509_ALGOR, Deleter<X509_ALGOR, X509_ALGOR_free>>;
-using OctetsPtr = std::unique_ptr<ASN1_OCTET_STRING, Deleter<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>>;
+using X509Ptr = OpenSslPtr<X509, X509_free>;
+using StorePtr = OpenSslPtr<X509_STORE, X509_STORE_free>;
+using StoreCtxPtr = OpenSslPtr<X509_STORE_CTX, X509_STORE_CTX_free>;
+using BioPtr = OpenSslPtr<BIO, BIO_free_all>;
+using AlgorPtr = OpenSslPtr<X509_ALGOR, X509_ALGOR_free>;
+using OctetsPtr = OpenSslPtr<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>;
 
 EFI_STATUS Refuse(std::string *reason, const char *why) {
   *reason = why;

@@ -2,26 +2,15 @@
 
 #include "engine/util/ByteReader.h"
 
+#include <uefi/ImageAuthentication.h>
+
 namespace vexo::host {
-namespace {
-
-#pragma pack(push, 1)
-struct SignatureListHead {
-  EFI_GUID SignatureType;
-  UINT32 SignatureListSize;
-  UINT32 SignatureHeaderSize;
-  UINT32 SignatureSize;
-};
-#pragma pack(pop)
-static_assert(sizeof(SignatureListHead) == 28);
-
-}  // namespace
 
 bool SignaturesOfType(std::span<const UINT8> database, const EFI_GUID &type, std::vector<std::span<const UINT8>> *out) {
   out->clear();
   ByteReader reader(database.data(), database.size());
   while (!reader.AtEnd()) {
-    SignatureListHead head;
+    EFI_SIGNATURE_LIST head;
     if (!reader.Peek(&head) || head.SignatureListSize > reader.Remaining() ||
         (UINT64)head.SignatureListSize < sizeof(head) + (UINT64)head.SignatureHeaderSize) {
       return false;

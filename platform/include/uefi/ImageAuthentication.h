@@ -23,6 +23,16 @@ inline constexpr EFI_GUID EFI_CERT_TYPE_PKCS7_GUID = {
     0x4aafd29d, 0x68df, 0x49ee, {0x8a, 0xa9, 0x34, 0x7d, 0x37, 0x56, 0x65, 0xa7}};
 
 #pragma pack(push, 1)
+// One list of a signature database: this header, SignatureHeaderSize bytes, then signatures of
+// SignatureSize bytes each (an owner GUID, then the data).
+struct EFI_SIGNATURE_LIST {
+  EFI_GUID SignatureType;
+  UINT32 SignatureListSize;
+  UINT32 SignatureHeaderSize;
+  UINT32 SignatureSize;
+};
+static_assert(sizeof(EFI_SIGNATURE_LIST) == 28);
+
 struct WIN_CERTIFICATE {
   UINT32 dwLength;  // of the whole entry, this header included
   UINT16 wRevision;
