@@ -10,6 +10,7 @@
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "platform/host/fv/HostImageLoader.h"
 
+#include <uefi/ImageAuthentication.h>
 #include <uefi/LoadedImage.h>
 
 namespace vexo::fwtest {
@@ -100,6 +101,21 @@ TEST_F(HostImageLoaderTest, SecureBootLoadsWhatDbSignedAndRefusesTheRest) {
   const UINT32 hugeEntry = 0xFFFFFFF0;
   std::memcpy(entryPastTable.data() + table.VirtualAddress, &hugeEntry, sizeof(hugeEntry));
 
+  // The same signature in the other entry form UEFI defines: WIN_CERT_TYPE_EFI_GUID, PKCS#7 type.
+  WIN_CERTIFICATE pkcsEntry;
+  std::memcpy(&pkcsEntry, signedApp.data() + table.VirtualAddress, sizeof(pkcsEntry));
+  Bytes guidForm(signedApp.begin(), signedApp.begin() + table.VirtualAddress);
+  const WIN_CERTIFICATE_UEFI_GUID guidEntry = {
+      {(UINT32)(sizeof(WIN_CERTIFICATE_UEFI_GUID) + pkcsEntry.dwLength - sizeof(pkcsEntry)), WIN_CERT_REVISION_2_0,
+       WIN_CERT_TYPE_EFI_GUID},
+      EFI_CERT_TYPE_PKCS7_GUID};
+  fwbuild::AppendValue(guidForm, guidEntry);
+  const UINT8 *der = signedApp.data() + table.VirtualAddress + sizeof(pkcsEntry);
+  guidForm.insert(guidForm.end(), der, der + pkcsEntry.dwLength - sizeof(pkcsEntry));
+  fwbuild::PadTo(guidForm, 8);
+  const EFI_IMAGE_DATA_DIRECTORY guidTable = {table.VirtualAddress, (UINT32)(guidForm.size() - table.VirtualAddress)};
+  std::memcpy(guidForm.data() + kCertDirectoryOffset, &guidTable, sizeof(guidTable));
+
   const Bytes db = test::SignatureListOf(EFI_CERT_X509_GUID, test::TestDbKey().certificate);
   const Bytes hashList = test::SignatureListOf(EFI_CERT_SHA256_GUID, digest);
   struct Case {
@@ -113,6 +129,7 @@ TEST_F(HostImageLoaderTest, SecureBootLoadsWhatDbSignedAndRefusesTheRest) {
       {"unsigned, Secure Boot off", unsignedApp, false, db, {}, EFI_SUCCESS, nullptr},
       {"unsigned, Secure Boot on", unsignedApp, true, db, {}, EFI_SECURITY_VIOLATION, "it is not signed"},
       {"signed by the db key", signedApp, true, db, {}, EFI_SUCCESS, nullptr},
+      {"signed by the db key, GUID entry", guidForm, true, db, {}, EFI_SUCCESS, nullptr},
       {"signed by another key", *fwbuild::SignImage(unsignedApp, other), true, db, {}, EFI_SECURITY_VIOLATION,
        "no certificate in db signed it"},
       {"its hash in dbx", signedApp, true, db, hashList, EFI_ACCESS_DENIED, "its hash is in dbx"},
