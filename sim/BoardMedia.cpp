@@ -4,6 +4,7 @@
 
 #include "board/devices/DemoDrives.h"
 #include "loader/BootMedia.h"
+#include "loader/HostUsbDevice.h"
 #include "loader/OsLoaderImages.h"
 #include "storage/Storage.h"
 
@@ -31,7 +32,12 @@ BoardMedia AttachBoardMedia(host::Platform &platform, const SimOptions &options,
     host::MountedVolume volume;
     EFI_STATUS status =
         host::MountHostFolder(platform, options.usbDirs[i], host::DevicePathKind::Usb, (UINT16)i, &volume);
-    if (EFI_ERROR(status)) log("USB folder " + options.usbDirs[i] + " not mounted: " + StatusText(status));
+    if (EFI_ERROR(status)) {
+      log("USB folder " + options.usbDirs[i] + " not mounted: " + StatusText(status));
+    } else if (EFI_ERROR(status = host::AttachUsbIdentity(platform, volume, {}))) {
+      // Without it, boot options naming USB by class or serial never find the stick.
+      log("USB folder " + options.usbDirs[i] + " has no USB identity: " + StatusText(status));
+    }
   }
   for (size_t i = 0; i < options.disks.size(); ++i) {
     host::DiskImageOptions disk;

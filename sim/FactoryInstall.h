@@ -1,6 +1,7 @@
 // The boot options a board leaves the factory with, written by the boot manager on the first
-// boot that finds no "BootOrder": the system disk's OS loader, booted in order, and the UEFI
-// shell from the firmware volume, kept out of the boot order so it starts only when chosen.
+// boot that finds no "BootOrder": the system disk's OS loader and any USB drive's removable-
+// media loader, booted in that order, and the UEFI shell from the firmware volume, kept out
+// of the boot order so it starts only when chosen.
 #pragma once
 
 #include <uefi/Uefi.h>
@@ -9,9 +10,11 @@ namespace vexo::sim {
 
 inline constexpr UINT16 kSystemDiskOption = 0x0000;
 inline constexpr UINT16 kShellOption = 0x0001;
+inline constexpr UINT16 kUsbOption = 0x0002;
 inline constexpr UINT16 kFirstLegacyOption = 0x0003;  // the CSM's options, one per device type
 inline constexpr const char16_t *kSystemDiskDescription = u"VEXO OS";
 inline constexpr const char16_t *kShellDescription = u"UEFI Shell";
+inline constexpr const char16_t *kUsbDescription = u"UEFI USB Drive";
 
 // The firmware's language variables on every boot: "PlatformLangCodes" (the board's nine
 // languages) and, when the store has none, "PlatformLang" = "en-US".

@@ -5,7 +5,7 @@ namespace vexo::sim {
 const char *SimUsage() {
   return "usage: vexo-sim [--board board.fd] [--nvram FILE] [--headless] [--script FILE]\n"
          "                [--screenshot-dir DIR] [--usb DIR]... [--disk IMG]... [--system-disk DIR]\n"
-         "                [--update-key FILE.pub] [--real-time|--virtual-time] [--serial]\n"
+         "                [--update-key FILE.crt] [--enroll-db CERT] [--real-time|--virtual-time] [--serial]\n"
          "                [--csm]\n";
 }
 
@@ -39,6 +39,8 @@ bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std
       if (!value(options.systemDiskDir)) return false;
     } else if (a == "--update-key") {
       if (!value(options.updateKeyPath)) return false;
+    } else if (a == "--enroll-db") {
+      if (!value(options.enrollDbPath)) return false;
     } else if (a == "--headless") {
       options.headless = true;
     } else if (a == "--real-time") {

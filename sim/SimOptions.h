@@ -26,7 +26,8 @@ struct SimOptions {
   std::vector<std::string> usbDirs;           // empty: state/usb
   std::vector<std::string> disks;
   std::string systemDiskDir = "state/disk0";  // the system disk when no --disk is given
-  std::string updateKeyPath;                  // the board's update public key; empty: the built one
+  std::string updateKeyPath;                  // the board's db signing certificate; empty: the built one
+  std::string enrollDbPath;                   // a certificate file (PEM or DER) to add to "db"
   // The board's password-protected drives; unset: the demo board's (board::DemoBoardDrives()).
   std::optional<std::vector<host::SecureDriveOptions>> secureDrives;
   std::optional<host::TimeMode> time;         // unset: virtual when headless, real with a window

@@ -14,6 +14,7 @@
 #include "board/data/BoardGuids.h"
 #include "board/data/UpdateKeyFiles.h"
 #include "board/driver/BoardImageDispatch.h"
+#include "board/driver/SecureBootVariables.h"
 #include "engine/core/DriverEntry.h"
 #include "loader/OsLoaderImages.h"
 #include "platform/host/fv/HostEntryRegistry.h"
@@ -210,10 +211,8 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
   EFI_STATUS status = PublishPlatformLanguages(platform.RuntimeServices());
   if (EFI_ERROR(status)) Log("platform languages not published: status " + std::to_string(status));
   LoadUpdateKey();
-  host::HostImageOptions imageOptions;
-  imageOptions.updatePublicKey = updatePublicKey_;
   board::BoardDispatchResult dispatched;
-  status = board::DispatchBoardImage(platform, std::move(image), false, &dispatched, std::move(imageOptions));
+  status = board::DispatchBoardImage(platform, std::move(image), false, &dispatched);
   if (EFI_ERROR(status)) {
     Log("board image not dispatched: status " + std::to_string(status));
     return;
@@ -221,6 +220,7 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
   if (EFI_ERROR(dispatched.boardDriverStatus)) {
     Log("board setup driver failed: status " + std::to_string(dispatched.boardDriverStatus));
   }
+  if (!options_.enrollDbPath.empty()) Log(board::EnrollDbCertificateFile(platform, options_.enrollDbPath));
 
   if (options_.disks.empty() && !options_.systemDiskDir.empty()) {
     if (!updateKey_) {
@@ -260,11 +260,6 @@ void Simulator::LoadUpdateKey() {
   if (updateKeyLoaded_) return;
   updateKeyLoaded_ = true;
   updateKeyPath_ = options_.updateKeyPath.empty() ? board::DefaultUpdateKeyPath() : options_.updateKeyPath;
-  if (std::optional<std::vector<UINT8>> key = board::ReadUpdatePublicKey(updateKeyPath_)) {
-    updatePublicKey_ = *key;
-  } else {
-    Log("update key " + updateKeyPath_ + " cannot be read: images from outside the firmware volume are refused");
-  }
   updateKey_ = board::ReadUpdateKeyPair(updateKeyPath_);
 }
 #endif

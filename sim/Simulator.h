@@ -69,7 +69,6 @@ class Simulator {
   std::u16string textBefore_;  // transcripts of earlier boots
   bool updateKeyLoaded_ = false;
   std::string updateKeyPath_;
-  std::vector<UINT8> updatePublicKey_;
   std::optional<fwbuild::SigningKey> updateKey_;  // signs the loaders put on the system disk
 };
 

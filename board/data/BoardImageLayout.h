@@ -14,6 +14,8 @@ inline constexpr UINTN kVariablePackageListSection = 0;
 inline constexpr UINTN kMainPackageListSection = 1;
 inline constexpr UINTN kStdDefaultsSection = 2;
 inline constexpr UINTN kMfgDefaultsSection = 3;
+// DER X.509 certificate of the build's db signing key: the board's "dbDefault".
+inline constexpr UINTN kDbCertificateSection = 4;
 
 // GUID given to the synthesised root form set of the setup data.
 inline constexpr EFI_GUID kRootFormSetGuid = {0x2c7a9e13, 0x48f0, 0x4b6d, {0x93, 0x5e, 0x1a, 0x04, 0xd2, 0x6b, 0x7f, 0x88}};

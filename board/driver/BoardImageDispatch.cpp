@@ -13,6 +13,7 @@
 #include "board/data/BoardImageLayout.h"
 #include "board/driver/BoardPlatformServices.h"
 #include "board/driver/BoardSetupDriver.h"
+#include "board/driver/OwnFileSections.h"
 #include "hii/HiiHost.h"
 #include "platform/host/fv/FirmwareVolumeProtocols.h"
 #include "platform/host/fv/HostImageLoader.h"
@@ -62,8 +63,13 @@ EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image,
     if (EFI_ERROR(status)) return status;
   }
   RegisterBoardEntryPoints();
-  if (EFI_ERROR(status = InstallBoardPlatformServices(platform))) return status;
-  return host::InstallFirmwareVolume(platform, std::move(image), fvHandle);
+  if (EFI_ERROR(status = host::InstallFirmwareVolume(platform, std::move(image), fvHandle))) return status;
+  // The db certificate the image carries: its "dbDefault".
+  std::vector<UINT8> dbCertificate;
+  status = ReadFileSection(platform.BootServices(), *fvHandle, kBoardSetupDriverFileGuid, EFI_SECTION_RAW,
+                           kDbCertificateSection, &dbCertificate);
+  if (EFI_ERROR(status)) return status;
+  return InstallBoardPlatformServices(platform, dbCertificate);
 }
 
 EFI_STATUS LoadFrontEnd(host::Platform &platform, EFI_HANDLE fvHandle, EFI_HANDLE *imageHandle) {
@@ -71,19 +77,11 @@ EFI_STATUS LoadFrontEnd(host::Platform &platform, EFI_HANDLE fvHandle, EFI_HANDL
   std::vector<UINT8> path;
   EFI_STATUS status = FvFilePath(bs, fvHandle, kFrontEndFileGuid, &path);
   if (EFI_ERROR(status)) return status;
-  EFI_GUID fvGuid = EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID;
-  EFI_FIRMWARE_VOLUME2_PROTOCOL *fv = nullptr;
-  status = bs->HandleProtocol(fvHandle, &fvGuid, (VOID **)&fv);
-  if (EFI_ERROR(status)) return status;
-  VOID *buffer = nullptr;
-  UINTN size = 0;
-  UINT32 authentication = 0;
-  status = fv->ReadSection(fv, &kFrontEndFileGuid, EFI_SECTION_RAW, kFrontEndPackageListSection, &buffer, &size,
-                           &authentication);
-  if (EFI_ERROR(status)) return status;
   BoardImageState &state = StateOf(platform);
-  state.lists.emplace_back((UINT8 *)buffer, (UINT8 *)buffer + size);
-  bs->FreePool(buffer);
+  std::vector<UINT8> list;
+  status = ReadFileSection(bs, fvHandle, kFrontEndFileGuid, EFI_SECTION_RAW, kFrontEndPackageListSection, &list);
+  if (EFI_ERROR(status)) return status;
+  state.lists.push_back(std::move(list));
   if (state.coreImage == nullptr) return EFI_NOT_READY;  // image services not installed by us
   status = bs->LoadImage(FALSE, state.coreImage, (EFI_DEVICE_PATH_PROTOCOL *)path.data(), nullptr, 0, imageHandle);
   if (EFI_ERROR(status)) return status;

@@ -19,8 +19,9 @@ struct BoardDispatchResult {
   EFI_HANDLE frontEndImage = nullptr;
 };
 
-// Installs HII and the image services (with imageOptions: the board's update key or a policy)
-// when the platform has none yet, then the volume.
+// Installs HII and the image services (imageOptions may plug in another verification policy)
+// when the platform has none yet, then the volume, then the board's platform services with
+// the Secure Boot variables that the image's db certificate makes.
 EFI_STATUS InstallBoardImage(host::Platform &platform, std::vector<UINT8> image, EFI_HANDLE *fvHandle,
                              host::HostImageOptions imageOptions = {});
 
@@ -36,8 +37,8 @@ EFI_STATUS DispatchBoardImage(host::Platform &platform, std::vector<UINT8> image
 std::string DefaultBoardImagePath();
 bool ReadBoardImage(const std::string &path, std::vector<UINT8> *bytes);
 
-// The board's update public key made by the build: VEXO_BOARD_UPDATE_KEY when set, else the
-// path compiled in (its private half lies beside it, see board/data/UpdateKeyFiles.h).
+// The board's db signing certificate made by the build: VEXO_BOARD_UPDATE_KEY when set, else
+// the path compiled in (its private key lies beside it, see board/data/UpdateKeyFiles.h).
 std::string DefaultUpdateKeyPath();
 
 }  // namespace vexo::board

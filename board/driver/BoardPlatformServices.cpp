@@ -8,7 +8,7 @@
 
 namespace vexo::board {
 
-EFI_STATUS InstallBoardPlatformServices(host::Platform &platform) {
+EFI_STATUS InstallBoardPlatformServices(host::Platform &platform, std::span<const UINT8> dbCertificate) {
   EFI_STATUS status = host::InstallAcpiTableProtocol(platform);
   if (EFI_ERROR(status)) return status;
   status = InstallBadgeProvider(platform);
@@ -17,7 +17,7 @@ EFI_STATUS InstallBoardPlatformServices(host::Platform &platform) {
   if (EFI_ERROR(status)) return status;
   status = host::InstallResourcePackageReader(platform);
   if (EFI_ERROR(status)) return status;
-  return ProvisionSecureBootVariables(platform);
+  return ProvisionSecureBootVariables(platform, dbCertificate);
 }
 
 }  // namespace vexo::board

@@ -3,10 +3,13 @@
 // package reader and the Secure Boot variables.
 #pragma once
 
+#include <span>
+
 #include "Platform.h"
 
 namespace vexo::board {
 
-EFI_STATUS InstallBoardPlatformServices(host::Platform &platform);
+// DbCertificate: the image's db certificate (DER), the Secure Boot variables' dbDefault.
+EFI_STATUS InstallBoardPlatformServices(host::Platform &platform, std::span<const UINT8> dbCertificate);
 
 }  // namespace vexo::board

@@ -8,6 +8,22 @@
 
 namespace vexo::board {
 
+EFI_STATUS ReadFileSection(EFI_BOOT_SERVICES *bs, EFI_HANDLE fvHandle, const EFI_GUID &file, EFI_SECTION_TYPE type,
+                           UINTN instance, std::vector<UINT8> *out) {
+  EFI_GUID fvGuid = EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID;
+  EFI_FIRMWARE_VOLUME2_PROTOCOL *fv = nullptr;
+  EFI_STATUS status = bs->HandleProtocol(fvHandle, &fvGuid, (VOID **)&fv);
+  if (EFI_ERROR(status)) return status;
+  VOID *buffer = nullptr;
+  UINTN size = 0;
+  UINT32 authentication = 0;
+  status = fv->ReadSection(fv, &file, type, instance, &buffer, &size, &authentication);
+  if (EFI_ERROR(status)) return status;
+  out->assign((UINT8 *)buffer, (UINT8 *)buffer + size);
+  bs->FreePool(buffer);
+  return EFI_SUCCESS;
+}
+
 EFI_STATUS ReadOwnSection(EFI_BOOT_SERVICES *bs, EFI_HANDLE imageHandle, EFI_SECTION_TYPE type, UINTN instance,
                           std::vector<UINT8> *out) {
   EFI_GUID liGuid = EFI_LOADED_IMAGE_PROTOCOL_GUID;
@@ -21,18 +37,7 @@ EFI_STATUS ReadOwnSection(EFI_BOOT_SERVICES *bs, EFI_HANDLE imageHandle, EFI_SEC
   }
   EFI_GUID fileName;
   std::memcpy(&fileName, reinterpret_cast<const UINT8 *>(node) + sizeof(EFI_DEVICE_PATH_PROTOCOL), sizeof(fileName));
-  EFI_GUID fvGuid = EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID;
-  EFI_FIRMWARE_VOLUME2_PROTOCOL *fv = nullptr;
-  status = bs->HandleProtocol(loaded->DeviceHandle, &fvGuid, (VOID **)&fv);
-  if (EFI_ERROR(status)) return status;
-  VOID *buffer = nullptr;
-  UINTN size = 0;
-  UINT32 authentication = 0;
-  status = fv->ReadSection(fv, &fileName, type, instance, &buffer, &size, &authentication);
-  if (EFI_ERROR(status)) return status;
-  out->assign((UINT8 *)buffer, (UINT8 *)buffer + size);
-  bs->FreePool(buffer);
-  return EFI_SUCCESS;
+  return ReadFileSection(bs, loaded->DeviceHandle, fileName, type, instance, out);
 }
 
 }  // namespace vexo::board

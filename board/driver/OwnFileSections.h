@@ -9,6 +9,9 @@
 
 namespace vexo::board {
 
+// The Instance-th section of Type in File of the volume on FvHandle.
+EFI_STATUS ReadFileSection(EFI_BOOT_SERVICES *bs, EFI_HANDLE fvHandle, const EFI_GUID &file, EFI_SECTION_TYPE type,
+                           UINTN instance, std::vector<UINT8> *out);
 // The Instance-th section of Type in the image's own file.
 EFI_STATUS ReadOwnSection(EFI_BOOT_SERVICES *bs, EFI_HANDLE imageHandle, EFI_SECTION_TYPE type, UINTN instance,
                           std::vector<UINT8> *out);

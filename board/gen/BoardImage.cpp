@@ -105,6 +105,10 @@ VOID AddLogoFiles(fwbuild::FvBuilder &fv, const Bytes &largeLogo) {
 }  // namespace
 
 std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string *error) {
+  if (inputs.dbCertificate.empty()) {
+    *error = "no db certificate";
+    return std::nullopt;
+  }
   std::optional<Bytes> frontEnd = fwbuild::BuildHostImage(kFrontEndEntryName, fwbuild::HostImageKind::BootServiceDriver);
   std::optional<Bytes> boardDriver =
       fwbuild::BuildHostImage(kBoardSetupDriverEntryName, fwbuild::HostImageKind::BootServiceDriver);
@@ -143,6 +147,7 @@ std::optional<Bytes> BuildBoardImage(const BoardImageInputs &inputs, std::string
     fwbuild::AppendSection(run, fwbuild::MakeRawSection(lists[1]));
     fwbuild::AppendSection(run, fwbuild::MakeRawSection(*stdDefaults));
     fwbuild::AppendSection(run, fwbuild::MakeRawSection(*mfgDefaults));
+    fwbuild::AppendSection(run, fwbuild::MakeRawSection(inputs.dbCertificate));
     fv.AddFile({kBoardSetupDriverFileGuid, EFI_FV_FILETYPE_DRIVER, std::move(run)});
   }
   {

@@ -1,6 +1,7 @@
 // Assembles the board image: the front end's file (host image, setup data, its own strings),
-// the board setup driver's file (host image, form package lists, default stores), the shell,
-// the GUI fonts and the logos, in one firmware volume.
+// the board setup driver's file (host image, form package lists, default stores, the db
+// certificate the board enrolls), the shell, the GUI fonts and the logos, in one firmware
+// volume.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@ struct BoardImageInputs {
   // The front end's console-lock password for the flash write (a build setting; empty leaves
   // it unset). The generator makes a fresh one for every image it writes.
   std::u16string consoleLockPassword;
+  std::vector<UINT8> dbCertificate;      // DER X.509 of the build's db signing key (its public half)
 };
 
 // A fresh console-lock password: 11 letters and digits from the system's random source.

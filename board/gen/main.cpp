@@ -1,6 +1,6 @@
-// vexo-board-gen: writes the demo board's firmware image, or makes its update key pair.
-//   vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2
-//   vexo-board-gen --update-key OUT.pub      (OUT.key beside it; a valid pair is kept)
+// vexo-board-gen: writes the demo board's firmware image, or makes its db signing key.
+//   vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2 DB.crt
+//   vexo-board-gen --db-key OUT.crt      (OUT.key beside it; a valid pair is kept)
 //   vexo-board-gen --front-end-volume OUT.fv DRIVER.efi DRIVER_STRINGS.tsv
 #include <cstdio>
 #include <fstream>
@@ -42,7 +42,7 @@ bool WriteFileAtomically(const char *path, const std::vector<UINT8> &bytes) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 3 && std::string(argv[1]) == "--update-key") {
+  if (argc == 3 && std::string(argv[1]) == "--db-key") {
     std::string error;
     if (vexo::board::EnsureUpdateKeyPair(argv[2], &error)) return 0;
     std::fprintf(stderr, "vexo-board-gen: %s\n", error.c_str());
@@ -62,8 +62,8 @@ int main(int argc, char **argv) {
     }
     return WriteFileAtomically(argv[2], *volume) ? 0 : 1;
   }
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2\n");
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2 DB.crt\n");
     return 2;
   }
   vexo::board::BoardImageInputs inputs;
@@ -80,6 +80,14 @@ int main(int argc, char **argv) {
     inputs.fonts[i].assign(font.begin(), font.end());
   }
   inputs.consoleLockPassword = vexo::board::MakeConsoleLockPassword();
+  std::string certText;
+  std::optional<std::vector<UINT8>> certificate;
+  if (ReadFile(argv[6], &certText)) certificate = vexo::fwbuild::ReadCertificate(std::vector<UINT8>(certText.begin(), certText.end()));
+  if (!certificate) {
+    std::fprintf(stderr, "vexo-board-gen: no certificate in %s\n", argv[6]);
+    return 1;
+  }
+  inputs.dbCertificate = std::move(*certificate);
   std::string error;
   std::optional<std::vector<UINT8>> image = vexo::board::BuildBoardImage(inputs, &error);
   if (!image) {

@@ -1,6 +1,7 @@
-// Writer of host images: a minimal valid PE32+ file (DOS stub header, PE signature, x64 COFF
-// header, PE32+ optional header, one section) whose marker section names the entry point the
-// host registry runs for it.
+// Writer of host images: a small valid PE32+ file (DOS header, PE signature, x64 COFF header,
+// PE32+ optional header with its sixteen directory entries, the certificate table's among them
+// and empty, one section, the checksum set) whose marker section names the entry point the
+// host registry runs for it. sbsign and fwbuild's SignImage sign it as it is.
 #pragma once
 
 #include "fwbuild/fv/Bytes.h"

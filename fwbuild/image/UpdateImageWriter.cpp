@@ -27,8 +27,8 @@ std::optional<Bytes> SignedFlashDriver(const UpdateImageSpec &spec) {
   std::optional<Bytes> image = spec.driverImage.empty()
                                    ? BuildHostImage(spec.driverEntry, HostImageKind::BootServiceDriver)
                                    : std::optional<Bytes>(spec.driverImage);
-  if (!image || spec.signingKey.empty()) return image;
-  return SignImage(*image, spec.signingKey);
+  if (!image || !spec.signingKey) return image;
+  return SignImage(*image, *spec.signingKey);
 }
 
 std::optional<Bytes> DriverSections(const UpdateImageSpec &spec, ByteSpan driver) {

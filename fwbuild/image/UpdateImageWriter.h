@@ -4,6 +4,8 @@
 // to make update files for tests, the board and users.
 #pragma once
 
+#include "fwbuild/image/SigningKeys.h"
+
 #include "fwbuild/fv/Bytes.h"
 #include "fwbuild/image/FlashIdentity.h"
 
@@ -32,7 +34,7 @@ struct UpdateImageSpec {
   FlashIdentitySpec identity;
   std::string driverEntry = "DemoFlashDriver";  // host entry of the flash driver's image
   Bytes driverImage;                            // used instead of a host image when set
-  Bytes signingKey;                             // Ed25519 seed; empty leaves the driver unsigned
+  std::optional<SigningKey> signingKey;         // Authenticode signer; none leaves the driver unsigned
   DriverPacking packing = DriverPacking::Plain;
   bool inFvImage = false;                       // the driver file lies in an inner volume
   bool capsuleHeader = false;

@@ -10,6 +10,7 @@
 #include "fwbuild/image/UpdateImageWriter.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -97,12 +98,13 @@ bool FinishFile(PendingFile &file, FvBuilder &builder) {
 
 int HostImageCommand(const Args &args) {
   ArgCursor cur(args);
-  std::string entry, out, keyPath, arg;
+  std::string entry, out, keyPath, certPath, arg;
   HostImageKind kind = HostImageKind::Application;
   while (cur.Next(&arg)) {
     if (arg == "--entry" && cur.Next(&entry)) continue;
     if (arg == "-o" && cur.Next(&out)) continue;
     if (arg == "--sign-key" && cur.Next(&keyPath)) continue;
+    if (arg == "--sign-cert" && cur.Next(&certPath)) continue;
     if (arg == "--driver") {
       kind = HostImageKind::BootServiceDriver;
       continue;
@@ -110,12 +112,15 @@ int HostImageCommand(const Args &args) {
     return Fail("host-image: bad argument " + arg);
   }
   if (entry.empty() || out.empty()) return Fail("host-image: --entry and -o are required");
+  if (keyPath.empty() != certPath.empty()) return Fail("host-image: --sign-key and --sign-cert go together");
   auto image = BuildHostImage(entry, kind);
   if (!image) return Fail("host-image: bad entry name");
   if (!keyPath.empty()) {
-    auto key = ReadFile(keyPath);
+    auto keyPem = ReadFile(keyPath);
+    auto cert = ReadFile(certPath);
+    auto key = keyPem && cert ? ReadSigningKey(*keyPem, *cert) : std::nullopt;
     auto signedImage = key ? SignImage(*image, *key) : std::nullopt;
-    if (!signedImage) return Fail("host-image: cannot sign with " + keyPath);
+    if (!signedImage) return Fail("host-image: cannot sign with " + keyPath + " and " + certPath);
     image = std::move(signedImage);
   }
   return WriteFile(out, *image) ? 0 : Fail("cannot write " + out);
@@ -123,18 +128,24 @@ int HostImageCommand(const Args &args) {
 
 int KeygenCommand(const Args &args) {
   ArgCursor cur(args);
-  std::string privatePath, publicPath, arg;
+  std::string privatePath, certPath, name = "Vexo Image Signing", arg;
   while (cur.Next(&arg)) {
     if (arg == "--private" && cur.Next(&privatePath)) continue;
-    if (arg == "--public" && cur.Next(&publicPath)) continue;
+    if (arg == "--cert" && cur.Next(&certPath)) continue;
+    if (arg == "--name" && cur.Next(&name)) continue;
     return Fail("keygen: bad argument " + arg);
   }
-  if (privatePath.empty() || publicPath.empty()) return Fail("keygen: --private and --public are required");
-  auto key = GenerateSigningKey();
+  if (privatePath.empty() || certPath.empty()) return Fail("keygen: --private and --cert are required");
+  auto key = GenerateSigningKey(name);
   if (!key) return Fail("keygen: key generation failed");
-  if (!WriteFile(privatePath, key->privateKey) || !WriteFile(publicPath, key->publicKey)) {
+  const std::string keyPem = PrivateKeyPem(*key), certPem = CertificatePem(key->certificate);
+  if (!WriteFile(privatePath, Bytes(keyPem.begin(), keyPem.end())) ||
+      !WriteFile(certPath, Bytes(certPem.begin(), certPem.end()))) {
     return Fail("keygen: cannot write the key files");
   }
+  std::error_code ec;
+  std::filesystem::permissions(privatePath, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               ec);
   return 0;
 }
 
@@ -270,7 +281,7 @@ int NvarCommand(const Args &args) {
 int UpdateImageCommand(const Args &args) {
   ArgCursor cur(args);
   UpdateImageSpec spec;
-  std::string out, arg, a, b, keyPath, driverPath;
+  std::string out, arg, a, b, keyPath, certPath, driverPath;
   while (cur.Next(&arg)) {
     FlashIdentitySpec &id = spec.identity;
     if (arg == "-o" && cur.Next(&out)) continue;
@@ -280,6 +291,7 @@ int UpdateImageCommand(const Args &args) {
     if (arg == "--entry" && cur.Next(&spec.driverEntry)) continue;
     if (arg == "--driver" && cur.Next(&driverPath)) continue;
     if (arg == "--sign-key" && cur.Next(&keyPath)) continue;
+    if (arg == "--sign-cert" && cur.Next(&certPath)) continue;
     if (arg == "--fail-write" && cur.Next(&id.failText)) {
       id.switches |= kFlashFailWrite;
       continue;
@@ -306,10 +318,13 @@ int UpdateImageCommand(const Args &args) {
     if (!driver) return Fail("update-image: cannot read " + driverPath);
     spec.driverImage = std::move(*driver);
   }
+  if (keyPath.empty() != certPath.empty()) return Fail("update-image: --sign-key and --sign-cert go together");
   if (!keyPath.empty()) {
-    auto key = ReadFile(keyPath);
-    if (!key) return Fail("update-image: cannot read " + keyPath);
-    spec.signingKey = std::move(*key);
+    auto keyPem = ReadFile(keyPath);
+    auto cert = ReadFile(certPath);
+    if (!keyPem || !cert) return Fail("update-image: cannot read " + keyPath + " or " + certPath);
+    spec.signingKey = ReadSigningKey(*keyPem, *cert);
+    if (!spec.signingKey) return Fail("update-image: no signing key in " + keyPath + " and " + certPath);
   }
   auto image = BuildUpdateImage(spec);
   if (!image) return Fail("update-image: a text is too long, the key is bad or the offset is out of range");

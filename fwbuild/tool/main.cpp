@@ -9,8 +9,8 @@ namespace {
 
 constexpr const char *kUsage =
     "usage: vexo-fwbuild COMMAND ...\n"
-    "  host-image --entry NAME [--driver] [--sign-key KEY] -o OUT\n"
-    "  keygen --private KEY --public PUB\n"
+    "  host-image --entry NAME [--driver] [--sign-key KEY.pem --sign-cert CERT.pem] -o OUT\n"
+    "  keygen --private KEY.pem --cert CERT.pem [--name COMMON-NAME]\n"
     "  fv -o OUT [--name GUID] [--size N] [--block-size N] [--erase-zero]\n"
     "     { --file GUID TYPE [--align N] [--checksum] [--lzma]\n"
     "       [--pe32 PATH] [--raw PATH] [--freeform GUID PATH] [--ui TEXT] [--fv-image PATH] }...\n"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PlatformFixture.h"
+#include "SecureBootWorld.h"
 #include "StatusCodeLog.h"
 #include "bootopt/BoardVariableList.h"
 #include "boot/options/BootOptionsState.h"
@@ -32,7 +33,6 @@ class BootOptionsWorld : public PlatformFixture {
  protected:
   void SetUp() override {
     PlatformFixture::SetUp();
-    key_ = *fwbuild::GenerateSigningKey();
     StartWorld();
   }
   void TearDown() override {
@@ -50,9 +50,8 @@ class BootOptionsWorld : public PlatformFixture {
     setupData_ = BoardVariableSetupData();
     ASSERT_TRUE(InstallSetupData(setupData_));
     ASSERT_EQ(host::InstallHii(platform()), EFI_SUCCESS);
-    host::HostImageOptions options;
-    options.updatePublicKey = key_.publicKey;
-    ASSERT_EQ(host::InstallHostImageServices(platform(), std::move(options), &gImageHandle), EFI_SUCCESS);
+    TrustTestDbKey(platform());
+    ASSERT_EQ(host::InstallHostImageServices(platform(), {}, &gImageHandle), EFI_SUCCESS);
     host::RegisterOsLoaderEntryPoints();
     console_ = &platform().Attach(std::make_unique<host::HostConsole>());
     ASSERT_EQ(console_->InstallTextOutput(st()), EFI_SUCCESS);
@@ -66,7 +65,7 @@ class BootOptionsWorld : public PlatformFixture {
     std::filesystem::path dir = TempDir() / ("vol" + std::to_string(folders_++));
     std::filesystem::create_directories(dir);
     for (const auto &[path, entry] : files) {
-      EXPECT_EQ(host::WriteLoaderImage(dir.string(), path, entry, sign ? &key_ : nullptr), EFI_SUCCESS);
+      EXPECT_EQ(host::WriteLoaderImage(dir.string(), path, entry, sign ? &TestDbKey() : nullptr), EFI_SUCCESS);
     }
     return dir.string();
   }
@@ -123,7 +122,6 @@ class BootOptionsWorld : public PlatformFixture {
     return false;
   }
 
-  fwbuild::SigningKey key_;
   std::vector<UINT8> setupData_;
   host::HostConsole *console_ = nullptr;
   int folders_ = 0;

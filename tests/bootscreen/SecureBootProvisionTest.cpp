@@ -17,6 +17,7 @@
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/hooks/HookRoutines.h"
+#include "fwbuild/image/SigningKeys.h"
 
 namespace vexo::test {
 namespace {
@@ -125,6 +126,44 @@ TEST_F(SecureBootProvisioning, KeysAreMadeOnceAndAClearedPlatformKeyStaysCleared
   EXPECT_FALSE(Read(u"PK", EFI_GLOBAL_VARIABLE).has_value());
   EXPECT_EQ(Read(u"db", board::kImageSecurityDatabaseGuid), ownDb);
   EXPECT_EQ(Modes(), (std::vector<UINT8>{1, 0, 0, 0, 0}));
+}
+
+TEST_F(SecureBootProvisioning, AStoreMadeForOtherKeysIsRebuiltWithTheImagesDbCertificate) {
+  ASSERT_EQ(board::ProvisionSecureBootVariables(platform()), EFI_SUCCESS);  // an older firmware's keys
+  const auto oldPk = Read(u"PK", EFI_GLOBAL_VARIABLE);
+  const std::vector<UINT8> imageCert = board::MakeTestCertificate("Image db");
+  Reboot();
+  ASSERT_EQ(board::ProvisionSecureBootVariables(platform(), imageCert), EFI_SUCCESS);
+  EXPECT_EQ(Read(u"db", board::kImageSecurityDatabaseGuid), board::X509SignatureList(imageCert));
+  EXPECT_EQ(Read(u"dbDefault", EFI_GLOBAL_VARIABLE), board::X509SignatureList(imageCert));
+  EXPECT_NE(Read(u"PK", EFI_GLOBAL_VARIABLE), oldPk);
+  EXPECT_TRUE(platform().StatusCodes().Contains("rebuilt"));
+  EXPECT_EQ(Modes(), (std::vector<UINT8>{0, 1, 1, 0, 0}));
+  // Made for this image now: the next boot keeps them.
+  const auto pk = Read(u"PK", EFI_GLOBAL_VARIABLE);
+  Reboot();
+  ASSERT_EQ(board::ProvisionSecureBootVariables(platform(), imageCert), EFI_SUCCESS);
+  EXPECT_EQ(Read(u"PK", EFI_GLOBAL_VARIABLE), pk);
+  EXPECT_FALSE(platform().StatusCodes().Contains("rebuilt"));
+}
+
+TEST_F(SecureBootProvisioning, AUsersCertificateFileIsAddedToDbOnce) {
+  const std::vector<UINT8> imageCert = board::MakeTestCertificate("Image db");
+  ASSERT_EQ(board::ProvisionSecureBootVariables(platform(), imageCert), EFI_SUCCESS);
+  const std::vector<UINT8> own = board::MakeTestCertificate("Owner");
+  const std::string pem = fwbuild::CertificatePem(own);
+  std::vector<UINT8> expected = board::X509SignatureList(imageCert);
+  const std::vector<UINT8> ownList = board::X509SignatureList(own);
+  expected.insert(expected.end(), ownList.begin(), ownList.end());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(board::EnrollDbCertificate(platform(), std::vector<UINT8>(pem.begin(), pem.end())), EFI_SUCCESS);
+    EXPECT_EQ(Read(u"db", board::kImageSecurityDatabaseGuid), expected);
+  }
+  EXPECT_EQ(Modes(), (std::vector<UINT8>{0, 1, 0, 0, 0}));  // no longer the vendor's keys
+  const std::string text = "not a certificate";
+  EXPECT_EQ(board::EnrollDbCertificate(platform(), std::vector<UINT8>(text.begin(), text.end())),
+            EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Read(u"db", board::kImageSecurityDatabaseGuid), expected);
 }
 
 }  // namespace

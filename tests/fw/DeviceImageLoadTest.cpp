@@ -1,6 +1,7 @@
 // LoadImage of images named by device paths: files of a USB volume over a host folder, and
 // devices that serve files through Load File or Load File 2.
 #include "PlatformFixture.h"
+#include "SecureBootWorld.h"
 
 #include "lib/DevicePathLib.h"
 #include "fwbuild/image/HostImageWriter.h"
@@ -54,13 +55,11 @@ class DeviceImageLoad : public test::PlatformFixture {
     PlatformFixture::SetUp();
     gStart = {};
     host::RegisterHostEntryPoint("test-device-app", DeviceAppEntry);
-    key_ = *fwbuild::GenerateSigningKey();
-    host::HostImageOptions options;
-    options.updatePublicKey = key_.publicKey;
-    ASSERT_EQ(host::InstallHostImageServices(platform(), std::move(options), &core_), EFI_SUCCESS);
+    test::TrustTestDbKey(platform());
+    ASSERT_EQ(host::InstallHostImageServices(platform(), {}, &core_), EFI_SUCCESS);
 
     app_ = *fwbuild::BuildHostImage("test-device-app", fwbuild::HostImageKind::Application);
-    signed_ = *fwbuild::SignImage(app_, key_.privateKey);
+    signed_ = *fwbuild::SignImage(app_, test::TestDbKey());
     folder_ = TempDir() / "usb";
     WriteFile("EFI/VEXO/APP.EFI", signed_);
     WriteFile("EFI/VEXO/RAW.EFI", app_);
@@ -83,7 +82,6 @@ class DeviceImageLoad : public test::PlatformFixture {
     return bs()->LoadImage(bootPolicy, core_, (EFI_DEVICE_PATH_PROTOCOL *)path.data(), nullptr, 0, handle);
   }
 
-  fwbuild::SigningKey key_;
   EFI_HANDLE core_ = nullptr;
   Bytes app_, signed_;
   std::filesystem::path folder_;

@@ -1,8 +1,11 @@
-// Host images: the PE32+ writer against the host's bounded reader, and signing.
+// Host images: the PE32+ writer against the host's bounded reader, signing and signing keys.
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/ImageSigning.h"
+#include "platform/host/fv/AuthenticodeHash.h"
 #include "platform/host/fv/HostImageFormat.h"
 #include "platform/host/fv/HostImageParser.h"
+
+#include <uefi/ImageAuthentication.h>
 
 #include <gtest/gtest.h>
 
@@ -56,21 +59,51 @@ TEST(HostImage, ReaderRefusesMalformedAndForeignImages) {
   EXPECT_EQ(host::ParseHostImage(std::span<const UINT8>(good).first(0x100), &info), EFI_LOAD_ERROR);
 }
 
-TEST(ImageSigning, TrailerHoldsSizeMagicAndAKeySpecificSignature) {
-  auto key = fwbuild::GenerateSigningKey();
-  ASSERT_TRUE(key);
-  EXPECT_EQ(*fwbuild::PublicKeyOf(key->privateKey), key->publicKey);
-  Bytes image = *fwbuild::BuildHostImage("flash", fwbuild::HostImageKind::BootServiceDriver);
-  Bytes signedImage = *fwbuild::SignImage(image, key->privateKey);
-  ASSERT_EQ(signedImage.size(), image.size() + sizeof(ImageSignatureTrailer));
-  ImageSignatureTrailer trailer;
-  std::memcpy(&trailer, signedImage.data() + image.size(), sizeof(trailer));
-  EXPECT_EQ(trailer.SignedSize, image.size());
-  EXPECT_EQ(trailer.Magic, kImageSignatureMagic);
-  // The appended trailer leaves the PE readable.
+TEST(ImageSigning, AppendsOneAlignedPkcsEntryNamedByTheDirectoryAndKeepsTheChecksum) {
+  const fwbuild::SigningKey key = *fwbuild::GenerateSigningKey("Format", fwbuild::SigningKeyType::EcP256);
+  const Bytes image = *fwbuild::BuildHostImage("flash", fwbuild::HostImageKind::BootServiceDriver);
+  const Bytes signedImage = *fwbuild::SignImage(image, key);
+  host::PeImageLayout before, after;
+  std::string why;
+  ASSERT_EQ(host::ReadPeImageLayout(image, &before, &why), EFI_SUCCESS);
+  ASSERT_EQ(host::ReadPeImageLayout(signedImage, &after, &why), EFI_SUCCESS) << why;
+  EXPECT_EQ(before.certTableSize, 0u);
+  EXPECT_EQ(after.certTableOffset, image.size());
+  EXPECT_EQ(after.certTableOffset + after.certTableSize, signedImage.size());
+  EXPECT_EQ(after.certTableSize % 8, 0u);
+  WIN_CERTIFICATE head;
+  std::memcpy(&head, signedImage.data() + after.certTableOffset, sizeof(head));
+  EXPECT_EQ(head.wRevision, WIN_CERT_REVISION_2_0);
+  EXPECT_EQ(head.wCertificateType, WIN_CERT_TYPE_PKCS_SIGNED_DATA);
+  EXPECT_LE(after.certTableSize - head.dwLength, 7u);
+  // What the signature covers is what it covered before signing; the checksum is current.
+  host::Sha256Digest unsignedHash, signedHash;
+  ASSERT_EQ(host::AuthenticodeSha256(image, before, &unsignedHash, &why), EFI_SUCCESS);
+  ASSERT_EQ(host::AuthenticodeSha256(signedImage, after, &signedHash, &why), EFI_SUCCESS);
+  EXPECT_EQ(unsignedHash, signedHash);
+  for (const Bytes *bytes : {&image, &signedImage}) {
+    UINT32 checkSum;
+    std::memcpy(&checkSum, bytes->data() + after.checkSumOffset, sizeof(checkSum));
+    EXPECT_EQ(checkSum, host::PeChecksum(*bytes, after.checkSumOffset));
+  }
   host::HostImageInfo info;
   EXPECT_EQ(host::ParseHostImage(signedImage, &info), EFI_SUCCESS);
-  EXPECT_FALSE(fwbuild::SignImage(image, Bytes(5)));
+  EXPECT_FALSE(fwbuild::SignImage(signedImage, key));      // signed already
+  EXPECT_FALSE(fwbuild::SignImage(Bytes(0x400, 0), key));  // not a PE
+}
+
+TEST(SigningKeys, PemFilesRoundTripAndAForeignCertificateIsRefused) {
+  const fwbuild::SigningKey key = *fwbuild::GenerateSigningKey("Round trip", fwbuild::SigningKeyType::EcP256);
+  const fwbuild::SigningKey other = *fwbuild::GenerateSigningKey("Other", fwbuild::SigningKeyType::EcP256);
+  const std::string keyPem = fwbuild::PrivateKeyPem(key), certPem = fwbuild::CertificatePem(key.certificate);
+  auto bytes = [](const std::string &s) { return Bytes(s.begin(), s.end()); };
+  std::optional<fwbuild::SigningKey> read = fwbuild::ReadSigningKey(bytes(keyPem), bytes(certPem));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->certificate, key.certificate);
+  EXPECT_EQ(read->privateKey, key.privateKey);
+  EXPECT_EQ(fwbuild::ReadCertificate(key.certificate), key.certificate);  // DER is taken too
+  EXPECT_FALSE(fwbuild::ReadSigningKey(bytes(keyPem), other.certificate));
+  EXPECT_FALSE(fwbuild::ReadCertificate(bytes("not a certificate")));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // LoadImage, StartImage, Exit and UnloadImage for host images, and the verification policy.
 #include "FvTestFiles.h"
 #include "PlatformFixture.h"
+#include "SecureBootWorld.h"
 
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/ImageSigning.h"
+#include "platform/host/fv/AuthenticodeHash.h"
 #include "platform/host/fv/FirmwareVolumeProtocols.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "platform/host/fv/HostImageLoader.h"
 
+#include <uefi/ImageAuthentication.h>
 #include <uefi/LoadedImage.h>
 
 namespace vexo::fwtest {
@@ -59,42 +62,98 @@ class HostImageLoaderTest : public test::PlatformFixture {
     gLog = {};
     host::RegisterHostEntryPoint("test-recording", RecordingEntry);
     host::RegisterHostEntryPoint("test-exiting", ExitingEntry);
-    key_ = *fwbuild::GenerateSigningKey();
-    host::HostImageOptions options;
-    options.updatePublicKey = key_.publicKey;
-    ASSERT_EQ(host::InstallHostImageServices(platform(), std::move(options), &core_), EFI_SUCCESS);
+    test::TrustTestDbKey(platform());
+    ASSERT_EQ(host::InstallHostImageServices(platform(), {}, &core_), EFI_SUCCESS);
   }
 
   EFI_STATUS LoadFromMemory(const Bytes &image, EFI_HANDLE *handle) {
     return bs()->LoadImage(FALSE, core_, nullptr, (VOID *)image.data(), image.size(), handle);
   }
   Bytes App(const char *entry) { return *fwbuild::BuildHostImage(entry, fwbuild::HostImageKind::Application); }
-  Bytes Signed(const Bytes &image) { return *fwbuild::SignImage(image, key_.privateKey); }
+  Bytes Signed(const Bytes &image) { return *fwbuild::SignImage(image, test::TestDbKey()); }
 
-  fwbuild::SigningKey key_;
   EFI_HANDLE core_ = nullptr;
 };
 
-TEST_F(HostImageLoaderTest, ImagesFromMemoryMustCarryTheUpdateKeySignature) {
-  fwbuild::SigningKey other = *fwbuild::GenerateSigningKey();
-  Bytes tampered = Signed(App("test-recording"));
-  tampered[0x200] ^= 0x01;
+// Where the signed test image keeps its certificate table (directory entry 4).
+constexpr UINTN kCertDirectoryOffset = sizeof(EFI_IMAGE_DOS_HEADER) + 4 + sizeof(EFI_IMAGE_FILE_HEADER) +
+                                       offsetof(EFI_IMAGE_OPTIONAL_HEADER64, DataDirectory) + 4 * 8;
+
+TEST_F(HostImageLoaderTest, SecureBootLoadsWhatDbSignedAndRefusesTheRest) {
+  const Bytes unsignedApp = App("test-recording");
+  const Bytes signedApp = Signed(unsignedApp);
+  const fwbuild::SigningKey other = *fwbuild::GenerateSigningKey("Other", fwbuild::SigningKeyType::EcP256);
+  host::PeImageLayout layout;
+  std::string why;
+  host::Sha256Digest digest;
+  ASSERT_EQ(host::ReadPeImageLayout(signedApp, &layout, &why), EFI_SUCCESS);
+  ASSERT_EQ(host::AuthenticodeSha256(signedApp, layout, &digest, &why), EFI_SUCCESS);
+  EFI_IMAGE_DATA_DIRECTORY table;
+  std::memcpy(&table, signedApp.data() + kCertDirectoryOffset, sizeof(table));
+  ASSERT_EQ(table.VirtualAddress, layout.certTableOffset);
+
+  Bytes flipped = signedApp;
+  flipped[0x200 + 0x100] ^= 0x01;  // a padding byte of the marker section: the entry still resolves
+  Bytes tablePastEnd = signedApp;
+  const EFI_IMAGE_DATA_DIRECTORY longer = {table.VirtualAddress, table.Size + 0x1000};
+  std::memcpy(tablePastEnd.data() + kCertDirectoryOffset, &longer, sizeof(longer));
+  Bytes entryPastTable = signedApp;
+  const UINT32 hugeEntry = 0xFFFFFFF0;
+  std::memcpy(entryPastTable.data() + table.VirtualAddress, &hugeEntry, sizeof(hugeEntry));
+
+  // The same signature in the other entry form UEFI defines: WIN_CERT_TYPE_EFI_GUID, PKCS#7 type.
+  WIN_CERTIFICATE pkcsEntry;
+  std::memcpy(&pkcsEntry, signedApp.data() + table.VirtualAddress, sizeof(pkcsEntry));
+  Bytes guidForm(signedApp.begin(), signedApp.begin() + table.VirtualAddress);
+  const WIN_CERTIFICATE_UEFI_GUID guidEntry = {
+      {(UINT32)(sizeof(WIN_CERTIFICATE_UEFI_GUID) + pkcsEntry.dwLength - sizeof(pkcsEntry)), WIN_CERT_REVISION_2_0,
+       WIN_CERT_TYPE_EFI_GUID},
+      EFI_CERT_TYPE_PKCS7_GUID};
+  fwbuild::AppendValue(guidForm, guidEntry);
+  const UINT8 *der = signedApp.data() + table.VirtualAddress + sizeof(pkcsEntry);
+  guidForm.insert(guidForm.end(), der, der + pkcsEntry.dwLength - sizeof(pkcsEntry));
+  fwbuild::PadTo(guidForm, 8);
+  const EFI_IMAGE_DATA_DIRECTORY guidTable = {table.VirtualAddress, (UINT32)(guidForm.size() - table.VirtualAddress)};
+  std::memcpy(guidForm.data() + kCertDirectoryOffset, &guidTable, sizeof(guidTable));
+
+  const Bytes db = test::SignatureListOf(EFI_CERT_X509_GUID, test::TestDbKey().certificate);
+  const Bytes hashList = test::SignatureListOf(EFI_CERT_SHA256_GUID, digest);
   struct Case {
     const char *what;
     Bytes image;
+    bool secureBoot;
+    Bytes db, dbx;
     EFI_STATUS expected;
+    const char *reason;
   } cases[] = {
-      {"signed", Signed(App("test-recording")), EFI_SUCCESS},
-      {"unsigned", App("test-recording"), EFI_SECURITY_VIOLATION},
-      {"other key", *fwbuild::SignImage(App("test-recording"), other.privateKey), EFI_SECURITY_VIOLATION},
-      {"tampered", tampered, EFI_SECURITY_VIOLATION},
-      {"not a PE", Text("garbage that is not an image"), EFI_LOAD_ERROR},
-      {"unregistered entry", Signed(App("no-such-entry")), EFI_UNSUPPORTED},
+      {"unsigned, Secure Boot off", unsignedApp, false, db, {}, EFI_SUCCESS, nullptr},
+      {"unsigned, Secure Boot on", unsignedApp, true, db, {}, EFI_SECURITY_VIOLATION, "it is not signed"},
+      {"signed by the db key", signedApp, true, db, {}, EFI_SUCCESS, nullptr},
+      {"signed by the db key, GUID entry", guidForm, true, db, {}, EFI_SUCCESS, nullptr},
+      {"signed by another key", *fwbuild::SignImage(unsignedApp, other), true, db, {}, EFI_SECURITY_VIOLATION,
+       "no certificate in db signed it"},
+      {"its hash in dbx", signedApp, true, db, hashList, EFI_ACCESS_DENIED, "its hash is in dbx"},
+      {"its signer in dbx", signedApp, true, db, db, EFI_ACCESS_DENIED, "signed by a certificate in dbx"},
+      {"a section byte flipped after signing", flipped, true, db, {}, EFI_SECURITY_VIOLATION, "changed after signing"},
+      {"certificate table past the file", tablePastEnd, true, db, {}, EFI_SECURITY_VIOLATION,
+       "runs past the end of the file"},
+      {"certificate entry past the table", entryPastTable, true, db, {}, EFI_SECURITY_VIOLATION,
+       "runs past the certificate table"},
+      {"unsigned, its hash in db", unsignedApp, true, test::SignatureListOf(EFI_CERT_SHA256_GUID, digest), {},
+       EFI_SUCCESS, nullptr},
+      {"not a PE", Text("garbage that is not an image"), true, db, {}, EFI_LOAD_ERROR, nullptr},
+      {"unregistered entry", Signed(App("no-such-entry")), true, db, {}, EFI_UNSUPPORTED, nullptr},
   };
   for (const Case &c : cases) {
+    test::TurnOnSecureBoot(platform(), c.db, c.dbx, c.secureBoot);
+    platform().StatusCodes().Clear();
+    // The loader keeps an exact-size copy: ASan reports any read past the image.
     EFI_HANDLE handle = &handle;
     EXPECT_EQ(LoadFromMemory(c.image, &handle), c.expected) << c.what;
     EXPECT_EQ(handle != nullptr, c.expected == EFI_SUCCESS) << c.what;
+    if (c.reason != nullptr) {
+      EXPECT_TRUE(platform().StatusCodes().Contains(c.reason)) << c.what;
+    }
     if (handle != nullptr) {
       EXPECT_EQ(bs()->UnloadImage(handle), EFI_SUCCESS);
     }

@@ -49,7 +49,9 @@ class BoardSession : public ::testing::Test {
     options.screenshotDir.clear();
     options.usbDirs = {(dir / "usb").string()};
     options.systemDiskDir = (dir / "disk0").string();
-    options.updateKeyPath = (dir / "update.pub").string();
+    // A signing key of the test's own, enrolled in db as a user enrolls one from a file.
+    options.updateKeyPath = (dir / "db.crt").string();
+    options.enrollDbPath = options.updateKeyPath;
     std::string error;
     ASSERT_TRUE(board::EnsureUpdateKeyPair(options.updateKeyPath, &error)) << error;
     key = *board::ReadUpdateKeyPair(options.updateKeyPath);

@@ -45,8 +45,10 @@ TEST_F(BoardSession, AnUnsignedLoaderIsRefusedAndTheNextOptionBoots) {
             EFI_SUCCESS);
   WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath}, {2, u"VEXO Backup", u"\\EFI\\BOOT\\BOOTX64.EFI"}},
                    {0, 2});
-  SessionResult r = Run("+60s quit\n");
+  // The refusal is shown until the user answers it; then the boot goes on.
+  SessionResult r = Run("+30s expect-text \"Secure Boot Violation\"\n+100ms key Enter\n+60s quit\n");
   ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   EXPECT_FALSE(Shows(r, "Booting VEXO OS")) << r.consoleText;
   EXPECT_TRUE(Shows(r, "Booting VEXO Backup")) << r.consoleText;
 }

@@ -25,12 +25,7 @@ class BoardFlashTest : public PlatformFixture {
     gRT = rt();
     std::vector<UINT8> image;
     ASSERT_TRUE(board::ReadBoardImage(VEXO_BOARD_FD, &image)) << VEXO_BOARD_FD;
-    std::vector<UINT8> key;
-    ASSERT_TRUE(board::ReadBoardImage(board::DefaultUpdateKeyPath(), &key));
-    host::HostImageOptions options;
-    options.updatePublicKey = std::move(key);
-    ASSERT_EQ(board::DispatchBoardImage(platform(), std::move(image), false, &dispatched_, std::move(options)),
-              EFI_SUCCESS);
+    ASSERT_EQ(board::DispatchBoardImage(platform(), std::move(image), false, &dispatched_), EFI_SUCCESS);
   }
   void TearDown() override {
     ResetDriverState();

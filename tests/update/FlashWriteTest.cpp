@@ -32,9 +32,9 @@ class FlashWriteTest : public UpdateWorld {
 
 TEST_F(FlashWriteTest, ADriverSignedWithAnotherKeyOrNotAtAllIsRefused) {
   fwbuild::UpdateImageSpec other = Spec();
-  other.signingKey = fwbuild::GenerateSigningKey()->privateKey;
+  other.signingKey = fwbuild::GenerateSigningKey("Another Vendor");
   fwbuild::UpdateImageSpec unsigned_ = Spec();
-  unsigned_.signingKey.clear();
+  unsigned_.signingKey.reset();
   for (const fwbuild::UpdateImageSpec &spec : {other, unsigned_}) {
     Bytes image = *fwbuild::BuildUpdateImage(spec);
     EXPECT_EQ(CheckFirmwareImage(image.data(), image.size()), EFI_SECURITY_VIOLATION);

@@ -40,7 +40,7 @@ class UpdateFromUsbTest : public UpdateWorld {
   // Starts the board's flash driver as the firmware core does at boot.
   void StartRunningFlashDriver() {
     Bytes image = *fwbuild::SignImage(*fwbuild::BuildHostImage("DemoFlashDriver", fwbuild::HostImageKind::BootServiceDriver),
-                                      key_.privateKey);
+                                      TestDbKey());
     EFI_HANDLE handle = nullptr;
     ASSERT_EQ(bs()->LoadImage(FALSE, gImageHandle, nullptr, image.data(), image.size(), &handle), EFI_SUCCESS);
     ASSERT_EQ(bs()->StartImage(handle, nullptr, nullptr), EFI_SUCCESS);
@@ -49,11 +49,14 @@ class UpdateFromUsbTest : public UpdateWorld {
 
 TEST_F(UpdateFromUsbTest, AFileMadeByTheToolIsReadCheckedAndWrittenAndRunsAfterTheReset) {
   const std::filesystem::path stick = NewFolder();
-  const std::filesystem::path keyFile = TempDir() / "update.key";
-  WriteHostFile(keyFile, key_.privateKey);
+  const std::filesystem::path keyFile = TempDir() / "update.key", certFile = TempDir() / "update.crt";
+  const std::string keyPem = fwbuild::PrivateKeyPem(TestDbKey());
+  const std::string certPem = fwbuild::CertificatePem(TestDbKey().certificate);
+  WriteHostFile(keyFile, Bytes(keyPem.begin(), keyPem.end()));
+  WriteHostFile(certFile, Bytes(certPem.begin(), certPem.end()));
   const std::string command = Tool() + " update-image -o " + (stick / "Q770V410.CAP").string() +
                               " --model 'KYX Q770-NOVA MARINE' --version 04 10 --date 11/02/2026 --sign-key " +
-                              keyFile.string() + " --lzma-guided --fv-image --capsule --steps 5";
+                              keyFile.string() + " --sign-cert " + certFile.string() + " --lzma-guided --fv-image --capsule --steps 5";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   host::MountedVolume disk, usb;

@@ -29,7 +29,7 @@ class UpdateImageTest : public UpdateWorld {
   }
   Bytes SignedDriver() { return *fwbuild::SignImage(*fwbuild::BuildHostImage("DemoFlashDriver",
                                                                             fwbuild::HostImageKind::BootServiceDriver),
-                                                    key_.privateKey); }
+                                                    TestDbKey()); }
   // A volume with one file of the given type and sections.
   static Bytes Volume(const EFI_GUID &name, EFI_FV_FILETYPE type, Bytes sections) {
     return *fwbuild::FvBuilder().AddFile({name, type, std::move(sections)}).Build();

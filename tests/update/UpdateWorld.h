@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PlatformFixture.h"
+#include "SecureBootWorld.h"
 #include "board/data/BoardGuids.h"
 #include "board/driver/DemoFlashDriver.h"
 #include "console/HostConsole.h"
@@ -37,7 +38,6 @@ class UpdateWorld : public PlatformFixture {
  protected:
   void SetUp() override {
     PlatformFixture::SetUp();
-    key_ = *fwbuild::GenerateSigningKey();
     StartWorld();
   }
   void TearDown() override {
@@ -50,9 +50,8 @@ class UpdateWorld : public PlatformFixture {
   // The driver's globals and the host services of a (new) platform.
   void StartWorld() {
     ResetDriverState();
-    host::HostImageOptions options;
-    options.updatePublicKey = key_.publicKey;
-    ASSERT_EQ(host::InstallHostImageServices(platform(), std::move(options), &gImageHandle), EFI_SUCCESS);
+    TrustTestDbKey(platform());
+    ASSERT_EQ(host::InstallHostImageServices(platform(), {}, &gImageHandle), EFI_SUCCESS);
     ASSERT_EQ(host::InstallSectionExtraction(platform()), EFI_SUCCESS);
     host::RegisterHostEntryPoint(board::kDemoFlashDriverEntryName, board::DemoFlashDriverEntry);
     gST = st();
@@ -126,7 +125,7 @@ class UpdateWorld : public PlatformFixture {
                                 const std::string &v2 = "10", const std::string &date = "11/02/2026") {
     fwbuild::UpdateImageSpec spec;
     spec.identity = {model, v1, v2, date};
-    spec.signingKey = key_.privateKey;
+    spec.signingKey = TestDbKey();
     return spec;
   }
 
@@ -139,7 +138,6 @@ class UpdateWorld : public PlatformFixture {
     return identity;
   }
 
-  fwbuild::SigningKey key_;
 
  private:
   std::vector<std::unique_ptr<host::FolderFileSystem>> volumes_;

@@ -43,8 +43,7 @@ struct LoadedHostImage {
 class HostImageLoader : public ImageServices {
  public:
   HostImageLoader(Platform &platform, HostImageOptions options) : platform_(platform) {
-    policy_ = options.policy ? std::move(options.policy)
-                             : std::make_unique<SignedImagePolicy>(std::move(options.updatePublicKey));
+    policy_ = options.policy ? std::move(options.policy) : std::make_unique<SecureBootPolicy>(platform);
   }
   ~HostImageLoader() override {
     if (platform_.GetImageServices() == this) platform_.SetImageServices(nullptr);
@@ -100,8 +99,11 @@ class HostImageLoader : public ImageServices {
     EFI_STATUS status = ParseHostImage(image->bytes, &info);
     if (EFI_ERROR(status)) return status;
     // Firmware-volume images are part of the firmware; everything else proves its origin.
-    if (!fromFirmwareVolume && policy_->Verify(image->bytes, devicePath) != EFI_SUCCESS) {
-      return EFI_SECURITY_VIOLATION;
+    // A refused image gets no handle: nothing of it stays loaded.
+    if (!fromFirmwareVolume) {
+      status = policy_->Verify(image->bytes, devicePath);
+      if (status == EFI_ACCESS_DENIED) return status;
+      if (status != EFI_SUCCESS) return EFI_SECURITY_VIOLATION;
     }
     image->entry = FindHostEntryPoint(info.entryName);
     if (image->entry == nullptr) return EFI_UNSUPPORTED;

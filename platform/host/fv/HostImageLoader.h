@@ -13,9 +13,7 @@
 namespace vexo::host {
 
 struct HostImageOptions {
-  // The board's update key (raw Ed25519 public key) for the default policy.
-  std::vector<UINT8> updatePublicKey;
-  // Replaces the default policy when set.
+  // Replaces the default policy (SecureBootPolicy over the platform's variables) when set.
   std::unique_ptr<ImageVerificationPolicy> policy;
 };
 

@@ -22,7 +22,7 @@ EFI_STATUS WriteLoaderImage(const std::string &Folder, const std::string &Relati
   std::optional<fwbuild::Bytes> image = fwbuild::BuildHostImage(Entry, fwbuild::HostImageKind::Application);
   if (!image) return EFI_INVALID_PARAMETER;
   if (Key != nullptr) {
-    image = fwbuild::SignImage(*image, Key->privateKey);
+    image = fwbuild::SignImage(*image, *Key);
     if (!image) return EFI_SECURITY_VIOLATION;
   }
   const std::filesystem::path target = std::filesystem::path(Folder) / RelativePath;

@@ -14,7 +14,7 @@
 namespace vexo::host {
 
 // Writes a host image naming Entry at Folder/RelativePath ('/' separated; folders are made),
-// signed with Key when one is given (unsigned images fail the platform's verification).
+// signed with Key when one is given (with Secure Boot on, unsigned images are refused).
 EFI_STATUS WriteLoaderImage(const std::string &Folder, const std::string &RelativePath, const char *Entry,
                             const fwbuild::SigningKey *Key);
 
