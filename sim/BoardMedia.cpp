@@ -2,16 +2,13 @@
 
 #include <filesystem>
 
+#include "StatusText.h"
+#include "engine/util/Utf16.h"
 #include "loader/BootMedia.h"
 #include "loader/OsLoaderImages.h"
 #include "storage/Storage.h"
 
 namespace vexo::sim {
-namespace {
-
-std::string StatusText(EFI_STATUS status) { return "status " + std::to_string(status); }
-
-}  // namespace
 
 EFI_STATUS PrepareSystemDisk(const std::string &folder, const fwbuild::SigningKey &key) {
   for (const char *path : {kSystemLoaderPath, kRemovableLoaderPath}) {
@@ -30,7 +27,13 @@ BoardMedia AttachBoardMedia(host::Platform &platform, const SimOptions &options,
     host::MountedVolume volume;
     EFI_STATUS status =
         host::MountHostFolder(platform, options.usbDirs[i], host::DevicePathKind::Usb, (UINT16)i, &volume);
-    if (EFI_ERROR(status)) log("USB folder " + options.usbDirs[i] + " not mounted: " + StatusText(status));
+    if (EFI_ERROR(status)) {
+      log("USB folder " + options.usbDirs[i] + " not mounted: " + StatusText(status));
+      continue;
+    }
+    const std::string label = std::filesystem::path(options.usbDirs[i]).lexically_normal().filename().string();
+    media.removable.push_back({volume.partition, options.usbDirs[i],
+                               Utf8ToUtf16("USB " + std::to_string(i + 1) + " (" + label + ")")});
   }
   for (size_t i = 0; i < options.disks.size(); ++i) {
     host::DiskImageOptions disk;

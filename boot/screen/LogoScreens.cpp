@@ -179,4 +179,19 @@ VOID DrawUhdScreenLogo() {
   FreeAndClear(&file);
 }
 
+VOID RedrawBootScreen() {
+  if (gST == nullptr || gST->ConOut == nullptr) return;
+  const PostState state = CurrentPostState();
+  if (state != PostState::Logo && state != PostState::HotKeyWait && state != PostState::TextScreen) return;
+  if (gPostManager.QuietBoot && gTextScreen.GraphicsOutput != nullptr) {
+    if (gPostConsole.ConsoleControl != nullptr) {
+      gPostConsole.ConsoleControl->SetMode(gPostConsole.ConsoleControl, EfiConsoleControlScreenGraphics);
+    }
+    DrawQuietBootLogo();
+    DrawUhdScreenLogo();
+    return;
+  }
+  DrawPostLogo();
+}
+
 }  // namespace vexo

@@ -43,6 +43,7 @@ class BoardSession : public ::testing::Test {
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir.clear();
     options.usbDirs = {(dir / "usb").string()};
+    std::filesystem::create_directories(dir / "usb");
     options.systemDiskDir = (dir / "disk0").string();
     options.updateKeyPath = (dir / "update.pub").string();
     std::string error;

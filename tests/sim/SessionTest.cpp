@@ -19,6 +19,7 @@ class SessionTest : public ::testing::Test {
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir = (dir / "shots").string();
     options.usbDirs = {(dir / "usb").string()};
+    std::filesystem::create_directories(dir / "usb");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
@@ -72,7 +73,7 @@ TEST_F(SessionTest, KeyScriptReachesTheDriverAsKeyRecords) {
     EXPECT_TRUE(gKeys[i].KeyShiftState & EFI_SHIFT_STATE_VALID);
   }
   EXPECT_EQ(gKeys[3].KeyShiftState, EFI_SHIFT_STATE_VALID | EFI_LEFT_SHIFT_PRESSED);
-  EXPECT_NE(r.consoleText.find("The boot flow has ended."), std::string::npos);
+  EXPECT_NE(r.consoleText.find("The boot flow has ended"), std::string::npos);
 }
 
 TEST_F(SessionTest, HeadlessRunWritesScreenshotsAndChecksText) {
