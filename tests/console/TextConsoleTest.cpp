@@ -110,3 +110,31 @@ TEST(TextConsoleTest, GraphicsModeKeepsTextInTheShadowUntilTextModeReturns) {
 
 }  // namespace
 }  // namespace vexo::host
+
+namespace vexo::host {
+namespace {
+
+// A picture drawn over the cursor (a logo, a restored screen) stays as drawn when the cursor
+// moves away: no stray cursor is left on it, and on plain text the cell comes back whole.
+TEST(TextConsoleTest, TheCursorLeavesNoTraceWhenItMoves) {
+  GraphicsOutputDevice display;
+  TextConsole text(display);
+  auto *out = text.Protocol();
+  ASSERT_EQ(out->EnableCursor(out, TRUE), EFI_SUCCESS);
+  ASSERT_EQ(out->SetCursorPosition(out, 0, 0), EFI_SUCCESS);
+  FrameBuffer &fb = display.Screen();
+  const UINT32 x = text.CellX(0), y = text.CellY(0) + kCellHeight - 1;
+  EXPECT_TRUE(Is(fb.At(x, y), kTextPalette[EFI_LIGHTGRAY]));  // the cursor's line
+
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL picture{0x40, 0x20, 0x10, 0};
+  for (UINT32 py = text.CellY(0); py < text.CellY(0) + kCellHeight; ++py)
+    for (UINT32 px = x; px < x + kCellWidth; ++px) fb.At(px, py) = picture;
+  ASSERT_EQ(out->SetCursorPosition(out, 5, 5), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(x, y), picture));
+
+  ASSERT_EQ(out->SetCursorPosition(out, 6, 5), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(text.CellX(5), text.CellY(5) + kCellHeight - 1), EFI_GRAPHICS_OUTPUT_BLT_PIXEL{}));
+}
+
+}  // namespace
+}  // namespace vexo::host

@@ -26,7 +26,7 @@ extern "C" void OnTerminatingSignal(int signal) {
 
 bool SerialTerminal::IsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
-SerialTerminal::SerialTerminal(std::FILE *in, std::FILE *out) : inFd_(fileno(in)) {
+SerialTerminal::SerialTerminal(std::FILE *in, std::FILE *out) : inFd_(fileno(in)), out_(out) {
   std::setvbuf(out, nullptr, _IONBF, 0);  // the mirror reaches the terminal as it is written
   if (isatty(inFd_) == 1 && gRawFd < 0 && tcgetattr(inFd_, &gSavedTermios) == 0) {
     struct termios raw = gSavedTermios;
@@ -48,6 +48,8 @@ SerialTerminal::SerialTerminal(std::FILE *in, std::FILE *out) : inFd_(fileno(in)
 }
 
 SerialTerminal::~SerialTerminal() {
+  // The terminal's own colours and cursor back, and what follows on a line of its own.
+  std::fputs("\x1b[0m\x1b[?25h\r\n", out_);
   const int flags = fcntl(inFd_, F_GETFL);
   if (flags >= 0) fcntl(inFd_, F_SETFL, flags & ~O_NONBLOCK);
   if (raw_) {
@@ -85,8 +87,14 @@ void SerialTerminal::Poll() {
     if (powerOff_) powerOff_();
     return;
   }
-  const std::vector<ParsedKey> keys = bytes.empty() ? decoder_.Idle() : decoder_.Feed(bytes);
-  for (const ParsedKey &key : keys) keyboard_->Press(key.scanCode, key.unicodeChar, key.shiftState);
+  for (const ParsedKey &key : bytes.empty() ? decoder_.Idle() : decoder_.Feed(bytes)) typed_.push_back(key);
+  // One key at a time, when the last one was taken: readers that drop type-ahead lose none of
+  // a pasted or quickly typed text.
+  if (!typed_.empty() && keyboard_->Pending() == 0) {
+    const ParsedKey key = typed_.front();
+    typed_.pop_front();
+    keyboard_->Press(key.scanCode, key.unicodeChar, key.shiftState);
+  }
 }
 
 }  // namespace vexo::host

@@ -6,6 +6,7 @@
 #include <uefi/Uefi.h>
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 
 #include "console/KeyboardInput.h"
@@ -36,10 +37,12 @@ class SerialTerminal {
   void Poll();
 
   int inFd_ = -1;
+  std::FILE *out_;
   bool raw_ = false;
   KeyboardInput *keyboard_ = nullptr;
   std::function<void()> powerOff_;
   Vt100Decoder decoder_;
+  std::deque<ParsedKey> typed_;  // decoded, not yet handed to the keyboard
 };
 
 }  // namespace vexo::host

@@ -38,12 +38,14 @@ LoaderStart RecordStart(const char *entry, EFI_LOADED_IMAGE_PROTOCOL *loaded) {
   return start;
 }
 
-// The load options read as UTF-16 text, up to a terminator or their end.
+// The load options read as UTF-16 text, up to a terminator or their end; empty when they are
+// not printable text (a boot manager's binary tag, say).
 std::u16string OptionsText(const std::vector<UINT8> &options) {
   std::u16string text;
   for (UINTN i = 0; i + 1 < options.size(); i += 2) {
     const char16_t c = (char16_t)(options[i] | (options[i + 1] << 8));
     if (c == 0) break;
+    if (c < 0x20 || c > 0x7E) return {};
     text.push_back(c);
   }
   return text;
