@@ -59,6 +59,12 @@ TEST_F(UserSession, EachBadInputExitsWithANamedStatusAndLeavesTheStore) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
 }
 
+// The board's README: "Timeout" is a u16 of seconds, 5 by default; the first boot stores it.
+TEST_F(UserSession, TheStoredTimeoutIsTheOneTheReadmeGives) {
+  ASSERT_EQ(Run("+60s quit\n").exitCode, 0);
+  EXPECT_EQ(ReadVariable(u"Timeout"), (std::vector<UINT8>{5, 0}));
+}
+
 TEST_F(UserSession, ASecondSessionOnTheSameStateIsRefused) {
   StateLock held;
   std::string why;
