@@ -8,6 +8,7 @@
 #include <engine/util/Utf16.h>
 
 #include "StatusText.h"
+#include "Clock.h"
 #include "VariableStore.h"
 #include "console/PngWriter.h"
 #include "console/SerialTerminal.h"
@@ -231,6 +232,9 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     host::PlatformOptions po;
     po.time = time;
     po.variableStorePath = options_.nvramPath;
+    // In virtual time the RTC's reference runs on from where the last boot left it (the first
+    // boot starts at the fixed date); its offset, set by SetTime, comes from the CMOS store.
+    if (time == host::TimeMode::Virtual && rtcReference_) po.rtcStart = *rtcReference_;
     host::Platform platform(po);
     host::ConsoleOptions co;
     co.serialMirror = options_.serialConsole ? stdout : nullptr;
@@ -248,6 +252,7 @@ SessionResult Simulator::Run(const std::string *scriptText) {
       }
     }
     NoteBoot(platform);
+    rtcReference_ = platform.GetClock().ReferenceNow();
     if (serial_ != nullptr) serial_->Detach();
     textBefore_ += console.Text().Transcript();
     result_.finalScreen = console.Text().ScreenLines();

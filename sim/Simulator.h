@@ -92,6 +92,7 @@ class Simulator {
   bool quietWarnings_ = false;
   StateLock lock_;
   host::SerialTerminal *serial_ = nullptr;
+  std::optional<EFI_TIME> rtcReference_;  // where the next boot's RTC reference starts
 };
 
 // The in-process test helper: a whole scripted session (headless, virtual time) with the
