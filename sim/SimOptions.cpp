@@ -20,25 +20,28 @@ constexpr SimFlag kSimFlags[] = {
      [](SimOptions &o, const char *v) { o.boardPath = v; }},
     {"nvram", "FILE", "the variable store, kept across reboots (default state/nvram.bin)",
      [](SimOptions &o, const char *v) { o.nvramPath = v; }},
-    {"headless", nullptr, "no window: screenshots and a key script, or the terminal with --serial",
+    {"headless", nullptr, "no window: a key script and screenshots; without a script this terminal\n"
+     "                          is the board's serial console",
      [](SimOptions &o, const char *) { o.headless = true; }},
     {"script", "FILE", "play a key script (syntax below); headless, the session ends with it",
      [](SimOptions &o, const char *v) { o.scriptPath = v; }},
     {"screenshot-dir", "DIR", "where screenshot lines write NAME.png (default state/screenshots)",
      [](SimOptions &o, const char *v) { o.screenshotDir = v; }},
-    {"usb", "DIR", "a host folder as a USB stick (repeatable; default state/usb); EFI/BOOT/BOOTX64.EFI boots",
+    {"usb", "DIR", "a host folder as a USB stick (repeatable; default state/usb); with EFI/BOOT/BOOTX64.EFI\n"
+     "                          on it the boot menu lists it",
      [](SimOptions &o, const char *v) { o.usbDirs.emplace_back(v); }},
-    {"disk", "IMG", "a raw or GPT disk image on the next SATA port (repeatable)",
+    {"disk", "IMG", "a GPT disk image on the next SATA port (repeatable)",
      [](SimOptions &o, const char *v) { o.disks.emplace_back(v); }},
-    {"system-disk", "DIR", "the host folder of the system disk when no --disk is given (default state/disk0)",
+    {"system-disk", "DIR", "the system disk's host folder when no --disk is given (default state/disk0)",
      [](SimOptions &o, const char *v) { o.systemDiskDir = v; }},
     {"update-key", "FILE.pub", "the board's update public key (default: the key pair the build made)",
      [](SimOptions &o, const char *v) { o.updateKeyPath = v; }},
-    {"real-time", nullptr, "the clock runs in real time (the default with a window)",
+    {"real-time", nullptr, "the clock runs in real time (the default with a window or a serial console)",
      [](SimOptions &o, const char *) { o.time = host::TimeMode::Real; }},
     {"virtual-time", nullptr, "time moves only while the board waits (the default headless)",
      [](SimOptions &o, const char *) { o.time = host::TimeMode::Virtual; }},
-    {"serial", nullptr, "a serial console on this terminal: the text screen in VT100, keys typed here",
+    {"serial", nullptr, "a serial console on this terminal: the text screen in VT100, keys typed here\n"
+     "                          (raw mode; Ctrl+] powers the board off)",
      [](SimOptions &o, const char *) { o.serialConsole = true; }},
     {"csm", nullptr, "the CSM with the demo board's legacy devices",
      [](SimOptions &o, const char *) { o.csm = true; }},
@@ -59,8 +62,10 @@ constexpr const char *kUsageTail =
     "\n"
     "Hot keys at the boot screen: DEL or F2 setup, F8 the boot menu.\n"
     "The demo board: its data disk is locked with DATA (master MASTER); no setup password.\n"
-    "State lives under state/ in the working directory: nvram.bin (variables and the RTC),\n"
-    "nvram.bin.cmos (CMOS), nvram.bin.lock, disk0/ (the system disk), usb/, screenshots/.\n";
+    "State lives under state/ in the working directory: nvram.bin (the variables), nvram.bin.cmos\n"
+    "(CMOS and the RTC), nvram.bin.lock (held while a vexo-sim runs on it), disk0/ (the system disk),\n"
+    "usb/, screenshots/. Virtual time starts at 2026-01-01 00:00 UTC; real time at the host's clock.\n"
+    "Exit status: 0 done, 1 an expect-text failed, 2 bad input or a board that cannot boot, 3 reset loop.\n";
 
 }  // namespace
 
@@ -77,6 +82,12 @@ const std::string &SimUsage() {
     return text + kUsageTail;
   }();
   return usage;
+}
+
+std::vector<std::string> SimFlagNames() {
+  std::vector<std::string> names;
+  for (const SimFlag &flag : kSimFlags) names.push_back(std::string("--") + flag.name);
+  return names;
 }
 
 bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error) {

@@ -44,5 +44,7 @@ struct SimOptions {
 bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error);
 // What each flag does, the script syntax, the hot keys, the demo passwords and where state lives.
 const std::string &SimUsage();
+// "--board", "--nvram", ...: every flag of the table.
+std::vector<std::string> SimFlagNames();
 
 }  // namespace vexo::sim
