@@ -99,7 +99,14 @@ void TextConsole::ShowCursor() {
   FrameBuffer &fb = display_.Screen();
   cursorX_ = CellX(mode_.CursorColumn);
   cursorY_ = CellY(mode_.CursorRow);
-  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL ink = kTextPalette[mode_.Attribute & 0x0F];
+  // The ink of the cell under the cursor, so it shows on that cell's background.
+  const size_t cell = (size_t)mode_.CursorRow * columns_ + (size_t)mode_.CursorColumn;
+  const UINT8 attribute = cell < cells_.size() ? cells_[cell].attribute : (UINT8)mode_.Attribute;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL ink = kTextPalette[attribute & 0x0F];
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL paper = kTextPalette[(attribute >> 4) & 0x07];
+  if (ink.Blue == paper.Blue && ink.Green == paper.Green && ink.Red == paper.Red) {
+    ink = {(UINT8)~paper.Blue, (UINT8)~paper.Green, (UINT8)~paper.Red, 0};
+  }
   size_t i = 0;
   for (UINT32 y = cursorY_ + kCellHeight - kCursorRows; y < cursorY_ + kCellHeight; ++y) {
     for (UINT32 x = cursorX_; x < cursorX_ + kCellWidth; ++x, ++i) {
