@@ -76,9 +76,15 @@ void ShowStandInScreen(EFI_SYSTEM_TABLE *st, const std::u16string &title, const 
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_LIGHTGRAY, EFI_BLACK));
   ++row;
   for (const std::u16string &line : lines) {
-    for (const std::u16string &piece : BreakLine(line, width)) {
+    // "Label: value": a value that goes on continues under itself, after the label.
+    const size_t colon = line.find(u": ");
+    const size_t indent = colon != std::u16string::npos && colon + 2 < width / 2 ? colon + 2 : 0;
+    const std::u16string label = line.substr(0, indent);
+    bool first = true;
+    for (const std::u16string &piece : BreakLine(line.substr(indent), width - indent)) {
       if (row + 1 >= rows) return;
-      WriteAt(out, row++, piece);
+      WriteAt(out, row++, (first ? label : std::u16string(indent, u' ')) + piece);
+      first = false;
     }
   }
 }

@@ -11,7 +11,8 @@
 namespace vexo::host {
 
 // Switches the console to text, clears the whole display and writes Title and the lines below
-// it; a line wider than the screen continues on the next row, broken after a '/' or ','.
+// it; a line wider than the screen continues on the next row (under its value, after a
+// "Label: "), broken after a '/' or ','.
 void ShowStandInScreen(EFI_SYSTEM_TABLE *st, const std::u16string &title, const std::vector<std::u16string> &lines);
 
 // Waits until the session ends the boot: in real time a key, in virtual time nothing the
