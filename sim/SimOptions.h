@@ -32,9 +32,6 @@ struct SimOptions {
   // A serial console on the terminal: the text screen mirrored in VT100 and keys typed there.
   bool serialConsole = false;
   bool csm = false;                           // the CSM stand-in with the demo board's legacy devices
-  // An unscripted headless session powers off after this much platform time (it has no one
-  // to end it otherwise).
-  UINT64 headlessLimitMicros = 600'000'000;
   int maxBoots = 16;                          // a reset loop beyond this ends the session
 
   std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first

@@ -291,9 +291,6 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
   if (script_) {
     status = script_->Arm(bs, console);
     if (EFI_ERROR(status)) Warn("script timer failed: " + StatusText(status));
-  } else if (options_.headless && serial_ == nullptr) {
-    status = StartSessionLimit(bs);
-    if (EFI_ERROR(status)) Warn("session limit timer failed: " + StatusText(status));
   }
 
   // The boot manager's part: consoles in a real board's order, then a short POST.
@@ -453,19 +450,6 @@ void Simulator::LoadUpdateKey() {
   updateKey_ = board::ReadUpdateKeyPair(updateKeyPath_);
 }
 #endif
-
-EFI_STATUS Simulator::StartSessionLimit(EFI_BOOT_SERVICES *bs) {
-  EFI_EVENT limit = nullptr;
-  EFI_STATUS status = bs->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnSessionLimit, this, &limit);
-  if (EFI_ERROR(status)) return status;
-  return bs->SetTimer(limit, TimerRelative, options_.headlessLimitMicros * 10);
-}
-
-VOID EFIAPI Simulator::OnSessionLimit(EFI_EVENT, VOID *Context) {
-  auto *self = static_cast<Simulator *>(Context);
-  self->Warn("headless session limit reached: power off");
-  self->PowerOff();
-}
 
 void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason, const char16_t *hint) {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *out = st->ConOut;

@@ -61,8 +61,6 @@ class Simulator {
   bool WaitForKey(EFI_SYSTEM_TABLE *st);
   void WaitForEscape(EFI_SYSTEM_TABLE *st);
   EFI_STATUS StartFramePump(EFI_BOOT_SERVICES *bs);
-  EFI_STATUS StartSessionLimit(EFI_BOOT_SERVICES *bs);
-  static VOID EFIAPI OnSessionLimit(EFI_EVENT Event, VOID *Context);
   void LoadUpdateKey();  // once per session
   // The CSM stand-in, the demo board's legacy devices and, on their first boot, their options.
   void InstallLegacySide(host::Platform &platform);
