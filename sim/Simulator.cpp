@@ -214,6 +214,10 @@ SessionResult Simulator::Run(const std::string *scriptText) {
   }
   std::unique_ptr<host::SerialTerminal> serial;
   if (options_.serialConsole) {
+    if (!quietWarnings_) {
+      std::fprintf(stderr, "vexo-sim: this terminal is the board's serial console (DEL or F2: setup, F8: boot menu, "
+                           "Ctrl+]: power off)\n");
+    }
     serial = std::make_unique<host::SerialTerminal>(stdin, stdout);
     serial_ = serial.get();
   }
