@@ -23,7 +23,8 @@ constexpr SimFlag kSimFlags[] = {
     {"headless", nullptr, "no window: a key script and screenshots; without a script this terminal\n"
      "                          is the board's serial console",
      [](SimOptions &o, const char *) { o.headless = true; }},
-    {"script", "FILE", "play a key script (syntax below); headless, the session ends with it",
+    {"script", "FILE", "play a key script (syntax below); headless, the session ends once the board\n"
+     "                          has booted after it, or a minute after it",
      [](SimOptions &o, const char *v) { o.scriptPath = v; }},
     {"screenshot-dir", "DIR", "where screenshot lines write NAME.png (default state/screenshots)",
      [](SimOptions &o, const char *v) { o.screenshotDir = v; }},

@@ -193,7 +193,12 @@ SessionResult Simulator::Run(const std::string *scriptText) {
       return result_;
     }
     ScriptHooks hooks{[this](const std::string &n) { TakeScreenshot(n); },
-                      [this](const std::string &t, int line) { CheckText(t, line); }, [this] { PowerOff(); }};
+                      [this](const std::string &t, int line) { CheckText(t, line); }, [this] { PowerOff(); },
+                      [this] {
+                        const host::LoaderOutcome *outcome =
+                            platform_ != nullptr ? host::FindLoaderOutcome(*platform_) : nullptr;
+                        return outcome != nullptr && outcome->Boot() != nullptr;
+                      }};
     // A window stays open after the script; headless the session ends with it.
     script_ = std::make_unique<ScriptRunner>(std::move(events), std::move(hooks), options_.headless);
   }

@@ -90,10 +90,11 @@ TEST_F(UserSession, TheStoreRecoveredFromItsPreviousGenerationIsSaid) {
 // and the prompt back, then the system disk boots on the stand-in's screen.
 TEST_F(UserSession, AfterTheDrivePasswordTheBootScreenComesBackAndTheBootIsNamed) {
   options.secureDrives.reset();  // the demo board's drives, the data disk locked with "DATA"
-  SessionResult r = Run("wait\ntype \"DATA\"\nkey Enter\n+2s screenshot logo\n+30s screenshot booted\n");
+  // The session runs on after the script until the board has booted.
+  SessionResult r = Run("wait\ntype \"DATA\"\nkey Enter\n+2s screenshot logo\n");
   SKIP_WITHOUT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r);
-  ASSERT_EQ(r.screenshots.size(), 2u);
+  ASSERT_EQ(r.screenshots.size(), 1u);
   // The logo's navy ground fills the middle of the screen.
   const Screenshot &logo = r.screenshots[0];
   const EFI_GRAPHICS_OUTPUT_BLT_PIXEL centre = logo.pixels[(logo.height / 3) * logo.width + logo.width / 4];
