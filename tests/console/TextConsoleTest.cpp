@@ -136,5 +136,24 @@ TEST(TextConsoleTest, TheCursorLeavesNoTraceWhenItMoves) {
   EXPECT_TRUE(Is(fb.At(text.CellX(5), text.CellY(5) + kCellHeight - 1), EFI_GRAPHICS_OUTPUT_BLT_PIXEL{}));
 }
 
+// ClearScreen clears the whole display, as a firmware text console does: a logo drawn before
+// does not frame the text. In graphics mode the screen is left to whoever draws it.
+TEST(TextConsoleTest, ClearScreenClearsAroundTheTextAreaOnlyInTextMode) {
+  GraphicsOutputDevice display;
+  TextConsole text(display);
+  auto *out = text.Protocol();
+  FrameBuffer &fb = display.Screen();
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL logo{0x80, 0x30, 0x10, 0};
+  fb.At(2, 2) = logo;
+  text.SetDrawing(false);
+  ASSERT_EQ(out->ClearScreen(out), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(2, 2), logo));
+  text.SetDrawing(true);
+  ASSERT_EQ(out->SetAttribute(out, EFI_TEXT_ATTR(EFI_WHITE, EFI_BLUE)), EFI_SUCCESS);
+  ASSERT_EQ(out->ClearScreen(out), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(2, 2), kTextPalette[EFI_BLUE]));
+  EXPECT_TRUE(Is(fb.At(fb.Width() - 1, fb.Height() - 1), kTextPalette[EFI_BLUE]));
+}
+
 }  // namespace
 }  // namespace vexo::host

@@ -163,6 +163,25 @@ void TextConsole::DrawCell(UINTN column, UINTN row) {
   fb.Touch();
 }
 
+// The screen around the text area takes the background too, as a firmware text console clears
+// the whole display: a picture drawn before (the logo) does not frame the text.
+void TextConsole::ClearMargins() {
+  FrameBuffer &fb = display_.Screen();
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL paper = kTextPalette[(mode_.Attribute >> 4) & 0x07];
+  const UINT32 right = CellX(columns_), bottom = CellY(rows_);
+  for (UINT32 y = 0; y < fb.Height(); ++y) {
+    const bool textRow = y >= originY_ && y < bottom;
+    for (UINT32 x = 0; x < fb.Width(); ++x) {
+      if (textRow && x >= originX_ && x < right) {
+        x = right - 1;
+        continue;
+      }
+      fb.At(x, y) = paper;
+    }
+  }
+  fb.Touch();
+}
+
 void TextConsole::FillCells(UINTN column, UINTN row, UINTN count, UINT8 attribute) {
   for (UINTN i = 0; i < count && column + i < columns_; ++i) {
     cells_[row * columns_ + column + i] = Cell{u' ', attribute};
@@ -281,6 +300,7 @@ EFI_STATUS TextConsole::SetAttribute(UINTN attribute) {
 EFI_STATUS TextConsole::ClearScreen() {
   HideCursor();
   for (UINTN r = 0; r < rows_; ++r) FillCells(0, r, columns_, static_cast<UINT8>(mode_.Attribute));
+  if (drawing_) ClearMargins();
   mode_.CursorColumn = 0;
   mode_.CursorRow = 0;
   Mirror("\x1b[2J\x1b[H");

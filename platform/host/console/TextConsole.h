@@ -89,6 +89,7 @@ class TextConsole {
   void ScrollUp();
   void DrawCell(UINTN column, UINTN row);
   void FillCells(UINTN column, UINTN row, UINTN count, UINT8 attribute);
+  void ClearMargins();
   void Repaint();
   void ShowCursor();
   void HideCursor();
