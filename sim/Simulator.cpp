@@ -151,8 +151,8 @@ SessionResult Simulator::Run(const std::string *scriptText) {
   } else if (!options_.scriptPath.empty()) {
     std::ifstream in(options_.scriptPath);
     if (!in) {
-      result_.failures.push_back("cannot read script " + options_.scriptPath);
-      result_.exitCode = 2;
+      result_.failures.push_back("cannot read script " + options_.scriptPath + ": " + StatusText(EFI_NOT_FOUND));
+      result_.exitCode = kExitBadInput;
       return result_;
     }
     std::stringstream ss;
@@ -160,6 +160,31 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     script = ss.str();
   }
   const bool scripted = scriptText != nullptr || !options_.scriptPath.empty();
+  std::vector<ScriptEvent> events;
+  if (scripted) {
+    std::string error;
+    if (!ParseKeyScript(script, events, error)) {
+      result_.failures.push_back("script " + error + ": " + StatusText(EFI_INVALID_PARAMETER));
+      result_.exitCode = kExitBadInput;
+      return result_;
+    }
+  }
+
+  // Every input checked and the state locked before a window opens or the store is read.
+  if (options_.usbDirs.empty()) {
+    options_.usbDirs.push_back("state/usb");
+    std::error_code ec;
+    std::filesystem::create_directories(options_.usbDirs.back(), ec);
+  }
+  if (!CheckInputs()) return result_;
+  if (!options_.nvramPath.empty()) {
+    EnsureParent(options_.nvramPath);
+    std::string why;
+    if (!lock_.Acquire(options_.nvramPath, &why)) {
+      Fail(why + ": " + StatusText(EFI_ACCESS_DENIED));
+      return result_;
+    }
+  }
 
   if (!options_.headless) {
     std::string why;
@@ -185,13 +210,6 @@ SessionResult Simulator::Run(const std::string *scriptText) {
   const host::TimeMode time = options_.time.value_or(realTimeDefault ? host::TimeMode::Real : host::TimeMode::Virtual);
 
   if (scripted) {
-    std::vector<ScriptEvent> events;
-    std::string error;
-    if (!ParseKeyScript(script, events, error)) {
-      result_.failures.push_back("script " + error);
-      result_.exitCode = 2;
-      return result_;
-    }
     ScriptHooks hooks{[this](const std::string &n) { TakeScreenshot(n); },
                       [this](const std::string &t, int line) { CheckText(t, line); }, [this] { PowerOff(); },
                       [this] {
@@ -199,24 +217,11 @@ SessionResult Simulator::Run(const std::string *scriptText) {
                             platform_ != nullptr ? host::FindLoaderOutcome(*platform_) : nullptr;
                         return outcome != nullptr && outcome->Boot() != nullptr;
                       }};
-    // A window stays open after the script; headless the session ends with it.
+    // A window stays open after the script; headless the session ends once the board has
+    // booted after it.
     script_ = std::make_unique<ScriptRunner>(std::move(events), std::move(hooks), options_.headless);
   }
 
-  if (options_.usbDirs.empty()) {
-    options_.usbDirs.push_back("state/usb");
-    std::error_code ec;
-    std::filesystem::create_directories(options_.usbDirs.back(), ec);
-  }
-  if (!CheckInputs()) return result_;
-  if (!options_.nvramPath.empty()) {
-    EnsureParent(options_.nvramPath);
-    std::string why;
-    if (!lock_.Acquire(options_.nvramPath, &why)) {
-      Fail(why + ": " + StatusText(EFI_ACCESS_DENIED));
-      return result_;
-    }
-  }
   std::unique_ptr<host::SerialTerminal> serial;
   if (options_.serialConsole) {
     if (!quietWarnings_) {
