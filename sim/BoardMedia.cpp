@@ -2,18 +2,15 @@
 
 #include <filesystem>
 
+#include "StatusText.h"
 #include "board/devices/DemoDrives.h"
+#include "lib/Utf16.h"
 #include "loader/BootMedia.h"
 #include "loader/HostUsbDevice.h"
 #include "loader/OsLoaderImages.h"
 #include "storage/Storage.h"
 
 namespace vexo::sim {
-namespace {
-
-std::string StatusText(EFI_STATUS status) { return "status " + std::to_string(status); }
-
-}  // namespace
 
 EFI_STATUS PrepareSystemDisk(const std::string &folder, const fwbuild::SigningKey &key) {
   for (const char *path : {kSystemLoaderPath, kRemovableLoaderPath}) {
@@ -34,10 +31,15 @@ BoardMedia AttachBoardMedia(host::Platform &platform, const SimOptions &options,
         host::MountHostFolder(platform, options.usbDirs[i], host::DevicePathKind::Usb, (UINT16)i, &volume);
     if (EFI_ERROR(status)) {
       log("USB folder " + options.usbDirs[i] + " not mounted: " + StatusText(status));
-    } else if (EFI_ERROR(status = host::AttachUsbIdentity(platform, volume, {}))) {
+      continue;
+    }
+    if (EFI_ERROR(status = host::AttachUsbIdentity(platform, volume, {}))) {
       // Without it, boot options naming USB by class or serial never find the stick.
       log("USB folder " + options.usbDirs[i] + " has no USB identity: " + StatusText(status));
     }
+    const std::string label = std::filesystem::path(options.usbDirs[i]).lexically_normal().filename().string();
+    media.removable.push_back({volume.partition, options.usbDirs[i],
+                               Utf8ToUtf16("USB " + std::to_string(i + 1) + " (" + label + ")")});
   }
   for (size_t i = 0; i < options.disks.size(); ++i) {
     host::DiskImageOptions disk;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MediaBootOptions.h"
 #include "Platform.h"
 #include "SimOptions.h"
 #include "drivesec/DriveSecurity.h"
@@ -22,6 +23,7 @@ struct SecureDriveSet {
 
 struct BoardMedia {
   EFI_HANDLE systemPartition = nullptr;  // the file system the factory boot options name
+  std::vector<MediaVolume> removable;    // the USB sticks, in port order
 };
 
 inline constexpr const char *kSystemLoaderPath = "EFI/VEXO/LOADER.EFI";

@@ -60,17 +60,6 @@ EFI_STATUS InstallFactoryBootOptions(EFI_BOOT_SERVICES *bs, EFI_RUNTIME_SERVICES
     if (EFI_ERROR(status)) return status;
     order.push_back(kSystemDiskOption);
   }
-  {
-    // Any USB mass-storage device: its removable-media loader, under Secure Boot as the rest.
-    const USB_CLASS_DEVICE_PATH node{{MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, {}}, 0xFFFF, 0xFFFF, 0xFF, 0xFF, 0xFF};
-    const auto *body = reinterpret_cast<const UINT8 *>(&node) + sizeof(EFI_DEVICE_PATH_PROTOCOL);
-    const fwbuild::Bytes path = fwbuild::DevicePathBuilder()
-                                    .Node(MESSAGING_DEVICE_PATH, MSG_USB_CLASS_DP, {body, sizeof(node) - sizeof(node.Header)})
-                                    .Build();
-    EFI_STATUS status = host::WriteBootOption(rt, kUsbOption, LOAD_OPTION_ACTIVE, kUsbDescription, path);
-    if (EFI_ERROR(status)) return status;
-    order.push_back(kUsbOption);
-  }
   if (fvHandle != nullptr) {
     const fwbuild::Bytes path =
         PathWithNode(bs, fvHandle, fwbuild::DevicePathBuilder().FvFile(board::kShellFileGuid).Build());

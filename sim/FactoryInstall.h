@@ -10,11 +10,9 @@ namespace vexo::sim {
 
 inline constexpr UINT16 kSystemDiskOption = 0x0000;
 inline constexpr UINT16 kShellOption = 0x0001;
-inline constexpr UINT16 kUsbOption = 0x0002;
 inline constexpr UINT16 kFirstLegacyOption = 0x0003;  // the CSM's options, one per device type
 inline constexpr const char16_t *kSystemDiskDescription = u"VEXO OS";
 inline constexpr const char16_t *kShellDescription = u"UEFI Shell";
-inline constexpr const char16_t *kUsbDescription = u"UEFI USB Drive";
 
 // The firmware's language variables on every boot: "PlatformLangCodes" (the board's nine
 // languages) and, when the store has none, "PlatformLang" = "en-US".

@@ -182,6 +182,14 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptEvent> &events, s
       return false;
     }
   }
+  // Keys come one at a time, as from a keyboard: a key right behind another waits the typing
+  // interval (a reader that drops type-ahead would lose it otherwise).
+  for (size_t i = 1; i < events.size(); ++i) {
+    if (events[i].action == ScriptAction::Key && events[i].delayMicros == 0 &&
+        events[i - 1].action == ScriptAction::Key) {
+      events[i].delayMicros = kTypeIntervalMicros;
+    }
+  }
   return true;
 }
 

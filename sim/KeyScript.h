@@ -1,6 +1,7 @@
 // Key scripts: one event a line, each after a delay ("+500ms key F2", "type \"abc\"",
 // "mouse 512 384 click", "wheel -2", "screenshot boot", "expect-text \"Boot Menu\"", "quit").
-// '#' starts a comment. Typed text becomes one key per character, 100 ms apart.
+// '#' starts a comment. Typed text becomes one key per character, 100 ms apart, and a key
+// given without a delay right after another key waits those 100 ms too.
 #pragma once
 
 #include <uefi/Uefi.h>

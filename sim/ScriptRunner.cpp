@@ -33,7 +33,11 @@ VOID EFIAPI ScriptRunner::OnTimer(EFI_EVENT, VOID *Context) { static_cast<Script
 
 void ScriptRunner::RunDue() {
   if (Finished()) {
-    if (quitAtEnd_ && hooks_.quit) hooks_.quit();
+    if (!quitAtEnd_) return;
+    ranOnMicros_ += kSettleMicros;
+    const bool booted = !hooks_.booted || hooks_.booted();
+    if ((booted || ranOnMicros_ >= kRunOnMicros) && hooks_.quit) hooks_.quit();
+    ArmNext();
     return;
   }
   // The event whose delay has passed, then every following one without a delay of its own.

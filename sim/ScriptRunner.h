@@ -1,6 +1,7 @@
 // Plays a key script into the console in the platform's time: a one-shot timer per event, so
 // virtual time jumps straight from one event to the next. The position in the script survives
-// reboots; each boot re-arms it.
+// reboots; each boot re-arms it. When the session ends with the script, the board runs on
+// after it until it has booted (the boot the script led to is seen through) or for a minute.
 #pragma once
 
 #include <functional>
@@ -13,11 +14,14 @@
 namespace vexo::sim {
 
 inline constexpr UINT64 kSettleMicros = 500'000;
+// Headless, once the script is over the board runs on until it has booted, or for this long.
+inline constexpr UINT64 kRunOnMicros = 60'000'000;
 
 struct ScriptHooks {
   std::function<void(const std::string &name)> screenshot;
   std::function<void(const std::string &text, int line)> expectText;
-  std::function<void()> quit;  // also run shortly after the script's end when quitAtEnd is set
+  std::function<void()> quit;  // also run after the script's end when quitAtEnd is set
+  std::function<bool()> booted;  // whether the board has booted (the session can end)
 };
 
 class ScriptRunner {
@@ -40,6 +44,7 @@ class ScriptRunner {
   ScriptHooks hooks_;
   bool quitAtEnd_;
   size_t next_ = 0;
+  UINT64 ranOnMicros_ = 0;  // since the script's end
   EFI_BOOT_SERVICES *bs_ = nullptr;
   host::HostConsole *console_ = nullptr;
   EFI_EVENT timer_ = nullptr;

@@ -1,63 +1,139 @@
 #include "SimOptions.h"
 
-namespace vexo::sim {
+#include <getopt.h>
 
-const char *SimUsage() {
-  return "usage: vexo-sim [--board board.fd] [--nvram FILE] [--headless] [--script FILE]\n"
-         "                [--screenshot-dir DIR] [--usb DIR]... [--disk IMG]... [--system-disk DIR]\n"
-         "                [--update-key FILE.crt] [--enroll-db CERT] [--real-time|--virtual-time] [--serial]\n"
-         "                [--csm]\n";
+#include <string_view>
+
+namespace vexo::sim {
+namespace {
+
+// One row per flag: the command line, --help and the README are written from this table.
+struct SimFlag {
+  const char *name;
+  const char *value;  // the value's placeholder, or nullptr for a switch
+  const char *help;
+  void (*apply)(SimOptions &options, const char *value);
+};
+
+constexpr SimFlag kSimFlags[] = {
+    {"board", "FILE", "the board image to boot (default: the demo board the build made)",
+     [](SimOptions &o, const char *v) { o.boardPath = v; }},
+    {"nvram", "FILE", "the variable store, kept across reboots (default state/nvram.bin)",
+     [](SimOptions &o, const char *v) { o.nvramPath = v; }},
+    {"headless", nullptr, "no window: a key script and screenshots; without a script this terminal\n"
+     "                          is the board's serial console",
+     [](SimOptions &o, const char *) { o.headless = true; }},
+    {"script", "FILE", "play a key script (syntax below); headless, the session ends once the board\n"
+     "                          has booted after it, or a minute after it",
+     [](SimOptions &o, const char *v) { o.scriptPath = v; }},
+    {"screenshot-dir", "DIR", "where screenshot lines write NAME.png (default state/screenshots)",
+     [](SimOptions &o, const char *v) { o.screenshotDir = v; }},
+    {"usb", "DIR", "a host folder as a USB stick (repeatable; default state/usb); with EFI/BOOT/BOOTX64.EFI\n"
+     "                          on it the boot menu lists it",
+     [](SimOptions &o, const char *v) { o.usbDirs.emplace_back(v); }},
+    {"disk", "IMG", "a GPT disk image on the next SATA port (repeatable)",
+     [](SimOptions &o, const char *v) { o.disks.emplace_back(v); }},
+    {"system-disk", "DIR", "the system disk's host folder when no --disk is given (default state/disk0)",
+     [](SimOptions &o, const char *v) { o.systemDiskDir = v; }},
+    {"update-key", "FILE.crt", "the board's db signing certificate (default: the one the build made)",
+     [](SimOptions &o, const char *v) { o.updateKeyPath = v; }},
+    {"enroll-db", "CERT", "a certificate file (PEM or DER) added to Secure Boot's \"db\" at boot",
+     [](SimOptions &o, const char *v) { o.enrollDbPath = v; }},
+    {"real-time", nullptr, "the clock runs in real time (the default with a window or a serial console)",
+     [](SimOptions &o, const char *) { o.time = host::TimeMode::Real; }},
+    {"virtual-time", nullptr, "time moves only while the board waits (the default headless)",
+     [](SimOptions &o, const char *) { o.time = host::TimeMode::Virtual; }},
+    {"serial", nullptr, "a serial console on this terminal: the text screen in VT100, keys typed here\n"
+     "                          (raw mode; Ctrl+] powers the board off)",
+     [](SimOptions &o, const char *) { o.serialConsole = true; }},
+    {"csm", nullptr, "the CSM with the demo board's legacy devices",
+     [](SimOptions &o, const char *) { o.csm = true; }},
+    {"help", nullptr, "this text", nullptr},
+};
+
+constexpr int kHelpIndex = static_cast<int>(std::size(kSimFlags)) - 1;
+
+constexpr const char *kUsageTail =
+    "\n"
+    "Key scripts (--script): one event a line, each after an optional delay since the last one.\n"
+    "  +500ms key F2        a key: F1-F12, Esc, Enter, Up, Down, Left, Right, Home, End, PgUp,\n"
+    "                       PgDn, Ins, Del, Tab, Backspace, a character; Ctrl+, Alt+, Shift+\n"
+    "  +1s type \"DATA\"      one key per character, 100 ms apart\n"
+    "  mouse X Y [click|press|release|right-click]    wheel N\n"
+    "  screenshot NAME      expect-text \"...\"      wait      quit\n"
+    "  (+250us, +2s: other units; '#' starts a comment)\n"
+    "\n"
+    "Hot keys at the boot screen: DEL or F2 setup, F8 the boot menu.\n"
+    "The demo board: its data disk is locked with DATA (master MASTER); no setup password.\n"
+    "State lives under state/ in the working directory: nvram.bin (the variables), nvram.bin.cmos\n"
+    "(CMOS and the RTC), nvram.bin.lock (held while a vexo-sim runs on it), disk0/ (the system disk),\n"
+    "usb/, screenshots/. Virtual time starts at 2026-01-01 00:00 UTC; real time at the host's clock.\n"
+    "Exit status: 0 done, 1 an expect-text failed, 2 bad input or a board that cannot boot, 3 reset loop.\n";
+
+}  // namespace
+
+const std::string &SimUsage() {
+  static const std::string usage = [] {
+    std::string text = "usage: vexo-sim [options]\n\n";
+    for (const SimFlag &flag : kSimFlags) {
+      std::string left = std::string("  --") + flag.name;
+      if (flag.value != nullptr) left += std::string(" ") + flag.value;
+      if (left.size() < 26) left.resize(26, ' ');
+      else left += "\n" + std::string(26, ' ');
+      text += left + flag.help + "\n";
+    }
+    return text + kUsageTail;
+  }();
+  return usage;
+}
+
+std::vector<std::string> SimFlagNames() {
+  std::vector<std::string> names;
+  for (const SimFlag &flag : kSimFlags) names.push_back(std::string("--") + flag.name);
+  return names;
 }
 
 bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    auto value = [&](std::string &out) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--board") {
-      if (!value(options.boardPath)) return false;
-    } else if (a == "--nvram") {
-      if (!value(options.nvramPath)) return false;
-    } else if (a == "--script") {
-      if (!value(options.scriptPath)) return false;
-    } else if (a == "--screenshot-dir") {
-      if (!value(options.screenshotDir)) return false;
-    } else if (a == "--usb") {
-      if (!value(v)) return false;
-      options.usbDirs.push_back(v);
-    } else if (a == "--disk") {
-      if (!value(v)) return false;
-      options.disks.push_back(v);
-    } else if (a == "--system-disk") {
-      if (!value(options.systemDiskDir)) return false;
-    } else if (a == "--update-key") {
-      if (!value(options.updateKeyPath)) return false;
-    } else if (a == "--enroll-db") {
-      if (!value(options.enrollDbPath)) return false;
-    } else if (a == "--headless") {
-      options.headless = true;
-    } else if (a == "--real-time") {
-      options.time = host::TimeMode::Real;
-    } else if (a == "--virtual-time") {
-      options.time = host::TimeMode::Virtual;
-    } else if (a == "--serial") {
-      options.serialMirror = true;
-    } else if (a == "--csm") {
-      options.csm = true;
-    } else if (a == "--help" || a == "-h") {
+  std::vector<option> longOptions;
+  for (const SimFlag &flag : kSimFlags) {
+    longOptions.push_back({flag.name, flag.value != nullptr ? required_argument : no_argument, nullptr, 0});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+  std::vector<std::string> storage = {"vexo-sim"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  optind = 0;  // glibc: start a fresh scan
+  opterr = 0;  // our own messages
+  for (;;) {
+    int index = -1;
+    const int c = getopt_long(static_cast<int>(storage.size()), argv.data(), "+:h", longOptions.data(), &index);
+    if (c == -1) break;
+    const std::string word = optind >= 1 && optind - 1 < (int)storage.size() ? storage[optind - 1] : "";
+    if (c == 'h' || (c == 0 && index == kHelpIndex)) {
       error = "help";
       return false;
-    } else {
-      error = "unknown option " + a;
+    }
+    if (c == ':') {
+      error = word + " needs a value";
       return false;
     }
+    if (c == '?') {
+      error = "unknown option " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt) : word);
+      return false;
+    }
+    const SimFlag &flag = kSimFlags[index];
+    if (flag.value != nullptr && (optarg == nullptr || *optarg == '\0')) {
+      error = std::string("--") + flag.name + " needs a value";
+      return false;
+    }
+    flag.apply(options, optarg);
+  }
+  if (optind < static_cast<int>(storage.size())) {
+    error = "unexpected argument " + storage[optind];
+    return false;
   }
   return true;
 }

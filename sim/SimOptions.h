@@ -31,18 +31,19 @@ struct SimOptions {
   // The board's password-protected drives; unset: the demo board's (board::DemoBoardDrives()).
   std::optional<std::vector<host::SecureDriveOptions>> secureDrives;
   std::optional<host::TimeMode> time;         // unset: virtual when headless, real with a window
-  bool serialMirror = false;                  // copy the text console to the terminal
+  // A serial console on the terminal: the text screen mirrored in VT100 and keys typed there.
+  bool serialConsole = false;
   bool csm = false;                           // the CSM stand-in with the demo board's legacy devices
-  // An unscripted headless session powers off after this much platform time (it has no one
-  // to end it otherwise).
-  UINT64 headlessLimitMicros = 600'000'000;
   int maxBoots = 16;                          // a reset loop beyond this ends the session
 
   std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first
 };
 
-// Parses argv[1..]; false with a message in *error (or "help" for --help).
+// Parses argv[1..] with getopt_long; false with a message in *error (or "help" for --help).
 bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std::string &error);
-const char *SimUsage();
+// What each flag does, the script syntax, the hot keys, the demo passwords and where state lives.
+const std::string &SimUsage();
+// "--board", "--nvram", ...: every flag of the table.
+std::vector<std::string> SimFlagNames();
 
 }  // namespace vexo::sim

@@ -7,7 +7,12 @@
 
 #include <lib/Utf16.h>
 
+#include "StatusText.h"
+#include "Clock.h"
+#include "VariableStore.h"
 #include "console/PngWriter.h"
+#include "console/SerialTerminal.h"
+#include "loader/OsLoaderImages.h"
 #ifdef VEXO_SIM_BOARD
 #include "BoardMedia.h"
 #include "FactoryInstall.h"
@@ -16,9 +21,10 @@
 #include "board/driver/BoardImageDispatch.h"
 #include "board/driver/SecureBootVariables.h"
 #include "engine/core/DriverEntry.h"
-#include "loader/OsLoaderImages.h"
+#include "fv/FvParser.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "board/devices/DemoLegacyDevices.h"
+#include "platform/host/loader/StandInScreen.h"
 #endif
 
 namespace vexo::sim {
@@ -34,6 +40,18 @@ void EnsureParent(const std::string &path) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 }
 
+bool IsFolder(const std::string &path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+bool IsFile(const std::string &path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string Quoted(const std::u16string &text) { return "\"" + Utf16ToUtf8(text) + "\""; }
+
 }  // namespace
 
 Simulator::Simulator(SimOptions options) : options_(std::move(options)) {}
@@ -42,6 +60,83 @@ Simulator::~Simulator() = default;
 void Simulator::Log(const std::string &line) {
   result_.log.push_back(line);
   if (!options_.headless || std::getenv("VEXO_LOG") != nullptr) std::fprintf(stderr, "vexo-sim: %s\n", line.c_str());
+}
+
+void Simulator::Warn(const std::string &line) {
+  result_.warnings.push_back(line);
+  if (!quietWarnings_) std::fprintf(stderr, "vexo-sim: %s\n", line.c_str());
+}
+
+void Simulator::Fail(const std::string &line) {
+  result_.failures.push_back(line);
+  result_.exitCode = kExitBadInput;
+  cannotBoot_ = true;
+}
+
+// Everything the session needs from outside, checked before the store is opened, so that a
+// bad input ends the run with the store as it was.
+bool Simulator::CheckInputs() {
+  if (!options_.nvramPath.empty() && IsFolder(options_.nvramPath)) {
+    Fail("--nvram " + options_.nvramPath + " is a folder, not a store file: " + StatusText(EFI_ACCESS_DENIED));
+  }
+  for (const std::string &dir : options_.usbDirs) {
+    if (!IsFolder(dir)) Fail("USB folder " + dir + " not found: " + StatusText(EFI_NOT_FOUND));
+  }
+  for (const std::string &disk : options_.disks) {
+    if (!IsFile(disk)) Fail("disk image " + disk + " not found: " + StatusText(EFI_NOT_FOUND));
+  }
+  if (!options_.updateKeyPath.empty() && !IsFile(options_.updateKeyPath)) {
+    Fail("update key " + options_.updateKeyPath + " not found: " + StatusText(EFI_NOT_FOUND));
+  }
+#ifdef VEXO_SIM_BOARD
+  if (!options_.boardPath.empty()) {
+    if (!IsFile(options_.boardPath) || !board::ReadBoardImage(options_.boardPath, &boardImage_)) {
+      Fail("board image " + options_.boardPath + " cannot be read: " + StatusText(EFI_NOT_FOUND));
+    } else {
+      host::FvView fv;
+      const EFI_STATUS status = host::ParseFirmwareVolume(boardImage_, &fv);
+      if (EFI_ERROR(status)) {
+        Fail("board image " + options_.boardPath + " is not a firmware volume (truncated or damaged): " +
+             StatusText(status));
+      }
+    }
+  }
+#endif
+  return !cannotBoot_;
+}
+
+// What the loading of the store found, said once on stderr.
+void Simulator::ReportStore(host::Platform &platform) {
+  const host::StoreLoadReport report = platform.Variables().LoadReport();
+  switch (report.result) {
+    case host::StoreLoadResult::Recovered:
+      Warn("the variable store " + options_.nvramPath + " was damaged: recovered from its previous generation; "
+           "the damaged copy is " + report.damagedCopy);
+      break;
+    case host::StoreLoadResult::Lost:
+      Warn("the variable store " + options_.nvramPath + " was damaged and has no good previous generation: the board "
+           "starts empty" + (report.damagedCopy.empty() ? "" : "; the damaged copy is " + report.damagedCopy));
+      break;
+    case host::StoreLoadResult::Unusable:
+      Fail("the variable store " + options_.nvramPath + " is not a file: " + StatusText(EFI_ACCESS_DENIED));
+      break;
+    case host::StoreLoadResult::Missing:
+    case host::StoreLoadResult::Loaded:
+      break;
+  }
+}
+
+// The one stdout line of a session that booted something.
+void Simulator::NoteBoot(host::Platform &platform) {
+  const host::LoaderOutcome *outcome = host::FindLoaderOutcome(platform);
+  const host::LoaderStart *boot = outcome != nullptr ? outcome->Boot() : nullptr;
+  if (boot == nullptr || !result_.booted.empty()) return;
+  std::string line = "booted ";
+  if (boot->option) line += Utf16ToUtf8(host::BootOptionName(*boot->option)) + " ";
+  line += Quoted(boot->description);
+  const bool legacy = boot->entry == host::kLegacyBootEntry;
+  if (!boot->path.empty()) line += (legacy ? " (legacy device " : " from ") + Utf16ToUtf8(boot->path) + (legacy ? ")" : "");
+  result_.booted = line;
 }
 
 [[noreturn]] void Simulator::PowerOff() {
@@ -57,8 +152,8 @@ SessionResult Simulator::Run(const std::string *scriptText) {
   } else if (!options_.scriptPath.empty()) {
     std::ifstream in(options_.scriptPath);
     if (!in) {
-      result_.failures.push_back("cannot read script " + options_.scriptPath);
-      result_.exitCode = 2;
+      result_.failures.push_back("cannot read script " + options_.scriptPath + ": " + StatusText(EFI_NOT_FOUND));
+      result_.exitCode = kExitBadInput;
       return result_;
     }
     std::stringstream ss;
@@ -66,6 +161,31 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     script = ss.str();
   }
   const bool scripted = scriptText != nullptr || !options_.scriptPath.empty();
+  std::vector<ScriptEvent> events;
+  if (scripted) {
+    std::string error;
+    if (!ParseKeyScript(script, events, error)) {
+      result_.failures.push_back("script " + error + ": " + StatusText(EFI_INVALID_PARAMETER));
+      result_.exitCode = kExitBadInput;
+      return result_;
+    }
+  }
+
+  // Every input checked and the state locked before a window opens or the store is read.
+  if (options_.usbDirs.empty()) {
+    options_.usbDirs.push_back("state/usb");
+    std::error_code ec;
+    std::filesystem::create_directories(options_.usbDirs.back(), ec);
+  }
+  if (!CheckInputs()) return result_;
+  if (!options_.nvramPath.empty()) {
+    EnsureParent(options_.nvramPath);
+    std::string why;
+    if (!lock_.Acquire(options_.nvramPath, &why)) {
+      Fail(why + ": " + StatusText(EFI_ACCESS_DENIED));
+      return result_;
+    }
+  }
 
   if (!options_.headless) {
     std::string why;
@@ -76,27 +196,41 @@ SessionResult Simulator::Run(const std::string *scriptText) {
       options_.headless = true;
     }
   }
-  const host::TimeMode time = options_.time.value_or(options_.headless ? host::TimeMode::Virtual : host::TimeMode::Real);
-
-  if (scripted) {
-    std::vector<ScriptEvent> events;
-    std::string error;
-    if (!ParseKeyScript(script, events, error)) {
-      result_.failures.push_back("script " + error);
-      result_.exitCode = 2;
+  if (options_.headless && !scripted && !options_.serialConsole) {
+    // Nobody could see or type to the board: a terminal becomes its serial console.
+    if (!host::SerialTerminal::IsTerminal()) {
+      result_.failures.push_back("headless without a script or a terminal: nothing can use the board "
+                                 "(give --script FILE, or run it in a terminal or with --serial)");
+      result_.exitCode = kExitBadInput;
       return result_;
     }
+    options_.serialConsole = true;
+  }
+  // A person types on the serial console in real time.
+  const bool realTimeDefault = !options_.headless || (options_.serialConsole && !scripted);
+  const host::TimeMode time = options_.time.value_or(realTimeDefault ? host::TimeMode::Real : host::TimeMode::Virtual);
+
+  if (scripted) {
     ScriptHooks hooks{[this](const std::string &n) { TakeScreenshot(n); },
-                      [this](const std::string &t, int line) { CheckText(t, line); }, [this] { PowerOff(); }};
-    // A window stays open after the script; headless the session ends with it.
+                      [this](const std::string &t, int line) { CheckText(t, line); }, [this] { PowerOff(); },
+                      [this] {
+                        const host::LoaderOutcome *outcome =
+                            platform_ != nullptr ? host::FindLoaderOutcome(*platform_) : nullptr;
+                        return outcome != nullptr && outcome->Boot() != nullptr;
+                      }};
+    // A window stays open after the script; headless the session ends once the board has
+    // booted after it.
     script_ = std::make_unique<ScriptRunner>(std::move(events), std::move(hooks), options_.headless);
   }
 
-  if (!options_.nvramPath.empty()) EnsureParent(options_.nvramPath);
-  if (options_.usbDirs.empty()) options_.usbDirs.push_back("state/usb");
-  for (const std::string &dir : options_.usbDirs) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+  std::unique_ptr<host::SerialTerminal> serial;
+  if (options_.serialConsole) {
+    if (!quietWarnings_) {
+      std::fprintf(stderr, "vexo-sim: this terminal is the board's serial console (DEL or F2: setup, F8: boot menu, "
+                           "Ctrl+]: power off)\n");
+    }
+    serial = std::make_unique<host::SerialTerminal>(stdin, stdout);
+    serial_ = serial.get();
   }
   if (options_.disks.empty() && !options_.systemDiskDir.empty()) {
     std::error_code ec;
@@ -113,26 +247,37 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     host::PlatformOptions po;
     po.time = time;
     po.variableStorePath = options_.nvramPath;
+    // In virtual time the RTC's reference runs on from where the last boot left it (the first
+    // boot starts at the fixed date); its offset, set by SetTime, comes from the CMOS store.
+    if (time == host::TimeMode::Virtual && rtcReference_) po.rtcStart = *rtcReference_;
     host::Platform platform(po);
     host::ConsoleOptions co;
-    co.serialMirror = options_.serialMirror ? stdout : nullptr;
+    co.serialMirror = options_.serialConsole ? stdout : nullptr;
     host::HostConsole &console = platform.Attach(std::make_unique<host::HostConsole>(co));
     platform_ = &platform;
     console_ = &console;
+    if (result_.boots == 1) ReportStore(platform);
     bool again = false;
-    try {
-      Boot(platform, console);
-    } catch (const host::PlatformReset &reset) {
-      again = reset.type != EfiResetShutdown;
-      Log(again ? "reset: rebooting" : "power off");
+    if (!cannotBoot_) {
+      try {
+        Boot(platform, console);
+      } catch (const host::PlatformReset &reset) {
+        again = reset.type != EfiResetShutdown;
+        Log(again ? "reset: rebooting" : "power off");
+      }
     }
+    NoteBoot(platform);
+    rtcReference_ = platform.GetClock().ReferenceNow();
+    if (serial_ != nullptr) serial_->Detach();
     textBefore_ += console.Text().Transcript();
     result_.finalScreen = console.Text().ScreenLines();
     window_.Present(console.Display().Screen());
     platform_ = nullptr;
     console_ = nullptr;
-    if (!again) break;
+    if (!again || cannotBoot_) break;
   }
+  serial_ = nullptr;
+  serial.reset();
   window_.Close();
   // A check the session never reached is a failed check, not a passed one.
   if (script_) {
@@ -152,19 +297,21 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
 
   // Armed before the consoles: what they wake (a drive's password prompt) waits for keys.
   EFI_STATUS status = EFI_SUCCESS;
+  if (cannotBoot_) return;
   if (window_.IsOpen()) StartFramePump(bs);
+  if (serial_ != nullptr) {
+    status = serial_->Attach(bs, console.Keyboard(), [this] { PowerOff(); });
+    if (EFI_ERROR(status)) Warn("the serial console takes no keys: " + StatusText(status));
+  }
   if (script_) {
     status = script_->Arm(bs, console);
-    if (EFI_ERROR(status)) Log("script timer failed: status " + std::to_string(status));
-  } else if (options_.headless) {
-    status = StartSessionLimit(bs);
-    if (EFI_ERROR(status)) Log("session limit timer failed: status " + std::to_string(status));
+    if (EFI_ERROR(status)) Warn("script timer failed: " + StatusText(status));
   }
 
   // The boot manager's part: consoles in a real board's order, then a short POST.
   status = console.InstallAll(st);
   if (EFI_ERROR(status)) {
-    Log("console installation failed: status " + std::to_string(status));
+    Fail("console installation failed: " + StatusText(status));
     return;
   }
   bs->Stall(kPostMicros);
@@ -172,14 +319,21 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
   VOID *iface = nullptr;
   EFI_GUID postManager = POST_MANAGER_PROTOCOL_GUID;
   if (EFI_ERROR(bs->LocateProtocol(&postManager, nullptr, &iface)) || iface == nullptr) {
-    ShowPlaceholder(st, u"No front-end driver on this board yet.");
+    if (boardDispatched_) {
+      Fail("no front-end driver on the board: the post-manager protocol is not installed: " +
+           StatusText(EFI_NOT_FOUND));
+      return;
+    }
+    ShowPlaceholder(st, u"No front-end driver on this board yet.", u"Press Esc to power off.");
     WaitForEscape(st);
     return;
   }
   status = static_cast<PostManagerProtocol *>(iface)->RunBootFlow();
-  Log("boot flow returned status " + std::to_string(status));
-  ShowPlaceholder(st, u"The boot flow has ended.");
-  WaitForEscape(st);
+  Log("boot flow returned " + StatusText(status));
+  // The firmware's boot manager at a dead end: said once, then a key restarts the board.
+  ShowPlaceholder(st, u"The boot flow has ended: no option to boot to.", u"Press any key to restart the board.");
+  Warn("the boot flow ended without booting (" + StatusText(status) + "); a key restarts the board");
+  if (WaitForKey(st)) st->RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
 }
 
 void Simulator::DispatchBoardDrivers(host::Platform &platform) {
@@ -190,55 +344,54 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
     EFI_GUID marker = kHostDriverImageGuid;
     EFI_STATUS status = st->BootServices->InstallProtocolInterface(&image, &marker, EFI_NATIVE_INTERFACE, nullptr);
     if (EFI_ERROR(status)) {
-      Log("no image handle for host driver " + std::to_string(i));
+      Warn("no image handle for host driver " + std::to_string(i) + ": " + StatusText(status));
       continue;
     }
     status = options_.hostDrivers[i](image, st);
-    if (EFI_ERROR(status)) Log("host driver " + std::to_string(i) + " failed: status " + std::to_string(status));
+    if (EFI_ERROR(status)) Warn("host driver " + std::to_string(i) + " failed: " + StatusText(status));
   }
 #ifdef VEXO_SIM_BOARD
   // The board image: its volume and the board's drivers, the drives and media, the factory
   // boot options, then the front end's own file. The program defaults to the built board;
   // in-process sessions boot one only when given.
-  std::vector<UINT8> image;
-  if (!options_.boardPath.empty() && !board::ReadBoardImage(options_.boardPath, &image)) {
-    Log("board image " + options_.boardPath + " cannot be read");
-    return;
-  }
-  if (image.empty()) return;
+  if (boardImage_.empty()) return;
   host::RegisterHostEntryPoint(board::kFrontEndEntryName, ModuleEntry);
   host::RegisterOsLoaderEntryPoints();
   EFI_STATUS status = PublishPlatformLanguages(platform.RuntimeServices());
-  if (EFI_ERROR(status)) Log("platform languages not published: status " + std::to_string(status));
+  if (EFI_ERROR(status)) Warn("platform languages not published: " + StatusText(status));
   LoadUpdateKey();
   board::BoardDispatchResult dispatched;
-  status = board::DispatchBoardImage(platform, std::move(image), false, &dispatched);
+  status = board::DispatchBoardImage(platform, boardImage_, false, &dispatched);
   if (EFI_ERROR(status)) {
-    Log("board image not dispatched: status " + std::to_string(status));
+    Fail("board image " + options_.boardPath + " not dispatched: " + StatusText(status));
     return;
   }
+  boardDispatched_ = true;
   if (EFI_ERROR(dispatched.boardDriverStatus)) {
-    Log("board setup driver failed: status " + std::to_string(dispatched.boardDriverStatus));
+    Warn("board setup driver failed: " + StatusText(dispatched.boardDriverStatus));
   }
   if (!options_.enrollDbPath.empty()) Log(board::EnrollDbCertificateFile(platform, options_.enrollDbPath));
 
   if (options_.disks.empty() && !options_.systemDiskDir.empty()) {
     if (!updateKey_) {
-      Log("no update key pair at " + updateKeyPath_ + ": no loaders written to the system disk");
+      Warn("no update key pair at " + updateKeyPath_ + ": no loaders written to the system disk");
     } else if (EFI_ERROR(status = PrepareSystemDisk(options_.systemDiskDir, *updateKey_))) {
-      Log("system disk loaders not written: status " + std::to_string(status));
+      Warn("system disk loaders not written: " + StatusText(status));
     }
   }
-  const BoardMedia media = AttachBoardMedia(platform, options_, [this](const std::string &line) { Log(line); });
+  const BoardMedia media = AttachBoardMedia(platform, options_, [this](const std::string &line) { Fail(line); });
+  if (cannotBoot_) return;
   status = InstallFactoryBootOptions(platform.BootServices(), platform.RuntimeServices(), media.systemPartition,
                                      dispatched.fvHandle);
-  if (EFI_ERROR(status)) Log("factory boot options not written: status " + std::to_string(status));
+  if (EFI_ERROR(status)) Warn("factory boot options not written: " + StatusText(status));
+  status = RefreshMediaBootOptions(platform.BootServices(), platform.RuntimeServices(), media.removable);
+  if (EFI_ERROR(status)) Warn("boot options of the attached media not written: " + StatusText(status));
   if (options_.csm) InstallLegacySide(platform);
 
   EFI_HANDLE frontEnd = nullptr;
   status = board::LoadFrontEnd(platform, dispatched.fvHandle, &frontEnd);
   if (!EFI_ERROR(status)) status = platform.BootServices()->StartImage(frontEnd, nullptr, nullptr);
-  if (EFI_ERROR(status)) Log("front end failed: status " + std::to_string(status));
+  if (EFI_ERROR(status)) Fail("the front-end driver failed to start: " + StatusText(status));
 #else
   if (!options_.boardPath.empty()) {
     // Board images need the firmware-volume services; until they are linked the board is empty.
@@ -249,11 +402,54 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
 }
 
 #ifdef VEXO_SIM_BOARD
+namespace {
+
+// The device of Path's type that the BBS priorities put first, or npos.
+size_t FirstLegacyDevice(const std::vector<BBS_TABLE> &bbs, UINT16 type) {
+  size_t best = std::string::npos;
+  for (size_t i = 0; i < bbs.size(); ++i) {
+    if (bbs[i].DeviceType != type || bbs[i].BootPriority >= BBS_DO_NOT_BOOT_FROM) continue;
+    if (best == std::string::npos || bbs[i].BootPriority < bbs[best].BootPriority) best = i;
+  }
+  return best;
+}
+
+// The CSM's boot of a legacy device on the simulated board: the stand-in screen says which.
+EFI_STATUS BootLegacyDevice(host::LegacyBoard &board, const BBS_BBS_DEVICE_PATH &path) {
+  const size_t index = FirstLegacyDevice(board.Bios().bbs, path.DeviceType);
+  if (index == std::string::npos) return EFI_NOT_FOUND;
+  host::Platform &platform = *host::Platform::Current();
+  EFI_SYSTEM_TABLE *st = platform.SystemTable();
+  std::u16string device = board.BbsDeviceName(static_cast<UINT16>(index));
+  if (device.empty()) device = u"BBS entry " + Utf8ToUtf16(std::to_string(index));
+  UINT16 current = 0;
+  std::u16string description;
+  std::optional<UINT16> option;
+  if (host::ReadBootCurrentOption(st, &current, &description)) option = current;
+  std::vector<std::u16string> lines;
+  if (option) lines.push_back(u"Boot option: " + host::BootOptionName(*option) + u" \"" + description + u"\"");
+  lines.push_back(u"Legacy device: " + device);
+  lines.push_back(u"");
+  lines.push_back(u"The CSM stand-in of the simulated board: nothing more boots.");
+  host::ShowStandInScreen(st, u"Booting legacy device " + device, lines);
+  host::RecordLegacyBoot(platform, option, description.empty() ? device : description, device);
+  host::WaitOnStandInScreen(st);
+  st->RuntimeServices->ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
+  return EFI_SUCCESS;  // not reached
+}
+
+}  // namespace
+
 void Simulator::InstallLegacySide(host::Platform &platform) {
   board::DemoLegacyDevices devices;
   EFI_STATUS status = board::InstallDemoLegacyDevices(platform, &devices);
   if (!EFI_ERROR(status)) status = board::WriteDemoLegacyBootOptions(platform, devices, kFirstLegacyOption);
-  if (EFI_ERROR(status)) Log("legacy devices not installed: status " + std::to_string(status));
+  if (EFI_ERROR(status)) Warn("legacy devices not installed: " + StatusText(status));
+  // The CSM boots a legacy device by showing which one and powering off, as the loader does.
+  if (devices.board != nullptr) {
+    host::LegacyBoard *board = devices.board;
+    board->Bios().boot = [board](const BBS_BBS_DEVICE_PATH &path) { return BootLegacyDevice(*board, path); };
+  }
 }
 
 void Simulator::LoadUpdateKey() {
@@ -264,20 +460,7 @@ void Simulator::LoadUpdateKey() {
 }
 #endif
 
-EFI_STATUS Simulator::StartSessionLimit(EFI_BOOT_SERVICES *bs) {
-  EFI_EVENT limit = nullptr;
-  EFI_STATUS status = bs->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnSessionLimit, this, &limit);
-  if (EFI_ERROR(status)) return status;
-  return bs->SetTimer(limit, TimerRelative, options_.headlessLimitMicros * 10);
-}
-
-VOID EFIAPI Simulator::OnSessionLimit(EFI_EVENT, VOID *Context) {
-  auto *self = static_cast<Simulator *>(Context);
-  self->Log("headless session limit reached: power off");
-  self->PowerOff();
-}
-
-void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason) {
+void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason, const char16_t *hint) {
   EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *out = st->ConOut;
   if (out == nullptr) return;
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_WHITE, EFI_BLUE));
@@ -287,8 +470,18 @@ void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason) {
   out->SetCursorPosition(out, 2, 3);
   out->OutputString(out, const_cast<CHAR16 *>(reason));
   out->SetCursorPosition(out, 2, 5);
-  out->OutputString(out, const_cast<CHAR16 *>(u"Press Esc to power off."));
+  out->OutputString(out, const_cast<CHAR16 *>(hint));
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_LIGHTGRAY, EFI_BLACK));
+}
+
+bool Simulator::WaitForKey(EFI_SYSTEM_TABLE *st) {
+  if (st->ConIn == nullptr) return false;
+  UINTN index = 0;
+  EFI_EVENT wait = st->ConIn->WaitForKey;
+  if (EFI_ERROR(st->BootServices->WaitForEvent(1, &wait, &index))) return false;
+  EFI_INPUT_KEY key{};
+  st->ConIn->ReadKeyStroke(st->ConIn, &key);
+  return true;
 }
 
 void Simulator::WaitForEscape(EFI_SYSTEM_TABLE *st) {
@@ -349,6 +542,7 @@ SessionResult RunScriptedSession(SimOptions options, const std::string &script) 
   options.headless = true;
   if (!options.time) options.time = host::TimeMode::Virtual;
   Simulator sim(std::move(options));
+  sim.QuietWarnings();
   return sim.Run(&script);
 }
 

@@ -11,8 +11,10 @@
 #include "ScriptRunner.h"
 #include "boot/flow/PostManagerProtocol.h"
 #include "SimOptions.h"
+#include "StateLock.h"
 #include "console/HostConsole.h"
 #include "console/SdlWindow.h"
+#include "console/SerialTerminal.h"
 #include "fwbuild/image/ImageSigning.h"
 
 namespace vexo::sim {
@@ -25,15 +27,19 @@ struct Screenshot {
   std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> pixels;
 };
 
+inline constexpr int kExitBadInput = 2;
+
 struct SessionResult {
-  int exitCode = 0;           // 0 fine, 1 an expectation failed, 2 bad input, 3 reset loop
+  int exitCode = 0;           // 0 fine, 1 an expectation failed, 2 bad input or no boot possible, 3 reset loop
   int boots = 0;
   bool windowShown = false;
   std::vector<Screenshot> screenshots;
   std::string consoleText;    // everything the text console showed, over all boots
   std::vector<std::string> finalScreen;
   std::vector<std::string> failures;
+  std::vector<std::string> warnings;  // what degraded the boot, also said on stderr as it happens
   std::vector<std::string> log;
+  std::string booted;         // "booted Boot0000 \"VEXO OS\" from ...", or empty when nothing booted
 };
 
 class Simulator {
@@ -42,15 +48,19 @@ class Simulator {
   ~Simulator();
   // scriptText overrides --script (in-process sessions pass the script itself).
   SessionResult Run(const std::string *scriptText = nullptr);
+  // Warnings only in the result, not on stderr (in-process sessions).
+  void QuietWarnings() { quietWarnings_ = true; }
 
  private:
+  bool CheckInputs();
+  void ReportStore(host::Platform &platform);
+  void NoteBoot(host::Platform &platform);
   void Boot(host::Platform &platform, host::HostConsole &console);
   void DispatchBoardDrivers(host::Platform &platform);
-  void ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason);
+  void ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason, const char16_t *hint);
+  bool WaitForKey(EFI_SYSTEM_TABLE *st);
   void WaitForEscape(EFI_SYSTEM_TABLE *st);
   EFI_STATUS StartFramePump(EFI_BOOT_SERVICES *bs);
-  EFI_STATUS StartSessionLimit(EFI_BOOT_SERVICES *bs);
-  static VOID EFIAPI OnSessionLimit(EFI_EVENT Event, VOID *Context);
   void LoadUpdateKey();  // once per session
   // The CSM stand-in, the demo board's legacy devices and, on their first boot, their options.
   void InstallLegacySide(host::Platform &platform);
@@ -59,6 +69,9 @@ class Simulator {
   void CheckText(const std::string &text, int line);
   [[noreturn]] void PowerOff();
   void Log(const std::string &line);
+  void Warn(const std::string &line);
+  // A bad input or a board that cannot boot: said, and the session ends with kExitBadInput.
+  void Fail(const std::string &line);
 
   SimOptions options_;
   SessionResult result_;
@@ -70,6 +83,13 @@ class Simulator {
   bool updateKeyLoaded_ = false;
   std::string updateKeyPath_;
   std::optional<fwbuild::SigningKey> updateKey_;  // signs the loaders put on the system disk
+  std::vector<UINT8> boardImage_;
+  bool cannotBoot_ = false;
+  bool boardDispatched_ = false;
+  bool quietWarnings_ = false;
+  StateLock lock_;
+  host::SerialTerminal *serial_ = nullptr;
+  std::optional<EFI_TIME> rtcReference_;  // where the next boot's RTC reference starts
 };
 
 // The in-process test helper: a whole scripted session (headless, virtual time) with the

@@ -10,9 +10,12 @@ int main(int argc, char **argv) {
   vexo::sim::SimOptions options;
   std::string error;
   if (!vexo::sim::ParseSimArgs(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-    if (error != "help") std::fprintf(stderr, "vexo-sim: %s\n", error.c_str());
-    std::fputs(vexo::sim::SimUsage(), error == "help" ? stdout : stderr);
-    return error == "help" ? 0 : 2;
+    if (error == "help") {
+      std::fputs(vexo::sim::SimUsage().c_str(), stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "vexo-sim: %s\nTry vexo-sim --help.\n", error.c_str());
+    return vexo::sim::kExitBadInput;
   }
 #ifdef VEXO_SIM_BOARD
   if (options.boardPath.empty()) options.boardPath = vexo::board::DefaultBoardImagePath();
@@ -22,5 +25,6 @@ int main(int argc, char **argv) {
   for (const auto &shot : result.screenshots) {
     if (!shot.path.empty()) std::printf("screenshot %s\n", shot.path.c_str());
   }
+  if (!result.booted.empty()) std::printf("%s\n", result.booted.c_str());
   return result.exitCode;
 }

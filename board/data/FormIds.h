@@ -12,6 +12,9 @@ inline constexpr UINT16 kFormMain = 10004;        // the first tab
 inline constexpr UINT16 kFormTweaker = 10009;     // live readouts beside its questions
 inline constexpr UINT16 kFormAdvanced = 10010;
 inline constexpr UINT16 kFormMonitor = 10013;
+// Label numbers of the Monitor form: its readouts sit between the two.
+inline constexpr UINT16 kMonitorReadoutsLabel = 0x1000;
+inline constexpr UINT16 kMonitorReadoutsEndLabel = 0x1001;
 inline constexpr UINT16 kFormBoot = 10015;
 inline constexpr UINT16 kFormSecurity = 10017;
 inline constexpr UINT16 kFormExit = 10018;

@@ -69,6 +69,18 @@ EFI_STATUS WriteBoardVariable(EFI_RUNTIME_SERVICES *rt, UINTN index, std::vector
   return rt->SetVariable(name.data(), &guid, kNvBsRt, bytes.size(), bytes.data());
 }
 
+// "Timeout" as the board's firmware leaves it: its default store's value when none is stored,
+// so the boot screen waits the seconds the board documents, not the front end's own fallback.
+VOID PublishBootTimeout(EFI_RUNTIME_SERVICES *rt) {
+  const BoardVariable &v = kBoardVariables[kTimeoutIndex];
+  std::u16string name = Utf8ToUtf16(v.name);
+  EFI_GUID guid = v.guid;
+  UINTN size = 0;
+  if (rt->GetVariable(name.data(), &guid, nullptr, &size, nullptr) == EFI_BUFFER_TOO_SMALL) return;
+  std::vector<UINT8> bytes = DefaultVariableBytes(kTimeoutIndex, false);
+  WriteBoardVariable(rt, kTimeoutIndex, bytes);
+}
+
 // The first block of a config string, when it names a buffer variable of the board.
 EFI_STATUS FirstBoardBlock(const CHAR16 *text, std::vector<ConfigBlock> *blocks, UINTN *index, UINTN *progress) {
   std::u16string_view view(text, StrLen16(text));
@@ -198,6 +210,7 @@ EFI_STATUS EFIAPI BoardSetupDriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
   gState.reset();  // its handles went with the previous platform
 
   PublishDefaults(SystemTable, ImageHandle);
+  PublishBootTimeout(SystemTable->RuntimeServices);
   EFI_GUID pathGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
   EFI_GUID accessGuid = EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID;
   EFI_STATUS status = SystemTable->BootServices->InstallMultipleProtocolInterfaces(

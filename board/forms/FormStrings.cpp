@@ -168,6 +168,8 @@ constexpr FormString kTable[] = {
     {kStrDdr2666, {"DDR4-2666MHz"}},
     {kStrDdr2933, {"DDR4-2933MHz"}},
     {kStrDdr3200, {"DDR4-3200MHz"}},
+    {kStrVoltageLoadLineError, {"Above 1450 mV use a load-line level below 3"}},
+    {kStrRcdMatchNote, {"tRCD read and write are alike"}},
 };
 
 }  // namespace

@@ -175,6 +175,8 @@ enum FormStr : UINT16 {
   kStrDdr2666,
   kStrDdr2933,
   kStrDdr3200,
+  kStrVoltageLoadLineError,
+  kStrRcdMatchNote,
 };
 
 struct FormString {

@@ -24,11 +24,13 @@ void FormWriter::Defaults(const SetupField &field, UINT8 type) {
   ifr_.Default(EFI_HII_DEFAULT_CLASS_MANUFACTURING, type, manufacturing);
 }
 
-void FormWriter::OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags) {
+void FormWriter::OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags,
+                       const Inside &inside) {
   const UINT8 type = NumericType(field.width);
   ifr_.OneOf(Question(field, prompt, flags), type);
   for (const Option &o : options) ifr_.OneOfOption(o.text, 0, type, o.value);
   Defaults(field, type);
+  if (inside) inside(ifr_);
   ifr_.End();
 }
 
@@ -38,10 +40,12 @@ void FormWriter::CheckBox(const SetupField &field, FormStr prompt, UINT8 flags) 
   ifr_.End();
 }
 
-void FormWriter::Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags) {
+void FormWriter::Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags,
+                         const Inside &inside) {
   const UINT8 type = NumericType(field.width);
   ifr_.Numeric(Question(field, prompt, flags), type, min, max, step, fwbuild::Scope::Open);
   Defaults(field, type);
+  if (inside) inside(ifr_);
   ifr_.End();
 }
 

@@ -3,6 +3,8 @@
 // string id, so the ids the front end names for prompts name the questions as well.
 #pragma once
 
+#include <functional>
+
 #include <initializer_list>
 
 #include "board/data/SetupFields.h"
@@ -22,9 +24,14 @@ class FormWriter {
 
   fwbuild::IfrBuilder &Ifr() { return ifr_; }
 
-  void OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags = 0);
+  // Inside writes what goes in the question's scope after its defaults (inconsistent-if and
+  // no-submit-if checks, a refresh interval).
+  using Inside = std::function<void(fwbuild::IfrBuilder &)>;
+  void OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags = 0,
+             const Inside &inside = {});
   void CheckBox(const SetupField &field, FormStr prompt, UINT8 flags = 0);
-  void Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags = 0);
+  void Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags = 0,
+               const Inside &inside = {});
   void Submenu(FormStr prompt, UINT16 formId);
   void Text(FormStr prompt, FormStr value = kStrEmpty);
   void Subtitle(FormStr prompt);

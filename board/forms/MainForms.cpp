@@ -41,7 +41,10 @@ void WriteMainForm(FormWriter &w) {
 
   // Date and time live in the RTC.
   ifr.Date({kStrSystemDate, kStrEmpty, kStrSystemDate, 0, 0, 0}, QF_DATE_STORAGE_TIME);
-  ifr.Time({kStrSystemTime, kStrEmpty, kStrSystemTime, 0, 0, 0}, QF_TIME_STORAGE_TIME);
+  // The time ticks on while the page is open: refreshed every second.
+  ifr.Time({kStrSystemTime, kStrEmpty, kStrSystemTime, 0, 0, 0}, QF_TIME_STORAGE_TIME, fwbuild::Scope::Open);
+  ifr.Refresh(1);
+  ifr.End();
 
   ifr.String(w.Question(setup::AssetTag, kStrAssetTag), 0, (UINT8)kAssetTagChars);
   w.OneOf(setup::SetupMode, kStrSetupMode, {{kStrAdvancedMode, 0}, {kStrGlimMode, 1}});

@@ -9,9 +9,12 @@ void WriteMonitorForm(FormWriter &w) {
   using namespace setup;
   fwbuild::IfrBuilder &ifr = w.Ifr();
   ifr.Form(kFormMonitor, kStrMonitor);
+  // The readouts sit between two labels, where a driver that updates the form puts its own.
+  ifr.GuidLabel(kMonitorReadoutsLabel);
   w.Text(kStrCpuTemperature, kStrEmpty);
   w.Text(kStrMotherboardTemperature, kStrEmpty);
   w.Text(kStrCpuFanSpeed, kStrEmpty);
+  ifr.GuidLabel(kMonitorReadoutsEndLabel);
   w.OneOf(CpuFanControl, kStrCpuFanControl, {{kStrDisabled, 0}, {kStrAuto, 1}, {kStrManual, 2}},
           EFI_IFR_FLAG_CALLBACK);
   w.OneOf(ChassisFanControl, kStrChassisFanControl, {{kStrDisabled, 0}, {kStrAuto, 1}, {kStrManual, 2}},

@@ -42,6 +42,10 @@ VOID FillScreenRect(UINT64 Left, UINT64 Top, UINT64 Width, UINT64 Height, EFI_GR
 VOID DrawPostLogo();
 VOID DrawQuietBootLogo();
 VOID DrawUhdScreenLogo();
+// The boot screen drawn again after a box on the text console took it away (a drive's
+// password prompt): the quiet-boot logo with its badges and the hot-key prompt, or the text
+// boot screen; nothing once the boot has gone past the logo.
+VOID RedrawBootScreen();
 
 EFI_GRAPHICS_OUTPUT_BLT_PIXEL *SaveGraphicsScreen(UINT64 *Width, UINT64 *Height);
 VOID RestoreGraphicsScreen(EFI_GRAPHICS_OUTPUT_BLT_PIXEL *Saved, UINT64 Width, UINT64 Height);

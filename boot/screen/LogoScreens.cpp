@@ -179,4 +179,27 @@ VOID DrawUhdScreenLogo() {
   FreeAndClear(&file);
 }
 
+VOID RedrawBootScreen() {
+  if (gST == nullptr || gST->ConOut == nullptr) return;
+  const PostState state = CurrentPostState();
+  if (state != PostState::Logo && state != PostState::HotKeyWait && state != PostState::TextScreen) return;
+  // The box's console reset went back to the first text mode: the boot's own mode returns, so
+  // later boxes and menus are centred on the grid the console really has.
+  EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *out = gST->ConOut;
+  UINTN columns = 0, rows = 0;
+  if (out->Mode != nullptr && !EFI_ERROR(out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows)) &&
+      (columns != gTextScreen.Columns || rows != gTextScreen.Rows)) {
+    SelectTextMode();
+  }
+  if (gPostManager.QuietBoot && gTextScreen.GraphicsOutput != nullptr) {
+    if (gPostConsole.ConsoleControl != nullptr) {
+      gPostConsole.ConsoleControl->SetMode(gPostConsole.ConsoleControl, EfiConsoleControlScreenGraphics);
+    }
+    DrawQuietBootLogo();
+    DrawUhdScreenLogo();
+    return;
+  }
+  DrawPostLogo();
+}
+
 }  // namespace vexo

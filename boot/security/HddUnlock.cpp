@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "boot/screen/BootScreen.h"
 #include "boot/security/DrivePassword.h"
 #include "boot/security/HddSecurityState.h"
 #include "boot/security/PromptBox.h"
@@ -181,16 +182,19 @@ VOID EFIAPI OnHddSecurityReady(EFI_EVENT, VOID *) {
 VOID UnlockHddsAtBoot() {
   ScreenBuffer *saved = SaveTextScreen();
   ListHddSecurityDevices();
+  bool prompted = false;
   if (!gSecurity.Frozen) {
     for (UINTN i = 0; i < gSecurity.Drives.size(); ++i) {
       HddDeviceRecord &record = gSecurity.Drives[i];
       if (record.Locked == 0 || record.Prompted != 0) continue;
       record.Prompted = 1;
+      prompted = true;
       PromptHddPassword(record.LabelStringId, &record);
     }
   }
   WriteCleanStateVariable();
   if (saved != nullptr) RestoreTextScreen(saved);
+  if (prompted) RedrawBootScreen();
 }
 
 VOID PromptHddPassword(EFI_STRING_ID LabelId, HddDeviceRecord *Record) {

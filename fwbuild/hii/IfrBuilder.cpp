@@ -1,5 +1,6 @@
 #include "fwbuild/hii/IfrBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -56,8 +57,9 @@ std::vector<UINT8> IfrBuilder::Finish() {
 
 std::vector<UINT8> IfrBuilder::FormPackage() {
   std::vector<UINT8> ops = Finish();
-  std::vector<UINT8> package(4);
-  package.insert(package.end(), ops.begin(), ops.end());
+  // Sized once and copied into (an insert behind a 4-byte vector trips -Warray-bounds at -O2).
+  std::vector<UINT8> package(4 + ops.size());
+  std::copy(ops.begin(), ops.end(), package.begin() + 4);
   SetHiiPackageHeader(package.data(), (UINT32)package.size(), EFI_HII_PACKAGE_FORMS);
   return package;
 }

@@ -1,5 +1,6 @@
 #include "fwbuild/hii/StringPackage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/ByteReader.h"
@@ -196,9 +197,10 @@ EFI_STATUS DecodeStringPackage(const void *data, UINTN size, StringPackage *out)
 }
 
 std::vector<UINT8> EncodeStringPackage(const StringPackage &package) {
-  std::vector<UINT8> out(EFI_HII_STRING_PACKAGE_FIXED_SIZE, 0);
-  out.insert(out.end(), package.language.begin(), package.language.end());
-  out.push_back(0);
+  // The fixed header, the language and its NUL, sized at once (an insert into the header-sized
+  // vector trips -Warray-bounds at -O2).
+  std::vector<UINT8> out(EFI_HII_STRING_PACKAGE_FIXED_SIZE + package.language.size() + 1, 0);
+  std::copy(package.language.begin(), package.language.end(), out.begin() + EFI_HII_STRING_PACKAGE_FIXED_SIZE);
   const UINT32 hdrSize = (UINT32)out.size();
   std::memcpy(&out[4], &hdrSize, 4);
   std::memcpy(&out[8], &hdrSize, 4);

@@ -4,8 +4,10 @@
 #include "CpuidTable.h"
 #include "Platform.h"
 #include "StatusCodeLog.h"
+#include "TimeMath.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace vexo::host {
 namespace {
@@ -13,6 +15,22 @@ namespace {
 constexpr UINT32 kStoreKindCmos = 0x534F4D43;  // "CMOS"
 constexpr UINT8 kResetWarm = 0x06;
 constexpr UINT8 kResetCold = 0x0E;
+// The MC146818 RTC registers in CMOS: the time and date bytes, status A and B, the century.
+constexpr UINT8 kRtcSeconds = 0x00, kRtcMinutes = 0x02, kRtcHours = 0x04, kRtcWeekday = 0x06, kRtcDay = 0x07,
+                kRtcMonth = 0x08, kRtcYear = 0x09, kRtcStatusA = 0x0A, kRtcStatusB = 0x0B, kRtcCentury = 0x32;
+constexpr UINT8 kStatusBBinary = 0x04;
+constexpr UINT8 kStatusBDefault = 0x02;  // 24-hour clock, BCD, as firmware leaves it
+// A burst of CMOS writes is saved once: at the first write after this much clock time, and
+// when the boot ends.
+constexpr UINT64 kCmosSaveDelayNanos = 100'000'000;
+
+bool IsRtcTimeByte(UINT8 index) {
+  return index == kRtcSeconds || index == kRtcMinutes || index == kRtcHours || index == kRtcWeekday ||
+         index == kRtcDay || index == kRtcMonth || index == kRtcYear || index == kRtcCentury;
+}
+
+UINT8 ToBcd(unsigned value) { return (UINT8)(((value / 10) << 4) | (value % 10)); }
+unsigned FromBcd(UINT8 value) { return (value >> 4) * 10u + (value & 0x0F); }
 
 UINT64 AllOnes(BOARD_BUS_WIDTH width) {
   return width >= BoardBusWidth64 ? ~0ull : (1ull << (8 * (unsigned)width)) - 1;
@@ -29,12 +47,22 @@ BoardModel::BoardModel(Clock &clock, StatusCodeLog &log, const std::string &cmos
   }
   cmosFile_ = std::make_unique<StoreFile>(cmosPath, kStoreKindCmos, log_);
   if (auto payload = cmosFile_->Load()) {
-    if (payload->size() == kCmosBytes) {
-      std::copy(payload->begin(), payload->end(), cmos_.begin());
+    // The 256 bytes, then (since the RTC is kept) the RTC's offset from its reference clock.
+    if (payload->size() == kCmosBytes || payload->size() == kCmosBytes + sizeof(INT64)) {
+      std::copy(payload->begin(), payload->begin() + kCmosBytes, cmos_.begin());
+      INT64 offset = 0;
+      if (payload->size() > kCmosBytes) std::memcpy(&offset, payload->data() + kCmosBytes, sizeof(offset));
+      clock_.SetRtcOffsetSeconds(offset);
     } else {
       log_.Warn("CMOS store " + cmosPath + " has the wrong size; CMOS starts cleared");
     }
   }
+  clock_.OnRtcOffsetChange([this](INT64) { MarkCmosChanged(); });
+}
+
+BoardModel::~BoardModel() {
+  clock_.OnRtcOffsetChange(nullptr);
+  FlushCmos();
 }
 
 BoardModel &BoardModel::From(BOARD_BUS_PROTOCOL *bus) { return *reinterpret_cast<Bus *>(bus)->owner; }
@@ -65,11 +93,11 @@ UINT64 BoardModel::IoRead(UINT16 port, BOARD_BUS_WIDTH width) {
     case BOARD_PORT_CMOS_INDEX:
       return cmosIndex_;
     case BOARD_PORT_CMOS_DATA:
-      return cmos_[cmosIndex_ & 0x7F];
+      return ReadCmos(cmosIndex_ & 0x7F);
     case BOARD_PORT_CMOS_EXT_INDEX:
       return cmosExtIndex_;
     case BOARD_PORT_CMOS_EXT_DATA:
-      return cmos_[cmosExtIndex_];
+      return ReadCmos(cmosExtIndex_);
     case BOARD_PORT_POST_CODE:
       return postCodes_.empty() ? 0xFF : postCodes_.back();
     case BOARD_PORT_RESET_CONTROL:
@@ -165,11 +193,70 @@ void BoardModel::MapMmio(UINT64 base, UINT64 size, MmioHandler handler) {
   mmio_.push_back(MmioRange{base, size, std::move(handler)});
 }
 
+UINT8 BoardModel::ReadCmos(UINT8 index) const {
+  if (index == kRtcStatusA) return (UINT8)(cmos_[index] & 0x7F);  // never mid-update
+  if (index == kRtcStatusB) return cmos_[index] != 0 ? cmos_[index] : kStatusBDefault;
+  if (!IsRtcTimeByte(index)) return cmos_[index];
+  EFI_TIME now{};
+  clock_.GetTime(&now, nullptr);
+  unsigned value = 0;
+  switch (index) {
+    case kRtcSeconds: value = now.Second; break;
+    case kRtcMinutes: value = now.Minute; break;
+    case kRtcHours: value = now.Hour; break;
+    case kRtcWeekday: value = (unsigned)((SecondsSince1900(now) / 86400 + 1) % 7) + 1; break;  // 1 Sunday
+    case kRtcDay: value = now.Day; break;
+    case kRtcMonth: value = now.Month; break;
+    case kRtcYear: value = now.Year % 100; break;
+    default: value = now.Year / 100; break;
+  }
+  return (ReadCmos(kRtcStatusB) & kStatusBBinary) != 0 ? (UINT8)value : ToBcd(value);
+}
+
+// A time or date byte written sets the RTC (the clock keeps running from there).
+void BoardModel::WriteRtcByte(UINT8 index, UINT8 byte) {
+  EFI_TIME now{};
+  clock_.GetTime(&now, nullptr);
+  const unsigned value = (ReadCmos(kRtcStatusB) & kStatusBBinary) != 0 ? byte : FromBcd(byte);
+  switch (index) {
+    case kRtcSeconds: now.Second = (UINT8)value; break;
+    case kRtcMinutes: now.Minute = (UINT8)value; break;
+    case kRtcHours: now.Hour = (UINT8)value; break;
+    case kRtcDay: now.Day = (UINT8)value; break;
+    case kRtcMonth: now.Month = (UINT8)value; break;
+    case kRtcYear: now.Year = (UINT16)(now.Year / 100 * 100 + value); break;
+    case kRtcCentury: now.Year = (UINT16)(value * 100 + now.Year % 100); break;
+    default: return;  // the weekday follows the date
+  }
+  now.Nanosecond = 0;
+  if (EFI_ERROR(clock_.SetTime(&now))) log_.Warn("CMOS RTC write of an invalid time ignored");
+}
+
 void BoardModel::SetCmos(UINT8 index, UINT8 value) {
+  if (IsRtcTimeByte(index)) {
+    WriteRtcByte(index, value);
+    return;
+  }
   if (cmos_[index] == value) {
     return;
   }
   cmos_[index] = value;
+  MarkCmosChanged();
+}
+
+void BoardModel::MarkCmosChanged() {
+  const UINT64 now = clock_.NowNanos();
+  if (!cmosDirty_) {
+    cmosDirty_ = true;
+    cmosDirtySince_ = now;
+    return;
+  }
+  if (now - cmosDirtySince_ >= kCmosSaveDelayNanos) FlushCmos();
+}
+
+void BoardModel::FlushCmos() {
+  if (!cmosDirty_) return;
+  cmosDirty_ = false;
   SaveCmos();
 }
 
@@ -181,7 +268,12 @@ void BoardModel::FailNextCmosWriteAfter(size_t bytes) {
 
 // Battery-backed on a real board: every change is kept at once.
 void BoardModel::SaveCmos() {
-  if (cmosFile_ && EFI_ERROR(cmosFile_->Save(cmos_))) {
+  if (!cmosFile_) return;
+  std::vector<UINT8> payload(cmos_.begin(), cmos_.end());
+  const INT64 offset = clock_.RtcOffsetSeconds();
+  const auto *bytes = reinterpret_cast<const UINT8 *>(&offset);
+  payload.insert(payload.end(), bytes, bytes + sizeof(offset));
+  if (EFI_ERROR(cmosFile_->Save(payload))) {
     log_.Warn("CMOS store write failed");
   }
 }

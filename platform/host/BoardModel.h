@@ -1,8 +1,10 @@
 // The simulated board behind BOARD_BUS_PROTOCOL: I/O ports, MMIO, CPUID, MSRs and the TSC.
 // Built in: 256 bytes of CMOS (0x70/0x71 for bytes 0-127 with the NMI bit of the index ignored,
 // 0x72/0x73 for all 256), POST codes on 0x80, and the reset control register 0xCF9 (0x06 warm,
-// 0x0E cold reset). CMOS is saved in its own store file next to the variables after every
-// change. Unknown ports and MMIO read all ones; host code maps handlers for more hardware.
+// 0x0E cold reset). The RTC bytes of CMOS (0x00-0x09, 0x32) read and set the platform's
+// clock. CMOS is saved in its own store file next to the variables, with the RTC's offset: a
+// burst of writes once, and whatever is left when the boot ends. Unknown ports and MMIO read
+// all ones; host code maps handlers for more hardware.
 #pragma once
 
 #include "StoreFile.h"
@@ -38,6 +40,9 @@ class BoardModel {
 
   // An empty cmosPath keeps CMOS in memory only.
   BoardModel(Clock &clock, StatusCodeLog &log, const std::string &cmosPath);
+  ~BoardModel();
+  BoardModel(const BoardModel &) = delete;
+  BoardModel &operator=(const BoardModel &) = delete;
 
   UINT64 IoRead(UINT16 port, BOARD_BUS_WIDTH width);
   void IoWrite(UINT16 port, BOARD_BUS_WIDTH width, UINT64 value);
@@ -53,8 +58,11 @@ class BoardModel {
   void MapMmio(UINT64 base, UINT64 size, MmioHandler handler);
   void SetCpuid(UINT32 leaf, UINT32 subLeaf, UINT32 eax, UINT32 ebx, UINT32 ecx, UINT32 edx);
 
-  UINT8 Cmos(UINT8 index) const { return cmos_[index]; }
+  // As the port reads it (RTC bytes from the clock).
+  UINT8 Cmos(UINT8 index) const { return ReadCmos(index); }
   void SetCmos(UINT8 index, UINT8 value);
+  // Saves what is not saved yet.
+  void FlushCmos();
   const std::vector<UINT8> &PostCodes() const { return postCodes_; }
   // Test hook: the next CMOS save stops after this many bytes, as if the machine died.
   void FailNextCmosWriteAfter(size_t bytes);
@@ -90,6 +98,9 @@ class BoardModel {
   const PortHandler *FindPort(UINT16 port) const;
   const MmioHandler *FindMmio(UINT64 address) const;
   void SaveCmos();
+  UINT8 ReadCmos(UINT8 index) const;
+  void WriteRtcByte(UINT8 index, UINT8 byte);
+  void MarkCmosChanged();
 
   Clock &clock_;
   StatusCodeLog &log_;
@@ -98,6 +109,8 @@ class BoardModel {
   std::array<UINT8, kCmosBytes> cmos_{};
   UINT8 cmosIndex_ = 0;
   UINT8 cmosExtIndex_ = 0;
+  bool cmosDirty_ = false;
+  UINT64 cmosDirtySince_ = 0;
   UINT8 resetControl_ = 0;
   std::vector<UINT8> postCodes_;
   std::vector<PortRange> ports_;

@@ -113,7 +113,7 @@ EFI_STATUS Clock::GetTime(EFI_TIME *time, EFI_TIME_CAPABILITIES *capabilities) c
   }
   UINT64 now = NowNanos();
   *time = EFI_TIME{};
-  TimeFromSeconds(rtcBaseSeconds_ + (INT64)(now / 1'000'000'000), time);
+  TimeFromSeconds(rtcBaseSeconds_ + rtcOffsetSeconds_ + (INT64)(now / 1'000'000'000), time);
   time->Nanosecond = (UINT32)(now % 1'000'000'000);
   time->TimeZone = timeZone_;
   time->Daylight = daylight_;
@@ -129,10 +129,18 @@ EFI_STATUS Clock::SetTime(const EFI_TIME *time) {
   if (time == nullptr || !IsValidTime(*time)) {
     return EFI_INVALID_PARAMETER;
   }
-  rtcBaseSeconds_ = SecondsSince1900(*time) - (INT64)(NowNanos() / 1'000'000'000);
+  rtcOffsetSeconds_ = SecondsSince1900(*time) - rtcBaseSeconds_ - (INT64)(NowNanos() / 1'000'000'000);
   timeZone_ = time->TimeZone;
   daylight_ = time->Daylight;
+  if (rtcListener_) rtcListener_(rtcOffsetSeconds_);
   return EFI_SUCCESS;
+}
+
+EFI_TIME Clock::ReferenceNow() const {
+  EFI_TIME time{};
+  TimeFromSeconds(rtcBaseSeconds_ + (INT64)(NowNanos() / 1'000'000'000), &time);
+  time.TimeZone = EFI_UNSPECIFIED_TIMEZONE;
+  return time;
 }
 
 EFI_STATUS Clock::GetWakeupTime(BOOLEAN *enabled, BOOLEAN *pending, EFI_TIME *time) const {

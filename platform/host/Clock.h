@@ -9,6 +9,7 @@
 #include <uefi/Time.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vexo::host {
@@ -53,14 +54,24 @@ class Clock {
   EFI_STATUS GetWakeupTime(BOOLEAN *enabled, BOOLEAN *pending, EFI_TIME *time) const;
   EFI_STATUS SetWakeupTime(BOOLEAN enable, const EFI_TIME *time);
 
+  // The RTC is a reference clock (the start value, then platform time) plus an offset that
+  // SetTime moves and the board keeps across boots (battery-backed, in the CMOS store).
+  INT64 RtcOffsetSeconds() const { return rtcOffsetSeconds_; }
+  void SetRtcOffsetSeconds(INT64 seconds) { rtcOffsetSeconds_ = seconds; }
+  void OnRtcOffsetChange(std::function<void(INT64)> listener) { rtcListener_ = std::move(listener); }
+  // The reference clock now, without the offset: where the next boot's reference starts.
+  EFI_TIME ReferenceNow() const;
+
  private:
   TimeMode mode_;
   std::chrono::steady_clock::time_point hostStart_;
   UINT64 virtualNanos_ = 0;  // virtual time, or the offset added to host time in real mode
   ClockListener *listener_ = nullptr;
 
-  // RTC: seconds since 1900 at clock time zero; SetTime moves this so time runs on from the set value.
+  // RTC reference: seconds since 1900 at clock time zero.
   INT64 rtcBaseSeconds_ = 0;
+  INT64 rtcOffsetSeconds_ = 0;
+  std::function<void(INT64)> rtcListener_;
   INT16 timeZone_ = EFI_UNSPECIFIED_TIMEZONE;
   UINT8 daylight_ = 0;
   bool wakeupEnabled_ = false;

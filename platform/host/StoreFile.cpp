@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexo::host {
@@ -37,6 +38,12 @@ bool WriteAll(int fd, const UINT8 *data, size_t size) {
     size -= (size_t)n;
   }
   return true;
+}
+
+// Something is at the path and it is not a regular file.
+bool NotAFile(const std::string &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 bool SyncFolder(const std::string &path) {
@@ -87,19 +94,33 @@ std::optional<std::vector<UINT8>> StoreFile::Read(const std::string &path, bool 
 }
 
 std::optional<std::vector<UINT8>> StoreFile::Load() {
+  lastLoad_ = {};
+  unusable_ = NotAFile(path_);
+  if (unusable_) {
+    lastLoad_.result = StoreLoadResult::Unusable;
+    log_.Warn("store " + path_ + " is not a file; it is left alone and nothing is stored");
+    return std::nullopt;
+  }
   bool present = false;
   if (auto payload = Read(path_, &present)) {
+    lastLoad_.result = StoreLoadResult::Loaded;
     return payload;
   }
   if (present) {
+    lastLoad_.damagedCopy = path_ + ".corrupt";
     log_.Warn("store file " + path_ + " is corrupt; kept as .corrupt, loading the previous generation");
     std::error_code ignored;
-    std::filesystem::rename(path_, path_ + ".corrupt", ignored);
+    std::filesystem::rename(path_, lastLoad_.damagedCopy, ignored);
   }
   bool previousPresent = false;
   auto previous = Read(path_ + ".prev", &previousPresent);
   if (!previous && previousPresent) {
     log_.Warn("previous store generation " + path_ + ".prev is corrupt too; starting empty");
+  }
+  if (previous) {
+    lastLoad_.result = present ? StoreLoadResult::Recovered : StoreLoadResult::Loaded;
+  } else if (present || previousPresent) {
+    lastLoad_.result = StoreLoadResult::Lost;
   }
   return previous;
 }
@@ -107,6 +128,9 @@ std::optional<std::vector<UINT8>> StoreFile::Load() {
 EFI_STATUS StoreFile::Save(std::span<const UINT8> payload) {
   if (payload.size() > kMaxPayload) {
     return EFI_OUT_OF_RESOURCES;
+  }
+  if (unusable_ || NotAFile(path_)) {
+    return EFI_ACCESS_DENIED;
   }
   StoreHeader header{};
   std::memcpy(header.magic, kMagic, sizeof(kMagic));
@@ -153,7 +177,12 @@ EFI_STATUS StoreFile::Save(std::span<const UINT8> payload) {
     log_.Warn("cannot replace " + path_ + ": " + std::strerror(errno));
     return EFI_DEVICE_ERROR;
   }
-  return SyncFolder(path_) ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+  const bool synced = !failFolderSync_ && SyncFolder(path_);
+  failFolderSync_ = false;
+  if (!synced) {
+    log_.Warn("cannot sync the folder of " + path_ + ": the new store is in place but may not survive a power loss");
+  }
+  return EFI_SUCCESS;
 }
 
 }  // namespace vexo::host

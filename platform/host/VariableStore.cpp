@@ -257,6 +257,12 @@ std::optional<UINT32> VariableStore::AttributesOf(std::u16string_view name, cons
   return v->attributes;
 }
 
+StoreLoadReport VariableStore::LoadReport() const { return file_ ? file_->LastLoad() : StoreLoadReport{}; }
+
+void VariableStore::FailNextFolderSync() {
+  if (file_) file_->FailNextFolderSync();
+}
+
 void VariableStore::FailNextWriteAfter(size_t bytes) {
   if (file_) {
     file_->FailNextSaveAfter(bytes);

@@ -41,8 +41,13 @@ class VariableStore {
   std::optional<UINT32> AttributesOf(std::u16string_view name, const EFI_GUID &guid) const;
   size_t Count() const { return variables_.size(); }
 
-  // Test hook: the next store write stops after this many bytes, as if the machine died.
+  // What loading the store file found (Missing for a store kept in memory only).
+  StoreLoadReport LoadReport() const;
+
+  // Test hooks: the next store write stops after this many bytes, as if the machine died;
+  // the next folder fsync after a write fails.
   void FailNextWriteAfter(size_t bytes);
+  void FailNextFolderSync();
 
  private:
   struct Variable {

@@ -3,6 +3,7 @@
 #include "BoardEngineWorld.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/forms/ControlConditions.h"
 
 namespace vexo::test {
 namespace {
@@ -95,6 +96,34 @@ TEST_F(BoardCache, DefaultLoadsGiveTheBoardsStandardAndManufacturingValues) {
   }
   // A load only changes the working copy.
   EXPECT_EQ(StoredSetup()[setup::TuningMode.offset], 3);
+}
+
+// The board's own checks and conditions, run by the engine: the DRAM form's no-submit-if
+// (OR, AND, NOT, numeric comparisons of two questions), the core voltage's inconsistent-if
+// (a question against a constant, AND) and the load line's gray-out (EQ_ID_VAL_LIST).
+TEST_F(BoardCache, TheBoardsChecksRefuseASaveAndItsConditionsFollowTheValues) {
+  Change(setup::Tras, 14);
+  Change(setup::Trcdrd, 20);
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_ABORTED);  // tRAS shorter than tRCD
+  EXPECT_EQ(StoredSetup()[setup::Tras.offset], 0);
+  Change(setup::Trcdrd, 14);
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  EXPECT_EQ(StoredSetup()[setup::Tras.offset], 14);
+
+  const UINT16 millivolts = 1500;
+  ASSERT_EQ(WriteCachedValue(kSetupIndex, setup::CpuCoreVoltage.offset, 2, &millivolts), EFI_SUCCESS);
+  Change(setup::LoadLineCalibration, 3);
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_ABORTED);
+  Change(setup::LoadLineCalibration, 2);
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+
+  const SetupControl *loadLine = ControlAtOffset(gForms.Tables, kSetupIndex, setup::LoadLineCalibration.offset);
+  ASSERT_NE(loadLine, nullptr);
+  for (const auto &[mode, state] : {std::pair{0, ControlState::GrayedOut}, std::pair{1, ControlState::Normal},
+                                    std::pair{2, ControlState::GrayedOut}, std::pair{3, ControlState::Normal}}) {
+    Change(setup::TuningMode, (UINT8)mode);
+    EXPECT_EQ(EvaluateControlState(loadLine), state) << "tuning mode " << mode;
+  }
 }
 
 }  // namespace

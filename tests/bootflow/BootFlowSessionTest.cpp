@@ -157,7 +157,8 @@ class BootFlowSession : public ::testing::Test {
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir = (dir / "shots").string();
     options.usbDirs = {(dir / "usb").string()};
-    options.boardPath = (dir / "no-board.fd").string();  // the front end below stands in for the board's
+    std::filesystem::create_directories(dir / "usb");
+    options.boardPath.clear();  // no board image: the front end below stands in for the board's
     options.hostDrivers.push_back([this](EFI_HANDLE image, EFI_SYSTEM_TABLE *st) -> EFI_STATUS {
       for (const Variable &v : variables) {
         EFI_STATUS status = st->RuntimeServices->SetVariable(const_cast<CHAR16 *>(v.name.c_str()),

@@ -110,3 +110,50 @@ TEST(TextConsoleTest, GraphicsModeKeepsTextInTheShadowUntilTextModeReturns) {
 
 }  // namespace
 }  // namespace vexo::host
+
+namespace vexo::host {
+namespace {
+
+// A picture drawn over the cursor (a logo, a restored screen) stays as drawn when the cursor
+// moves away: no stray cursor is left on it, and on plain text the cell comes back whole.
+TEST(TextConsoleTest, TheCursorLeavesNoTraceWhenItMoves) {
+  GraphicsOutputDevice display;
+  TextConsole text(display);
+  auto *out = text.Protocol();
+  ASSERT_EQ(out->EnableCursor(out, TRUE), EFI_SUCCESS);
+  ASSERT_EQ(out->SetCursorPosition(out, 0, 0), EFI_SUCCESS);
+  FrameBuffer &fb = display.Screen();
+  const UINT32 x = text.CellX(0), y = text.CellY(0) + kCellHeight - 1;
+  EXPECT_TRUE(Is(fb.At(x, y), kTextPalette[EFI_LIGHTGRAY]));  // the cursor's line
+
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL picture{0x40, 0x20, 0x10, 0};
+  for (UINT32 py = text.CellY(0); py < text.CellY(0) + kCellHeight; ++py)
+    for (UINT32 px = x; px < x + kCellWidth; ++px) fb.At(px, py) = picture;
+  ASSERT_EQ(out->SetCursorPosition(out, 5, 5), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(x, y), picture));
+
+  ASSERT_EQ(out->SetCursorPosition(out, 6, 5), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(text.CellX(5), text.CellY(5) + kCellHeight - 1), EFI_GRAPHICS_OUTPUT_BLT_PIXEL{}));
+}
+
+// ClearScreen clears the whole display, as a firmware text console does: a logo drawn before
+// does not frame the text. In graphics mode the screen is left to whoever draws it.
+TEST(TextConsoleTest, ClearScreenClearsAroundTheTextAreaOnlyInTextMode) {
+  GraphicsOutputDevice display;
+  TextConsole text(display);
+  auto *out = text.Protocol();
+  FrameBuffer &fb = display.Screen();
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL logo{0x80, 0x30, 0x10, 0};
+  fb.At(2, 2) = logo;
+  text.SetDrawing(false);
+  ASSERT_EQ(out->ClearScreen(out), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(2, 2), logo));
+  text.SetDrawing(true);
+  ASSERT_EQ(out->SetAttribute(out, EFI_TEXT_ATTR(EFI_WHITE, EFI_BLUE)), EFI_SUCCESS);
+  ASSERT_EQ(out->ClearScreen(out), EFI_SUCCESS);
+  EXPECT_TRUE(Is(fb.At(2, 2), kTextPalette[EFI_BLUE]));
+  EXPECT_TRUE(Is(fb.At(fb.Width() - 1, fb.Height() - 1), kTextPalette[EFI_BLUE]));
+}
+
+}  // namespace
+}  // namespace vexo::host

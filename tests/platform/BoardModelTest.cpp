@@ -39,6 +39,42 @@ TEST_F(BoardModelTest, CmosBanksAreKeptAcrossPlatforms) {
   EXPECT_EQ(platform().Board().Cmos(0xC0), 0x5A);
 }
 
+// The CMOS RTC reads the same clock as GetTime (BCD, 24 hours); a write there sets it, and a
+// time set either way is kept across a reboot.
+TEST_F(BoardModelTest, TheCmosRtcIsTheClockAndSurvivesAReboot) {
+  EFI_TIME set{};
+  set.Year = 2031;
+  set.Month = 7;
+  set.Day = 14;
+  set.Hour = 21;
+  set.Minute = 5;
+  set.Second = 30;
+  ASSERT_EQ(rt()->SetTime(&set), EFI_SUCCESS);
+  EXPECT_EQ(ReadCmos(BOARD_PORT_CMOS_INDEX, 0x09), 0x31);  // year
+  EXPECT_EQ(ReadCmos(BOARD_PORT_CMOS_INDEX, 0x32), 0x20);  // century
+  EXPECT_EQ(ReadCmos(BOARD_PORT_CMOS_INDEX, 0x08), 0x07);
+  EXPECT_EQ(ReadCmos(BOARD_PORT_CMOS_INDEX, 0x04), 0x21);
+  EXPECT_EQ(ReadCmos(BOARD_PORT_CMOS_INDEX, 0x02), 0x05);
+  WriteCmos(BOARD_PORT_CMOS_INDEX, 0x02, 0x45);  // minutes 45
+  Reboot();
+  EFI_TIME now{};
+  ASSERT_EQ(rt()->GetTime(&now, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(now.Year, 2031);
+  EXPECT_EQ(now.Month, 7);
+  EXPECT_EQ(now.Day, 14);
+  EXPECT_EQ(now.Hour, 21);
+  EXPECT_EQ(now.Minute, 45);
+}
+
+// A burst of CMOS writes is one save, and nothing written is lost when the boot ends.
+TEST_F(BoardModelTest, CmosWritesAreSavedOnceABurst) {
+  const std::string file = StorePath() + ".cmos";
+  for (UINT8 i = 0; i < 32; ++i) WriteCmos(BOARD_PORT_CMOS_EXT_INDEX, (UINT8)(0x80 + i), i);
+  EXPECT_FALSE(std::filesystem::exists(file));  // not yet: the burst is still going on
+  Reboot();
+  for (UINT8 i = 0; i < 32; ++i) EXPECT_EQ(ReadCmos(BOARD_PORT_CMOS_EXT_INDEX, (UINT8)(0x80 + i)), i);
+}
+
 TEST_F(BoardModelTest, UnknownHardwareReadsAllOnesAndHandlersExtendIt) {
   BOARD_BUS_PROTOCOL *bus = Bus();
   EXPECT_EQ(bus->IoRead(bus, 0x2E, BoardBusWidth8), 0xFFu);

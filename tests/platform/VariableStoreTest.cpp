@@ -134,12 +134,36 @@ TEST_F(VariableStoreTest, CorruptStoreFallsBackToThePreviousGeneration) {
   Reboot();
   EXPECT_EQ(Get(u"Gen"), "one");
   EXPECT_TRUE(platform().StatusCodes().Contains("corrupt"));
+  EXPECT_EQ(platform().Variables().LoadReport().result, host::StoreLoadResult::Recovered);
+  EXPECT_EQ(platform().Variables().LoadReport().damagedCopy, StorePath() + ".corrupt");
   // Truncated to a few bytes, with no previous generation left: an empty store, no crash.
   std::filesystem::remove(StorePath() + ".prev");
   std::filesystem::resize_file(StorePath() + ".corrupt", 7);
   std::filesystem::rename(StorePath() + ".corrupt", StorePath());
   Reboot();
   EXPECT_EQ(Get(u"Gen"), "<missing>");
+  EXPECT_EQ(platform().Variables().LoadReport().result, host::StoreLoadResult::Lost);
+}
+
+// Once the new file is renamed into place a failed folder fsync changes nothing: the variable
+// is set in memory as it is in the file.
+TEST_F(VariableStoreTest, AFailedFolderSyncKeepsMemoryAndFileAlike) {
+  ASSERT_EQ(Set(u"Setup", NV_BS, "old"), EFI_SUCCESS);
+  platform().Variables().FailNextFolderSync();
+  EXPECT_EQ(Set(u"Setup", NV_BS, "new"), EFI_SUCCESS);
+  EXPECT_EQ(Get(u"Setup"), "new");
+  Reboot();
+  EXPECT_EQ(Get(u"Setup"), "new");
+}
+
+// A store path that names a folder is never read, renamed aside or written.
+TEST_F(VariableStoreTest, AFolderAsTheStoreIsLeftAlone) {
+  std::filesystem::create_directories(StorePath());
+  Reboot();
+  EXPECT_EQ(platform().Variables().LoadReport().result, host::StoreLoadResult::Unusable);
+  EXPECT_EQ(Set(u"Setup", NV_BS, "x"), EFI_ACCESS_DENIED);
+  EXPECT_TRUE(std::filesystem::is_directory(StorePath()));
+  EXPECT_FALSE(std::filesystem::exists(StorePath() + ".corrupt"));
 }
 
 TEST_F(VariableStoreTest, QueryVariableInfoCountsUsedSpace) {

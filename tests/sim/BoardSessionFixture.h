@@ -48,6 +48,7 @@ class BoardSession : public ::testing::Test {
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir.clear();
     options.usbDirs = {(dir / "usb").string()};
+    std::filesystem::create_directories(dir / "usb");
     options.systemDiskDir = (dir / "disk0").string();
     // A signing key of the test's own, enrolled in db as a user enrolls one from a file.
     options.updateKeyPath = (dir / "db.crt").string();

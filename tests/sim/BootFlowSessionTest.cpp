@@ -262,11 +262,11 @@ TEST_F(BootFlowSession, TheCsmsLegacyDevicesAreListedAndTheirOrderIsKept) {
   ASSERT_FRONT_END();
   EXPECT_EQ(first.exitCode, 0) << FailureText(first) << "\n" << first.consoleText;
   // Each BBS drive by its SATA port, the USB stick by its port, each with its type and size.
-  for (const char *name : {"USB SATA Device 0 HDD  (500MB)", "USB SATA Device 2 HDD  (2000MB)",
-                           "USB SATA Device 1 HDD  (1000MB)", "USB 3 USB  (16MB)"}) {
+  for (const char *name : {"SATA Device 0 HDD  (500MB)", "SATA Device 2 HDD  (2000MB)",
+                           "SATA Device 1 HDD  (1000MB)", "USB 3 USB  (16MB)"}) {
     EXPECT_NE(MenuPosition(first, name), std::string::npos) << name << "\n" << first.consoleText;
   }
-  EXPECT_LT(MenuPosition(first, "USB SATA Device 0 HDD"), MenuPosition(first, "USB SATA Device 2 HDD"));
+  EXPECT_LT(MenuPosition(first, "SATA Device 0 HDD"), MenuPosition(first, "SATA Device 2 HDD"));
   std::vector<UINT8> order = ReadVariable(u"LegacyDevOrder", kLegacyDevOrderGuid);
   ASSERT_GE(order.size(), 10u);
   ASSERT_EQ(order[0], BBS_TYPE_HARDDRIVE);
@@ -279,7 +279,7 @@ TEST_F(BootFlowSession, TheCsmsLegacyDevicesAreListedAndTheirOrderIsKept) {
   const std::vector<UINT8> bootOrder = ReadVariable(u"BootOrder");
   SessionResult second = Run(f8);
   EXPECT_EQ(second.exitCode, 0) << FailureText(second);
-  EXPECT_LT(MenuPosition(second, "USB SATA Device 2 HDD"), MenuPosition(second, "USB SATA Device 0 HDD"))
+  EXPECT_LT(MenuPosition(second, "SATA Device 2 HDD"), MenuPosition(second, "SATA Device 0 HDD"))
       << second.consoleText;
   EXPECT_EQ(ReadVariable(u"LegacyDevOrder", kLegacyDevOrderGuid), order);
   EXPECT_EQ(ReadVariable(u"BootOrder"), bootOrder);

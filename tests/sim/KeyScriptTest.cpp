@@ -26,9 +26,9 @@ TEST(KeyScriptTest, ParsesEveryCommandWithItsDelay) {
   EXPECT_EQ(ev[1].delayMicros, 2'000'000u);
   EXPECT_EQ(ev[1].key.unicodeChar, CHAR_TAB);
   EXPECT_EQ(ev[1].key.shiftState, EFI_LEFT_SHIFT_PRESSED);
-  // Typed text: one key per character, the later ones spaced out.
+  // Typed text: one key per character, spaced out, the first one from the key before it too.
   EXPECT_EQ(ev[2].key.unicodeChar, u'a');
-  EXPECT_EQ(ev[2].delayMicros, 0u);
+  EXPECT_EQ(ev[2].delayMicros, kTypeIntervalMicros);
   EXPECT_EQ(ev[3].key.unicodeChar, u'"');
   EXPECT_EQ(ev[4].key.unicodeChar, u'b');
   EXPECT_EQ(ev[4].delayMicros, kTypeIntervalMicros);
@@ -40,6 +40,18 @@ TEST(KeyScriptTest, ParsesEveryCommandWithItsDelay) {
   EXPECT_EQ(ev[7].delayMicros, 250u);
   EXPECT_EQ(ev[8].text, "Boot Menu");
   EXPECT_EQ(ev[9].action, ScriptAction::Quit);
+}
+
+// A reader that drops type-ahead must still see Enter typed right behind a text.
+TEST(KeyScriptTest, AKeyRightBehindAnotherWaitsTheTypingInterval) {
+  std::vector<ScriptEvent> ev;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("wait\ntype \"DATA\"\nkey Enter\nscreenshot s\nkey Esc\n", ev, error)) << error;
+  ASSERT_EQ(ev.size(), 8u);
+  EXPECT_EQ(ev[1].delayMicros, 0u);  // after a wait, not a key
+  EXPECT_EQ(ev[5].key.unicodeChar, CHAR_CARRIAGE_RETURN);
+  EXPECT_EQ(ev[5].delayMicros, kTypeIntervalMicros);
+  EXPECT_EQ(ev[7].delayMicros, 0u);  // after a screenshot
 }
 
 TEST(KeyScriptTest, KeyNamesGiveUefiScanCodes) {

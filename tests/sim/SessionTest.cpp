@@ -19,6 +19,7 @@ class SessionTest : public ::testing::Test {
     options.nvramPath = (dir / "nvram.bin").string();
     options.screenshotDir = (dir / "shots").string();
     options.usbDirs = {(dir / "usb").string()};
+    std::filesystem::create_directories(dir / "usb");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
@@ -72,7 +73,7 @@ TEST_F(SessionTest, KeyScriptReachesTheDriverAsKeyRecords) {
     EXPECT_TRUE(gKeys[i].KeyShiftState & EFI_SHIFT_STATE_VALID);
   }
   EXPECT_EQ(gKeys[3].KeyShiftState, EFI_SHIFT_STATE_VALID | EFI_LEFT_SHIFT_PRESSED);
-  EXPECT_NE(r.consoleText.find("The boot flow has ended."), std::string::npos);
+  EXPECT_NE(r.consoleText.find("The boot flow has ended"), std::string::npos);
 }
 
 TEST_F(SessionTest, HeadlessRunWritesScreenshotsAndChecksText) {
@@ -124,6 +125,33 @@ TEST_F(SessionTest, ResetRebootsWithVariablesKept) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.boots, 3);
   EXPECT_EQ(gSeen, (std::vector<UINT32>{0, 1, 2}));
+}
+
+// Virtual time starts at one fixed date, and the RTC runs on across the session's reboots.
+std::vector<EFI_TIME> gTimes;
+
+TEST_F(SessionTest, TheRtcRunsOnAcrossRebootsFromAFixedDate) {
+  gTimes.clear();
+  options.hostDrivers.push_back([](EFI_HANDLE, EFI_SYSTEM_TABLE *st) -> EFI_STATUS {
+    EFI_TIME now{};
+    EFI_STATUS status = st->RuntimeServices->GetTime(&now, nullptr);
+    if (EFI_ERROR(status)) return status;
+    gTimes.push_back(now);
+    if (gTimes.size() >= 2) return EFI_SUCCESS;
+    st->BootServices->Stall(90'000'000);
+    st->RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
+    return EFI_DEVICE_ERROR;  // not reached
+  });
+  SessionResult r = RunScriptedSession(options, "");
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(gTimes.size(), 2u);
+  EXPECT_EQ(gTimes[0].Year, 2026);
+  EXPECT_EQ(gTimes[0].Month, 1);
+  EXPECT_EQ(gTimes[0].Day, 1);
+  EXPECT_EQ(gTimes[0].Minute, 0);
+  EXPECT_EQ(gTimes[1].Day, 1);
+  EXPECT_EQ(gTimes[1].Minute, 1);  // 90 s later
+  EXPECT_GE(gTimes[1].Second, 30);
 }
 
 }  // namespace

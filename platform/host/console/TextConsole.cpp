@@ -78,32 +78,60 @@ void TextConsole::ApplyGeometry(UINTN mode) {
 void TextConsole::OnDisplayModeChange() {
   // The new mode starts black and empty; the text grid follows the new resolution.
   ApplyGeometry(static_cast<UINTN>(mode_.Mode));
-  if (drawing_ && mode_.CursorVisible) FlipCursor();
+  if (drawing_ && mode_.CursorVisible) ShowCursor();
 }
 
 void TextConsole::SetDrawing(bool enabled) {
   if (enabled == drawing_) return;
-  if (!enabled && cursorShown_) FlipCursor();
+  if (!enabled) HideCursor();
   drawing_ = enabled;
   if (drawing_) {
     Repaint();
-    if (mode_.CursorVisible) FlipCursor();
+    if (mode_.CursorVisible) ShowCursor();
   }
 }
 
-void TextConsole::FlipCursor() {
-  if (!drawing_ && !cursorShown_) return;
+// The cursor is two rows of pixels in the cell's foreground colour; the pixels under it are
+// kept and put back when it goes, unless something else drew there meanwhile (a logo, a
+// restored screen), which then stays as it was drawn.
+void TextConsole::ShowCursor() {
+  if (!drawing_ || cursorShown_) return;
   FrameBuffer &fb = display_.Screen();
-  const UINT32 x0 = CellX(mode_.CursorColumn), y0 = CellY(mode_.CursorRow);
-  for (UINT32 y = y0 + kCellHeight - 2; y < y0 + kCellHeight && y < fb.Height(); ++y) {
-    for (UINT32 x = x0; x < x0 + kCellWidth && x < fb.Width(); ++x) {
-      auto &p = fb.At(x, y);
-      p.Blue = static_cast<UINT8>(~p.Blue);
-      p.Green = static_cast<UINT8>(~p.Green);
-      p.Red = static_cast<UINT8>(~p.Red);
+  cursorX_ = CellX(mode_.CursorColumn);
+  cursorY_ = CellY(mode_.CursorRow);
+  // The ink of the cell under the cursor, so it shows on that cell's background.
+  const size_t cell = (size_t)mode_.CursorRow * columns_ + (size_t)mode_.CursorColumn;
+  const UINT8 attribute = cell < cells_.size() ? cells_[cell].attribute : (UINT8)mode_.Attribute;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL ink = kTextPalette[attribute & 0x0F];
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL paper = kTextPalette[(attribute >> 4) & 0x07];
+  if (ink.Blue == paper.Blue && ink.Green == paper.Green && ink.Red == paper.Red) {
+    ink = {(UINT8)~paper.Blue, (UINT8)~paper.Green, (UINT8)~paper.Red, 0};
+  }
+  size_t i = 0;
+  for (UINT32 y = cursorY_ + kCellHeight - kCursorRows; y < cursorY_ + kCellHeight; ++y) {
+    for (UINT32 x = cursorX_; x < cursorX_ + kCellWidth; ++x, ++i) {
+      if (x >= fb.Width() || y >= fb.Height()) continue;
+      cursorUnder_[i] = fb.At(x, y);
+      fb.At(x, y) = ink;
     }
   }
-  cursorShown_ = !cursorShown_;
+  cursorInk_ = ink;
+  cursorShown_ = true;
+  fb.Touch();
+}
+
+void TextConsole::HideCursor() {
+  if (!cursorShown_) return;
+  cursorShown_ = false;
+  FrameBuffer &fb = display_.Screen();
+  size_t i = 0;
+  for (UINT32 y = cursorY_ + kCellHeight - kCursorRows; y < cursorY_ + kCellHeight; ++y) {
+    for (UINT32 x = cursorX_; x < cursorX_ + kCellWidth; ++x, ++i) {
+      if (x >= fb.Width() || y >= fb.Height()) continue;
+      auto &p = fb.At(x, y);
+      if (p.Blue == cursorInk_.Blue && p.Green == cursorInk_.Green && p.Red == cursorInk_.Red) p = cursorUnder_[i];
+    }
+  }
   fb.Touch();
 }
 
@@ -130,6 +158,25 @@ void TextConsole::DrawCell(UINTN column, UINTN row) {
     auto *out = fb.Row(y0 + r) + x0;
     for (UINT32 c = 0; c < width && x0 + c < fb.Width(); ++c) {
       out[c] = (bits & (0x8000 >> c)) ? fg : bg;
+    }
+  }
+  fb.Touch();
+}
+
+// The screen around the text area takes the background too, as a firmware text console clears
+// the whole display: a picture drawn before (the logo) does not frame the text.
+void TextConsole::ClearMargins() {
+  FrameBuffer &fb = display_.Screen();
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL paper = kTextPalette[(mode_.Attribute >> 4) & 0x07];
+  const UINT32 right = CellX(columns_), bottom = CellY(rows_);
+  for (UINT32 y = 0; y < fb.Height(); ++y) {
+    const bool textRow = y >= originY_ && y < bottom;
+    for (UINT32 x = 0; x < fb.Width(); ++x) {
+      if (textRow && x >= originX_ && x < right) {
+        x = right - 1;
+        continue;
+      }
+      fb.At(x, y) = paper;
     }
   }
   fb.Touch();
@@ -202,7 +249,7 @@ bool TextConsole::PutChar(CHAR16 ch) {
 
 EFI_STATUS TextConsole::OutputString(const CHAR16 *text) {
   if (text == nullptr) return EFI_INVALID_PARAMETER;
-  if (cursorShown_) FlipCursor();
+  HideCursor();
   bool allKnown = true;
   std::u16string written;
   for (const CHAR16 *p = text; *p != 0; ++p) {
@@ -212,7 +259,7 @@ EFI_STATUS TextConsole::OutputString(const CHAR16 *text) {
   transcript_ += written;
   if (transcript_.size() > kTranscriptLimit) transcript_.erase(0, transcript_.size() - kTranscriptLimit);
   Mirror(Utf16ToUtf8(written));
-  if (drawing_ && mode_.CursorVisible) FlipCursor();
+  if (drawing_ && mode_.CursorVisible) ShowCursor();
   return allKnown ? EFI_SUCCESS : EFI_WARN_UNKNOWN_GLYPH;
 }
 
@@ -234,7 +281,7 @@ EFI_STATUS TextConsole::Reset() {
 EFI_STATUS TextConsole::SetMode(UINTN mode) {
   UINTN columns, rows;
   if (mode >= static_cast<UINTN>(mode_.MaxMode) || !Geometry(mode, columns, rows)) return EFI_UNSUPPORTED;
-  if (cursorShown_) FlipCursor();
+  HideCursor();
   ApplyGeometry(mode);
   if (drawing_) {
     EFI_GRAPHICS_OUTPUT_BLT_PIXEL black{};
@@ -251,30 +298,31 @@ EFI_STATUS TextConsole::SetAttribute(UINTN attribute) {
 }
 
 EFI_STATUS TextConsole::ClearScreen() {
-  if (cursorShown_) FlipCursor();
+  HideCursor();
   for (UINTN r = 0; r < rows_; ++r) FillCells(0, r, columns_, static_cast<UINT8>(mode_.Attribute));
+  if (drawing_) ClearMargins();
   mode_.CursorColumn = 0;
   mode_.CursorRow = 0;
   Mirror("\x1b[2J\x1b[H");
-  if (drawing_ && mode_.CursorVisible) FlipCursor();
+  if (drawing_ && mode_.CursorVisible) ShowCursor();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS TextConsole::SetCursorPosition(UINTN column, UINTN row) {
   if (column >= columns_ || row >= rows_) return EFI_UNSUPPORTED;
-  if (cursorShown_) FlipCursor();
+  HideCursor();
   mode_.CursorColumn = static_cast<INT32>(column);
   mode_.CursorRow = static_cast<INT32>(row);
   MirrorCursor();
-  if (drawing_ && mode_.CursorVisible) FlipCursor();
+  if (drawing_ && mode_.CursorVisible) ShowCursor();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS TextConsole::EnableCursor(bool visible) {
-  if (cursorShown_) FlipCursor();
+  HideCursor();
   mode_.CursorVisible = visible ? TRUE : FALSE;
   Mirror(visible ? "\x1b[?25h" : "\x1b[?25l");
-  if (drawing_ && visible) FlipCursor();
+  if (drawing_ && visible) ShowCursor();
   return EFI_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 
 #include <uefi/SimpleText.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -88,8 +89,10 @@ class TextConsole {
   void ScrollUp();
   void DrawCell(UINTN column, UINTN row);
   void FillCells(UINTN column, UINTN row, UINTN count, UINT8 attribute);
+  void ClearMargins();
   void Repaint();
-  void FlipCursor();
+  void ShowCursor();
+  void HideCursor();
   void Mirror(const std::string &bytes);
   void MirrorAttribute();
   void MirrorCursor();
@@ -104,7 +107,11 @@ class TextConsole {
   UINT32 originY_ = 0;
   std::vector<Cell> cells_;
   bool drawing_ = true;
-  bool cursorShown_ = false;  // whether the cursor is currently inverted on screen
+  static constexpr UINT32 kCursorRows = 2;
+  bool cursorShown_ = false;  // whether the cursor is currently drawn on screen
+  UINT32 cursorX_ = 0, cursorY_ = 0;
+  EFI_GRAPHICS_OUTPUT_BLT_PIXEL cursorInk_{};
+  std::array<EFI_GRAPHICS_OUTPUT_BLT_PIXEL, kCellWidth * kCursorRows> cursorUnder_{};
   std::FILE *mirror_ = nullptr;
   std::u16string transcript_;
 };

@@ -301,6 +301,19 @@ UINT16 LegacyBoard::AddBbsEntry(UINT16 deviceType, const std::string &descriptio
   return AppendBbs(entry, nullptr);
 }
 
+std::u16string LegacyBoard::BbsDeviceName(UINT16 index) const {
+  if (index >= bios_->bbs.size()) return {};
+  const BBS_TABLE &e = bios_->bbs[index];
+  const UINT64 handle = e.IBV1 | ((UINT64)e.IBV2 << 32);
+  for (const auto &drive : drives_) {
+    if (handle != 0 && (UINT64)(UINTN)drive->handle == handle) return drive->wanted.model;
+  }
+  if (e.DescStringSegment == 0) return {};
+  std::u16string name;
+  for (size_t i = e.DescStringOffset; i < legacyMemoryUsed_ && legacyMemory_[i] != 0; ++i) name.push_back(legacyMemory_[i]);
+  return name;
+}
+
 void LegacyBoard::SetStrap(UINT64 address, UINT8 value) {
   if (address >= kStrapBase && address - kStrapBase < kStrapSize) straps_[address - kStrapBase] = value;
 }

@@ -59,6 +59,8 @@ class LegacyBoard {
   // Strap bytes read through MMIO at 0xFED81600-0xFED816FF (0x81 inactive, 0 active).
   void SetStrap(UINT64 address, UINT8 value);
   LegacyBiosStandIn &Bios() { return *bios_; }
+  // The name of BBS entry Index: its drive's model, else its description string, else empty.
+  std::u16string BbsDeviceName(UINT16 index) const;
 
  private:
   struct Drive;

@@ -8,6 +8,7 @@
 #include "lib/DevicePathLib.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/LoadOptionWriter.h"
+#include "platform/host/loader/OsLoaderImages.h"
 
 namespace vexo::host {
 namespace {
@@ -37,9 +38,7 @@ EFI_STATUS WriteBootOption(EFI_RUNTIME_SERVICES *Rt, UINT16 Number, UINT32 Attri
                            fwbuild::ByteSpan DevicePath, fwbuild::ByteSpan OptionalData) {
   std::optional<fwbuild::Bytes> option = fwbuild::BuildLoadOption(Attributes, Description, DevicePath, OptionalData);
   if (!option) return EFI_INVALID_PARAMETER;
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  std::u16string name = u"Boot";
-  for (int shift = 12; shift >= 0; shift -= 4) name.push_back(kHex[(Number >> shift) & 0xF]);
+  std::u16string name = BootOptionName(Number);
   return Rt->SetVariable(name.data(), const_cast<EFI_GUID *>(&EFI_GLOBAL_VARIABLE), kOptionAttributes, option->size(),
                          option->data());
 }

@@ -17,6 +17,7 @@ EFI_STATUS EFIAPI LegacyBoot(EFI_LEGACY_BIOS_PROTOCOL *This, BBS_BBS_DEVICE_PATH
   if (This == nullptr || BootOption == nullptr) return EFI_INVALID_PARAMETER;
   auto *box = reinterpret_cast<LegacyBiosBox *>(This);
   box->state.boots.push_back(DuplicateDevicePath(&BootOption->Header));
+  if (box->state.boot) return box->state.boot(*BootOption);
   return box->state.bootStatus;
 }
 

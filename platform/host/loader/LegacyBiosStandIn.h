@@ -6,6 +6,7 @@
 
 #include <uefi/LegacyBios.h>
 
+#include <functional>
 #include <vector>
 
 namespace vexo::host {
@@ -18,6 +19,9 @@ struct LegacyBiosStandIn {
   std::vector<BBS_TABLE> bbs;
   std::vector<HDD_INFO> hdd;
   EFI_STATUS bbsInfoStatus = EFI_SUCCESS;
+  // When set, LegacyBoot hands the path to it (after recording it) and answers its status:
+  // a simulated board boots the device there.
+  std::function<EFI_STATUS(const BBS_BBS_DEVICE_PATH &)> boot;
 };
 
 // Installs the protocol on a new handle; the stand-in lives as long as the platform.

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "SimOptions.h"
+
+namespace vexo::sim {
+namespace {
+
+TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
+  SimOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseSimArgs({"--headless", "--usb", "a", "--usb=b", "--disk", "d.img", "--nvram=n.bin", "--csm",
+                            "--serial", "--virtual-time", "--board", "x.fd"},
+                           o, error))
+      << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.usbDirs, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(o.disks, (std::vector<std::string>{"d.img"}));
+  EXPECT_EQ(o.nvramPath, "n.bin");
+  EXPECT_EQ(o.boardPath, "x.fd");
+  EXPECT_TRUE(o.csm && o.serialConsole);
+  EXPECT_EQ(o.time, host::TimeMode::Virtual);
+
+  const struct {
+    std::vector<std::string> args;
+    const char *error;
+  } bad[] = {
+      {{"--script"}, "--script needs a value"},
+      {{"--script="}, "--script needs a value"},
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"stray"}, "unexpected argument stray"},
+      {{"--help"}, "help"},
+      {{"-h"}, "help"},
+  };
+  for (const auto &c : bad) {
+    SimOptions fresh;
+    std::string why;
+    EXPECT_FALSE(ParseSimArgs(c.args, fresh, why)) << c.args[0];
+    EXPECT_EQ(why, c.error) << c.args[0];
+  }
+}
+
+// Every flag is in --help and in the README a user reads first.
+TEST(SimOptionsTest, TheHelpAndTheReadmeListEveryFlag) {
+  std::ifstream in(VEXO_README);
+  ASSERT_TRUE(in) << VEXO_README;
+  std::stringstream readme;
+  readme << in.rdbuf();
+  for (const std::string &flag : SimFlagNames()) {
+    EXPECT_NE(SimUsage().find(flag), std::string::npos) << flag;
+    EXPECT_NE(readme.str().find("`" + flag), std::string::npos) << flag << " is not in README.md";
+  }
+}
+
+}  // namespace
+}  // namespace vexo::sim
