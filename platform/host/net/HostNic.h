@@ -1,0 +1,53 @@
+// One simulated network device: a handle with the device path
+// PciRoot(0x0)/Pci(0x1C,n)/Pci(0x0,0x0)/MAC(mac,0x1), the TCP4, UDP4 and IP4 service bindings
+// and the IP4 Config protocol.
+#pragma once
+
+#include "net/ChildServiceBinding.h"
+#include "net/HostIp4Config.h"
+#include "net/NicOptions.h"
+
+#include <uefi/Ip4.h>
+
+#include <memory>
+#include <vector>
+
+namespace vexo::host {
+
+class HostNetwork;
+class SocketBackend;
+
+class HostNic {
+ public:
+  HostNic(HostNetwork &network, const NicOptions &options, UINT32 index);
+  ~HostNic();
+  HostNic(const HostNic &) = delete;
+  HostNic &operator=(const HostNic &) = delete;
+
+  EFI_STATUS Install();
+
+  EFI_HANDLE Handle() const { return handle_; }
+  const NicOptions &Options() const { return options_; }
+  const std::vector<UINT8> &DevicePath() const { return devicePath_; }
+  HostNetwork &Network() { return network_; }
+  SocketBackend &Sockets();
+  bool HasAddress() const;
+
+  // The mode records the children report through GetModeData.
+  void FillSnpMode(EFI_SIMPLE_NETWORK_MODE *mode) const;
+  void FillIp4Mode(EFI_IP4_MODE_DATA *mode, bool configured, const EFI_IPv4_ADDRESS &station,
+                   const EFI_IPv4_ADDRESS &mask) const;
+
+ private:
+  HostNetwork &network_;
+  NicOptions options_;
+  UINT32 index_;
+  EFI_HANDLE handle_ = nullptr;
+  std::vector<UINT8> devicePath_;
+  std::unique_ptr<ChildServiceBinding> tcp4_;
+  std::unique_ptr<ChildServiceBinding> udp4_;
+  std::unique_ptr<ChildServiceBinding> ip4_;
+  std::unique_ptr<HostIp4Config> ip4Config_;
+};
+
+}  // namespace vexo::host
