@@ -4,6 +4,8 @@
 
 #include "support/net/PeerProcess.h"
 
+#include <sys/socket.h>
+
 #include <fstream>
 #include <string>
 
@@ -94,6 +96,18 @@ class Tcp4Test : public NetFixture {
     return bytes.substr(0, headEnd);
   }
 
+  // A host listener on loopback with the given backlog; nothing accepts unless the test does.
+  host::NetEndpoint Listen(int backlog) {
+    listener_ = host::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = host::ToSockaddr({host::Ipv4(127, 0, 0, 1), 0});
+    socklen_t size = sizeof(address);
+    EXPECT_EQ(::bind(listener_.Get(), reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::getsockname(listener_.Get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
+    EXPECT_EQ(::listen(listener_.Get(), backlog), 0);
+    return host::FromSockaddr(address);
+  }
+
+  host::UniqueFd listener_;
   EFI_HANDLE child_ = nullptr;
   EFI_TCP4_OPTION option_{};
   int segments_ = 0;
@@ -200,14 +214,8 @@ TEST_F(Tcp4Test, CallsOutsideAConnectionAreRefusedAsUefiSays) {
 }
 
 TEST_F(Tcp4Test, CancelAndDestroyEndPendingReceivesWithAborted) {
-  host::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  sockaddr_in address = host::ToSockaddr({host::Ipv4(127, 0, 0, 1), 0});
-  socklen_t size = sizeof(address);
-  ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
-  ASSERT_EQ(::getsockname(listener.Get(), reinterpret_cast<sockaddr *>(&address), &size), 0);
-  ASSERT_EQ(::listen(listener.Get(), 4), 0);  // accepts in the kernel, never answers
-
-  EFI_TCP4_PROTOCOL *tcp = OpenConfigured(0, host::FromSockaddr(address));
+  const host::NetEndpoint peer = Listen(4);  // accepts in the kernel, never answers
+  EFI_TCP4_PROTOCOL *tcp = OpenConfigured(0, peer);
   ASSERT_EQ(ConnectAndWait(tcp), EFI_SUCCESS);
   std::vector<char> buffer(kSegment);
   EFI_TCP4_RECEIVE_DATA data{FALSE, kSegment, 1, {{kSegment, buffer.data()}}};
@@ -229,6 +237,42 @@ TEST_F(Tcp4Test, CancelAndDestroyEndPendingReceivesWithAborted) {
   EXPECT_EQ(CloseChild(0, EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_TCP4_PROTOCOL_GUID, child_), EFI_SUCCESS);
   EXPECT_TRUE(second);
   EXPECT_EQ(b.CompletionToken.Status, EFI_ABORTED);
+}
+
+TEST_F(Tcp4Test, APeerResetEndsTransfersWithConnectionReset) {
+  const host::NetEndpoint peer = Listen(1);
+  EFI_TCP4_PROTOCOL *tcp = OpenConfigured(0, peer);
+  ASSERT_EQ(ConnectAndWait(tcp), EFI_SUCCESS);
+  host::UniqueFd accepted(::accept(listener_.Get(), nullptr, nullptr));
+  ASSERT_TRUE(accepted.Valid());
+  linger reset{1, 0};
+  ASSERT_EQ(::setsockopt(accepted.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset)), 0);
+  accepted.Reset();  // a reset, not a FIN
+
+  std::string out;
+  EXPECT_EQ(ReceiveSegment(tcp, &out), EFI_CONNECTION_RESET);
+  EXPECT_EQ(SendAndWait(tcp, "late"), EFI_CONNECTION_RESET);
+}
+
+TEST_F(Tcp4Test, AConnectNothingAnswersEndsWithTimeoutAfterConnectionTimeout) {
+  const host::NetEndpoint peer = Listen(0);
+  // Fill the accept queue so the kernel drops further connection requests unanswered.
+  std::vector<host::UniqueFd> fillers;
+  for (int i = 0; i < 3; ++i) {
+    fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_in to = host::ToSockaddr(peer);
+    ::connect(fillers.back().Get(), reinterpret_cast<sockaddr *>(&to), sizeof(to));
+  }
+  EFI_TCP4_PROTOCOL *tcp = OpenConfigured(0, peer);
+  EFI_TCP4_CONFIG_DATA config{};
+  config.ControlOption = &option_;
+  ASSERT_EQ(tcp->GetModeData(tcp, nullptr, &config, nullptr, nullptr, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(option_.ConnectionTimeout, 15u);  // the options are kept
+  EXPECT_EQ(config.AccessPoint.RemotePort, peer.port);
+
+  const UINT64 start = platform().GetClock().NowNanos();
+  EXPECT_EQ(ConnectAndWait(tcp), EFI_TIMEOUT);
+  EXPECT_EQ(platform().GetClock().NowNanos() - start, 15'000'000'000u);
 }
 
 }  // namespace

@@ -202,6 +202,17 @@ TEST_F(Udp4Test, TransmitCompletesAtTheNextPoll) {
   EXPECT_EQ(::recv(silent_.Get(), got, sizeof(got), MSG_DONTWAIT), 3);
 }
 
+TEST_F(Udp4Test, TheNetworkPumpCompletesTokensForADriverThatOnlyWaits) {
+  auto *udp = OpenConfigured(0, SilentPeer());
+  std::vector<UINT8> bytes = {4, 5, 6};
+  bool done = false;
+  EFI_UDP4_COMPLETION_TOKEN token{};
+  ASSERT_EQ(Send(udp, bytes, &done, &token), EFI_SUCCESS);
+  bs()->Stall(2000);  // no Poll: the pump's tick completes the token
+  EXPECT_TRUE(done);
+  EXPECT_EQ(token.Status, EFI_SUCCESS);
+}
+
 class Udp4AtOnceTest : public Udp4Test {
   void CustomizeNic(int index, host::NicOptions &nic) override { nic.transmitCompletesAtOnce = true; }
 };

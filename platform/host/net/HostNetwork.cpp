@@ -46,8 +46,11 @@ HostNetwork::~HostNetwork() {
 StatusCodeLog &HostNetwork::Log() { return platform_.StatusCodes(); }
 
 EFI_STATUS HostNetwork::AddNic(const NicOptions &options, EFI_HANDLE *handle) {
-  if (options.sockets != SocketBackendKind::Loopback || options.frames != FrameBackendKind::None) {
-    Log().Warn("net: NIC backend not available yet (namespace sockets, wire and packet frames)");
+  const bool framesOk = options.frames == FrameBackendKind::None ||
+                        (options.frames == FrameBackendKind::Wire && options.wire != nullptr);
+  if (options.sockets != SocketBackendKind::Loopback || !framesOk) {
+    Log().Warn("net: NIC backend not available (namespace sockets and packet frames are not built yet; "
+               "a wire NIC needs its wire)");
     return EFI_UNSUPPORTED;
   }
   auto nic = std::make_unique<HostNic>(*this, options, (UINT32)nics_.size());
@@ -94,14 +97,11 @@ std::vector<pollfd> HostNetwork::PollFds() const {
   return fds;
 }
 
-void HostNetwork::Wake() {
-  pacer_.Track(true);
-  UpdatePump();
-}
+void HostNetwork::Wake() { UpdatePump(); }
 
 void HostNetwork::UpdatePump() {
+  pacer_.Track(!PollFds().empty());
   const bool outstanding = AnyOutstanding();
-  pacer_.Track(outstanding);
   if (pumpTimer_ == nullptr || outstanding == pumpArmed_) {
     return;
   }
@@ -112,11 +112,12 @@ void HostNetwork::UpdatePump() {
 
 EFI_STATUS HostNetwork::Poll() {
   NetTplGuard tpl(*this);
-  pacer_.Track(AnyOutstanding());
+  std::vector<pollfd> fds = PollFds();
+  pacer_.Track(!fds.empty());
   bool progressed = ServiceAll();
   if (!progressed && platform_.GetClock().Mode() == TimeMode::Virtual) {
-    std::vector<pollfd> fds = PollFds();
-    if (pacer_.Hold(NowNanos() + kIdlePollNanos, fds)) {
+    fds = PollFds();
+    if (!fds.empty() && pacer_.Hold(NowNanos() + kIdlePollNanos, fds)) {
       progressed = ServiceAll();
     }
     if (!progressed) {
@@ -129,10 +130,11 @@ EFI_STATUS HostNetwork::Poll() {
 
 // Runs at TPL_CALLBACK whenever the clock passes a tick with an exchange outstanding.
 void HostNetwork::Pump() {
-  pacer_.Track(AnyOutstanding());
+  std::vector<pollfd> fds = PollFds();
+  pacer_.Track(!fds.empty());
   if (!ServiceAll()) {
-    std::vector<pollfd> fds = PollFds();
-    if (pacer_.Hold(NowNanos(), fds)) {
+    fds = PollFds();
+    if (!fds.empty() && pacer_.Hold(NowNanos(), fds)) {
       ServiceAll();
     }
   }

@@ -1,14 +1,18 @@
 #include "net/HostNic.h"
 
 #include "net/HostIp4.h"
+#include "net/HostMnp.h"
+#include "net/InProcessWire.h"
 #include "net/HostNetwork.h"
 #include "net/HostTcp4.h"
 #include "net/HostUdp4.h"
 
+#include <uefi/ManagedNetwork.h>
 #include <uefi/MessagingDevicePath.h>
 #include <uefi/Tcp4.h>
 #include <uefi/Udp4.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/util/DevicePathLib.h"
@@ -21,6 +25,7 @@ EFI_GUID gTcp4BindingGuid = EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gUdp4BindingGuid = EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gIp4BindingGuid = EFI_IP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gIp4ConfigGuid = EFI_IP4_CONFIG_PROTOCOL_GUID;
+EFI_GUID gMnpBindingGuid = EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID;
 
 // The first NIC sits at root port 0x1C function 0, the next at function 1, and so on.
 constexpr UINT8 kRootPortDevice = 0x1C;
@@ -57,15 +62,40 @@ HostNic::HostNic(HostNetwork &network, const NicOptions &options, UINT32 index)
   ip4_ = std::make_unique<ChildServiceBinding>(network, EFI_IP4_PROTOCOL_GUID,
                                                [this] { return std::make_unique<HostIp4>(*this); });
   ip4Config_ = std::make_unique<HostIp4Config>(*this);
+  if (Frames() != nullptr) {
+    mnp_ = std::make_unique<ChildServiceBinding>(network, EFI_MANAGED_NETWORK_PROTOCOL_GUID,
+                                                 [this] { return std::make_unique<HostMnp>(*this); });
+  }
 }
 
 HostNic::~HostNic() = default;
 
 EFI_STATUS HostNic::Install() {
-  return network_.BootServices()->InstallMultipleProtocolInterfaces(
+  EFI_BOOT_SERVICES *bs = network_.BootServices();
+  EFI_STATUS status = bs->InstallMultipleProtocolInterfaces(
       &handle_, &gDevicePathGuid, devicePath_.data(), &gTcp4BindingGuid, tcp4_->Protocol(), &gUdp4BindingGuid,
       udp4_->Protocol(), &gIp4BindingGuid, ip4_->Protocol(), &gIp4ConfigGuid, ip4Config_->Protocol(), nullptr);
+  if (EFI_ERROR(status) || !mnp_) {
+    return status;
+  }
+  return bs->InstallProtocolInterface(&handle_, &gMnpBindingGuid, EFI_NATIVE_INTERFACE, mnp_->Protocol());
 }
+
+FrameBackend *HostNic::Frames() const {
+  return options_.frames == FrameBackendKind::Wire ? options_.wire.get() : nullptr;
+}
+
+void HostNic::PumpFrames() {
+  FrameBackend *frames = Frames();
+  std::vector<UINT8> frame;
+  while (frames != nullptr && frames->Receive(&frame)) {
+    for (HostMnp *mnp : mnps_) {
+      mnp->Offer(frame);
+    }
+  }
+}
+
+void HostNic::RemoveMnp(HostMnp *mnp) { mnps_.erase(std::remove(mnps_.begin(), mnps_.end(), mnp), mnps_.end()); }
 
 SocketBackend &HostNic::Sockets() { return network_.Sockets(options_.sockets); }
 

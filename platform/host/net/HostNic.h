@@ -1,6 +1,6 @@
 // One simulated network device: a handle with the device path
 // PciRoot(0x0)/Pci(0x1C,n)/Pci(0x0,0x0)/MAC(mac,0x1), the TCP4, UDP4 and IP4 service bindings
-// and the IP4 Config protocol.
+// and the IP4 Config protocol, and with a frame backend the MNP service binding.
 #pragma once
 
 #include "net/ChildServiceBinding.h"
@@ -14,6 +14,8 @@
 
 namespace vexo::host {
 
+class FrameBackend;
+class HostMnp;
 class HostNetwork;
 class SocketBackend;
 
@@ -32,6 +34,12 @@ class HostNic {
   HostNetwork &Network() { return network_; }
   SocketBackend &Sockets();
   bool HasAddress() const;
+  // The frame backend, or nullptr when the NIC has none.
+  FrameBackend *Frames() const;
+  // Reads every frame waiting on the backend and offers each to every MNP child.
+  void PumpFrames();
+  void AddMnp(HostMnp *mnp) { mnps_.push_back(mnp); }
+  void RemoveMnp(HostMnp *mnp);
 
   // The mode records the children report through GetModeData.
   void FillSnpMode(EFI_SIMPLE_NETWORK_MODE *mode) const;
@@ -48,6 +56,8 @@ class HostNic {
   std::unique_ptr<ChildServiceBinding> udp4_;
   std::unique_ptr<ChildServiceBinding> ip4_;
   std::unique_ptr<HostIp4Config> ip4Config_;
+  std::vector<HostMnp *> mnps_;  // before mnp_: its children leave this list as they go
+  std::unique_ptr<ChildServiceBinding> mnp_;
 };
 
 }  // namespace vexo::host

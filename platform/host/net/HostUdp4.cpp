@@ -31,14 +31,8 @@ bool FragmentsValid(UINT32 count, const EFI_UDP4_FRAGMENT_DATA *table, UINT64 *t
 HostUdp4::HostUdp4(HostNic &nic)
     : NetChild(nic), box_{{&HostUdp4::GetModeData, &HostUdp4::Configure, &HostUdp4::Groups, &HostUdp4::Routes,
                            &HostUdp4::Transmit, &HostUdp4::Receive, &HostUdp4::Cancel, &HostUdp4::Poll},
-                          this} {}
-
-HostUdp4::~HostUdp4() {
-  EFI_BOOT_SERVICES *bs = nic_.Network().BootServices();
-  for (Held &held : held_) {
-    bs->CloseEvent(held.data.RecycleSignal);
-  }
-}
+                          this},
+      held_(nic.Network().BootServices()) {}
 
 // ---- protocol entry points --------------------------------------------------------------
 
@@ -130,8 +124,6 @@ EFI_STATUS EFIAPI HostUdp4::Poll(EFI_UDP4_PROTOCOL *This) {
   }
   return From(This).nic_.Network().Poll();
 }
-
-VOID EFIAPI HostUdp4::OnRecycle(EFI_EVENT Event, VOID *Context) { static_cast<Held *>(Context)->recycled = true; }
 
 // ---- calls ------------------------------------------------------------------------------
 
@@ -269,7 +261,7 @@ void HostUdp4::AddPollFds(std::vector<pollfd> &fds) const {
 }
 
 bool HostUdp4::Service() {
-  FreeRecycled();
+  held_.FreeRecycled();
   const UINT64 now = nic_.Network().NowNanos();
   bool progressed = ServiceTransmit(now);
   progressed = ServiceReceive(now) || progressed;
@@ -333,39 +325,24 @@ bool HostUdp4::ServiceReceive(UINT64 now) {
         (config_.RemotePort != 0 && source.port != config_.RemotePort)) {
       continue;  // not from the configured remote: dropped, as the UDP4 filter does
     }
-    Held &held = held_.emplace_back();
-    held.bytes.assign(buffer.begin(), buffer.begin() + n);
-    EFI_STATUS status = nic_.Network().BootServices()->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_NOTIFY,
-                                                                   &HostUdp4::OnRecycle, &held,
-                                                                   &held.data.RecycleSignal);
+    auto *held = held_.Add(buffer.data(), (size_t)n);
     rx_.pop_front();
-    if (EFI_ERROR(status)) {
-      held_.pop_back();
+    if (held == nullptr) {
       CompleteToken(token->Event, &token->Status, EFI_OUT_OF_RESOURCES);
       continue;
     }
-    nic_.Network().GetPlatform().GetClock().GetTime(&held.data.TimeStamp, nullptr);
-    held.data.UdpSession = EFI_UDP4_SESSION_DATA{source.address, source.port, config_.StationAddress,
-                                                 config_.StationPort};
-    held.data.DataLength = (UINT32)n;
-    held.data.FragmentCount = 1;
-    held.data.FragmentTable[0] = EFI_UDP4_FRAGMENT_DATA{(UINT32)n, held.bytes.data()};
-    token->Packet.RxData = &held.data;
+    EFI_UDP4_RECEIVE_DATA &data = held->data;
+    nic_.Network().GetPlatform().GetClock().GetTime(&data.TimeStamp, nullptr);
+    data.RecycleSignal = held->recycle;
+    data.UdpSession = EFI_UDP4_SESSION_DATA{source.address, source.port, config_.StationAddress,
+                                            config_.StationPort};
+    data.DataLength = (UINT32)n;
+    data.FragmentCount = 1;
+    data.FragmentTable[0] = EFI_UDP4_FRAGMENT_DATA{(UINT32)n, held->bytes.data()};
+    token->Packet.RxData = &data;
     CompleteToken(token->Event, &token->Status, EFI_SUCCESS);
   }
   return progressed;
-}
-
-void HostUdp4::FreeRecycled() {
-  EFI_BOOT_SERVICES *bs = nic_.Network().BootServices();
-  for (auto it = held_.begin(); it != held_.end();) {
-    if (it->recycled) {
-      bs->CloseEvent(it->data.RecycleSignal);
-      it = held_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 void HostUdp4::EndAll(EFI_STATUS status) {

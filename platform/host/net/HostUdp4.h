@@ -7,6 +7,7 @@
 // token the stand-in cannot complete ends with EFI_TIMEOUT.
 #pragma once
 
+#include "net/HeldReceives.h"
 #include "net/NetAddress.h"
 #include "net/NetChild.h"
 #include "net/RouteTable.h"
@@ -15,7 +16,6 @@
 #include <uefi/Udp4.h>
 
 #include <deque>
-#include <list>
 #include <vector>
 
 namespace vexo::host {
@@ -23,7 +23,6 @@ namespace vexo::host {
 class HostUdp4 : public NetChild {
  public:
   explicit HostUdp4(HostNic &nic);
-  ~HostUdp4() override;
 
   VOID *Interface() override { return &box_.protocol; }
   bool Service() override;
@@ -32,7 +31,7 @@ class HostUdp4 : public NetChild {
   void Abort() override;
 
   // Receive buffers handed out and not yet recycled.
-  size_t HeldDatagrams() const { return held_.size(); }
+  size_t HeldDatagrams() const { return held_.Count(); }
 
  private:
   struct Box {
@@ -49,13 +48,6 @@ class HostUdp4 : public NetChild {
     EFI_UDP4_COMPLETION_TOKEN *token;
     UINT64 deadline;
   };
-  // One received datagram as the driver sees it, alive until its RecycleSignal.
-  struct Held {
-    EFI_UDP4_RECEIVE_DATA data{};
-    std::vector<UINT8> bytes;
-    bool recycled = false;
-  };
-
   static HostUdp4 &From(EFI_UDP4_PROTOCOL *This) { return *reinterpret_cast<Box *>(This)->owner; }
   static EFI_STATUS EFIAPI GetModeData(EFI_UDP4_PROTOCOL *This, EFI_UDP4_CONFIG_DATA *Udp4ConfigData,
                                        EFI_IP4_MODE_DATA *Ip4ModeData,
@@ -69,7 +61,6 @@ class HostUdp4 : public NetChild {
   static EFI_STATUS EFIAPI Receive(EFI_UDP4_PROTOCOL *This, EFI_UDP4_COMPLETION_TOKEN *Token);
   static EFI_STATUS EFIAPI Cancel(EFI_UDP4_PROTOCOL *This, EFI_UDP4_COMPLETION_TOKEN *Token);
   static EFI_STATUS EFIAPI Poll(EFI_UDP4_PROTOCOL *This);
-  static VOID EFIAPI OnRecycle(EFI_EVENT Event, VOID *Context);
 
   EFI_STATUS DoConfigure(const EFI_UDP4_CONFIG_DATA *config);
   EFI_STATUS DoTransmit(EFI_UDP4_COMPLETION_TOKEN *token);
@@ -78,8 +69,6 @@ class HostUdp4 : public NetChild {
   bool Queued(const EFI_UDP4_COMPLETION_TOKEN *token) const;
   bool ServiceTransmit(UINT64 now);
   bool ServiceReceive(UINT64 now);
-  // Gives back the buffers whose RecycleSignal the driver signalled.
-  void FreeRecycled();
   void EndAll(EFI_STATUS status);
 
   Box box_;
@@ -89,7 +78,7 @@ class HostUdp4 : public NetChild {
   UniqueFd fd_;
   std::deque<TxItem> tx_;
   std::deque<RxItem> rx_;
-  std::list<Held> held_;
+  HeldReceives<EFI_UDP4_RECEIVE_DATA> held_;
   std::vector<UINT8> scratch_;  // one datagram as it comes off the socket
 };
 

@@ -4,7 +4,11 @@
 
 #include <uefi/BaseTypes.h>
 
+#include <memory>
+
 namespace vexo::host {
+
+class InProcessWire;
 
 enum class SocketBackendKind {
   Loopback,   // host sockets on 127.0.0.0/8 through the PortMap
@@ -13,7 +17,7 @@ enum class SocketBackendKind {
 
 enum class FrameBackendKind {
   None,    // no raw frames: no MNP, no DHCP4
-  Wire,    // an in-process wire between NICs and in-process peers (not yet built)
+  Wire,    // an InProcessWire to which a test or the simulator plugs a peer
   Packet,  // AF_PACKET inside the namespace (not yet built)
 };
 
@@ -22,11 +26,12 @@ struct NicOptions {
   bool linkUp = true;
   SocketBackendKind sockets = SocketBackendKind::Loopback;
   FrameBackendKind frames = FrameBackendKind::None;
+  std::shared_ptr<InProcessWire> wire;  // the wire of FrameBackendKind::Wire
   // The address the IP4 Config protocol reports and default-address children use; zero: none.
   EFI_IPv4_ADDRESS stationAddress{};
   EFI_IPv4_ADDRESS subnetMask{};
   EFI_IPv4_ADDRESS gateway{};
-  // Tests of a driver's "completed before I looked" path: a TCP4 or UDP4 transmit completes
+  // Tests of a driver's "completed before I looked" path: a TCP4, UDP4 or MNP transmit completes
   // inside Transmit instead of at the next Poll.
   bool transmitCompletesAtOnce = false;
 };
