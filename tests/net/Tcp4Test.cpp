@@ -4,10 +4,15 @@
 
 #include "support/net/PeerProcess.h"
 
+#include "net/NetNamespace.h"
+
+#include <poll.h>
+
 #include <sys/socket.h>
 
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace vexo::test {
 namespace {
@@ -24,7 +29,7 @@ class Tcp4Test : public NetFixture {
     option_ = EFI_TCP4_OPTION{0xFFFF, 0xFFFF, 5, 15, 12, 2, 1, 6, 7200, 30, TRUE, FALSE, FALSE, FALSE, FALSE};
     EFI_TCP4_CONFIG_DATA config{};
     config.TimeToLive = 128;
-    config.AccessPoint.StationAddress = host::Ipv4(192, 0, 2, 11);
+    config.AccessPoint.StationAddress = network().Nics()[nic]->Options().stationAddress;
     config.AccessPoint.SubnetMask = host::Ipv4(255, 255, 255, 0);
     config.AccessPoint.RemoteAddress = remote.address;
     config.AccessPoint.RemotePort = remote.port;
@@ -273,6 +278,84 @@ TEST_F(Tcp4Test, AConnectNothingAnswersEndsWithTimeoutAfterConnectionTimeout) {
   const UINT64 start = platform().GetClock().NowNanos();
   EXPECT_EQ(ConnectAndWait(tcp), EFI_TIMEOUT);
   EXPECT_EQ(platform().GetClock().NowNanos() - start, 15'000'000'000u);
+}
+
+// The second NIC sits in a network namespace of the project's own; the server runs on its peer side.
+class Tcp4NamespaceTest : public Tcp4Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ns_ = host::NetNamespace::Start(&why);
+    if (!ns_) {
+      GTEST_SKIP() << "no network namespace for the test: " << why;
+    }
+    Tcp4Test::SetUp();
+  }
+  void CustomizeNic(int index, host::NicOptions &nic) override {
+    if (index == 1) {
+      nic.sockets = host::SocketBackendKind::Namespace;
+      nic.ns = ns_;
+      nic.stationAddress = host::Ipv4(10, 77, 0, 2);
+    }
+  }
+
+  // Waits (up to limit) until the namespace's server accepts connections.
+  bool WaitForServer(const host::NetEndpoint &server, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      host::UniqueFd fd;
+      if (EFI_ERROR(ns_->OpenSocket(SOCK_STREAM, &fd))) return false;
+      sockaddr_in to = host::ToSockaddr(server);
+      ::connect(fd.Get(), reinterpret_cast<sockaddr *>(&to), sizeof(to));
+      pollfd done{fd.Get(), POLLOUT, 0};
+      int error = 1;
+      socklen_t size = sizeof(error);
+      if (::poll(&done, 1, 200) == 1 && ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+          error == 0) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+
+  std::shared_ptr<host::NetNamespace> ns_;
+};
+
+TEST_F(Tcp4NamespaceTest, AStationAddressOnVx0ReachesTheServerOnVx1) {
+  VEXO_REQUIRE_PEER("python3");
+  const std::filesystem::path root = TempDir() / "www";
+  std::filesystem::create_directories(root);
+  std::ofstream(root / "idx.txt") << "namespace";
+  const host::NetEndpoint server{host::NetNamespace::kPeerAddress, 8080};
+  pid_t pid = 0;
+  ASSERT_EQ(ns_->StartPeer({"python3", "-m", "http.server", "--bind", "10.77.0.1", "--protocol", "HTTP/1.1",
+                            "--directory", root.string(), "8080"},
+                           "", (TempDir() / "http.log").string(), &pid),
+            EFI_SUCCESS);
+  ASSERT_TRUE(WaitForServer(server, std::chrono::seconds(10))) << "http.server did not come up in the namespace";
+
+  EFI_TCP4_PROTOCOL *tcp = OpenConfigured(1, server);  // station 10.77.0.2 goes onto vx0
+  ASSERT_EQ(ConnectAndWait(tcp), EFI_SUCCESS);
+  ASSERT_EQ(SendAndWait(tcp, "GET /idx.txt HTTP/1.1\r\nHost: update1.vexo.test\r\n\r\n"), EFI_SUCCESS);
+  std::string body;
+  EXPECT_EQ(ReadResponse(tcp, &body).substr(0, 15), "HTTP/1.1 200 OK");
+  EXPECT_EQ(body, "namespace");
+  EXPECT_EQ(ns_->StopPeer(pid), EFI_SUCCESS);
+  EXPECT_EQ(ns_->StopPeer(pid), EFI_NOT_FOUND);  // stopped by its pid once; nobody else's
+
+  // Outside the namespace's subnet nothing exists to reach: refused before any socket.
+  EFI_HANDLE other = nullptr;
+  auto *outside = OpenChild<EFI_TCP4_PROTOCOL>(1, EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_TCP4_PROTOCOL_GUID,
+                                               &other);
+  EFI_TCP4_CONFIG_DATA config{};
+  config.AccessPoint.UseDefaultAddress = TRUE;
+  config.AccessPoint.RemoteAddress = host::Ipv4(198, 51, 100, 1);
+  config.AccessPoint.RemotePort = 80;
+  config.AccessPoint.ActiveFlag = TRUE;
+  ASSERT_EQ(outside->Configure(outside, &config), EFI_SUCCESS);
+  EXPECT_EQ(ConnectAndWait(outside), EFI_CONNECTION_REFUSED);
+  EXPECT_TRUE(platform().StatusCodes().Contains("198.51.100.1:80 is not in the network namespace"));
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ StatusCodeLog &HostNetwork::Log() { return platform_.StatusCodes(); }
 EFI_STATUS HostNetwork::AddNic(const NicOptions &options, EFI_HANDLE *handle) {
   const bool framesOk = options.frames == FrameBackendKind::None ||
                         (options.frames == FrameBackendKind::Wire && options.wire != nullptr);
-  if (options.sockets != SocketBackendKind::Loopback || !framesOk) {
-    Log().Warn("net: NIC backend not available (namespace sockets and packet frames are not built yet; "
-               "a wire NIC needs its wire)");
+  const bool socketsOk = options.sockets == SocketBackendKind::Loopback || options.ns != nullptr;
+  if (!socketsOk || !framesOk) {
+    Log().Warn("net: NIC backend not available (packet frames are not built yet; a wire NIC needs its "
+               "wire, a namespace NIC its namespace)");
     return EFI_UNSUPPORTED;
   }
   auto nic = std::make_unique<HostNic>(*this, options, (UINT32)nics_.size());
@@ -64,8 +65,6 @@ EFI_STATUS HostNetwork::AddNic(const NicOptions &options, EFI_HANDLE *handle) {
   nics_.push_back(std::move(nic));
   return EFI_SUCCESS;
 }
-
-SocketBackend &HostNetwork::Sockets(SocketBackendKind kind) { return loopback_; }
 
 UINT64 HostNetwork::NowNanos() const { return platform_.GetClock().NowNanos(); }
 

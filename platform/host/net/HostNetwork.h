@@ -38,7 +38,6 @@ class HostNetwork {
   EFI_STATUS AddNic(const NicOptions &options, EFI_HANDLE *handle);
   const std::vector<std::unique_ptr<HostNic>> &Nics() const { return nics_; }
   PortMap &Map() { return map_; }
-  SocketBackend &Sockets(SocketBackendKind kind);
   LoopbackSockets &Loopback() { return loopback_; }
   const NetworkOptions &Options() const { return options_; }
 

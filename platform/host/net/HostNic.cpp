@@ -3,6 +3,7 @@
 #include "net/HostIp4.h"
 #include "net/HostMnp.h"
 #include "net/InProcessWire.h"
+#include "net/NamespaceSockets.h"
 #include "net/HostNetwork.h"
 #include "net/HostTcp4.h"
 #include "net/HostUdp4.h"
@@ -62,6 +63,9 @@ HostNic::HostNic(HostNetwork &network, const NicOptions &options, UINT32 index)
   ip4_ = std::make_unique<ChildServiceBinding>(network, EFI_IP4_PROTOCOL_GUID,
                                                [this] { return std::make_unique<HostIp4>(*this); });
   ip4Config_ = std::make_unique<HostIp4Config>(*this);
+  if (options.sockets == SocketBackendKind::Namespace && options.ns) {
+    namespaceSockets_ = std::make_unique<NamespaceSockets>(*options.ns, network.Log());
+  }
   if (Frames() != nullptr) {
     mnp_ = std::make_unique<ChildServiceBinding>(network, EFI_MANAGED_NETWORK_PROTOCOL_GUID,
                                                  [this] { return std::make_unique<HostMnp>(*this); });
@@ -97,7 +101,7 @@ void HostNic::PumpFrames() {
 
 void HostNic::RemoveMnp(HostMnp *mnp) { mnps_.erase(std::remove(mnps_.begin(), mnps_.end(), mnp), mnps_.end()); }
 
-SocketBackend &HostNic::Sockets() { return network_.Sockets(options_.sockets); }
+SocketBackend &HostNic::Sockets() { return namespaceSockets_ ? *namespaceSockets_ : network_.Loopback(); }
 
 bool HostNic::HasAddress() const { return !IsZeroIpv4(options_.stationAddress); }
 

@@ -56,6 +56,7 @@ class HostNic {
   std::unique_ptr<ChildServiceBinding> udp4_;
   std::unique_ptr<ChildServiceBinding> ip4_;
   std::unique_ptr<HostIp4Config> ip4Config_;
+  std::unique_ptr<SocketBackend> namespaceSockets_;
   std::vector<HostMnp *> mnps_;  // before mnp_: its children leave this list as they go
   std::unique_ptr<ChildServiceBinding> mnp_;
 };

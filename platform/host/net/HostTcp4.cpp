@@ -243,7 +243,8 @@ EFI_STATUS HostTcp4::DoConnect(EFI_TCP4_CONNECTION_TOKEN *token) {
     connectVerdict_ = EFI_CONNECTION_REFUSED;  // never contacted
   } else {
     UniqueFd fd;
-    EFI_STATUS status = sockets.OpenSocket(SOCK_STREAM, config_.AccessPoint.StationPort, &fd);
+    EFI_STATUS status = sockets.OpenSocket(
+        SOCK_STREAM, {config_.AccessPoint.StationAddress, config_.AccessPoint.StationPort}, &fd);
     if (EFI_ERROR(status)) {
       connectToken_ = nullptr;
       state_ = State::Closed;

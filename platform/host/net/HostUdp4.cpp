@@ -149,7 +149,7 @@ EFI_STATUS HostUdp4::DoConfigure(const EFI_UDP4_CONFIG_DATA *config) {
     return EFI_INVALID_PARAMETER;
   }
   UniqueFd fd;
-  EFI_STATUS status = nic_.Sockets().OpenSocket(SOCK_DGRAM, config->StationPort, &fd);
+  EFI_STATUS status = nic_.Sockets().OpenSocket(SOCK_DGRAM, {kept.StationAddress, kept.StationPort}, &fd);
   if (EFI_ERROR(status)) {
     return status;
   }

@@ -17,12 +17,12 @@ ssize_t SendDatagram(SocketBackend &backend, int fd, const void *data, size_t si
   return ::sendto(fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&to), sizeof(to));
 }
 
-EFI_STATUS LoopbackSockets::OpenSocket(int type, UINT16 port, UniqueFd *out) {
+EFI_STATUS LoopbackSockets::OpenSocket(int type, const NetEndpoint &station, UniqueFd *out) {
   UniqueFd fd(::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) {
     return EFI_OUT_OF_RESOURCES;
   }
-  sockaddr_in local = ToSockaddr(NetEndpoint{{{127, 0, 0, 1}}, port});
+  sockaddr_in local = ToSockaddr(NetEndpoint{{{127, 0, 0, 1}}, station.port});
   if (::bind(fd.Get(), reinterpret_cast<const sockaddr *>(&local), sizeof(local)) != 0) {
     return errno == EADDRINUSE || errno == EACCES ? EFI_ACCESS_DENIED : EFI_DEVICE_ERROR;
   }

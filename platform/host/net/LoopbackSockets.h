@@ -11,7 +11,8 @@ class LoopbackSockets : public SocketBackend {
  public:
   LoopbackSockets(PortMap &map, StatusCodeLog &log) : map_(map), log_(log) {}
 
-  EFI_STATUS OpenSocket(int type, UINT16 port, UniqueFd *out) override;
+  // Always on 127.0.0.1, whatever station address the driver configured.
+  EFI_STATUS OpenSocket(int type, const NetEndpoint &station, UniqueFd *out) override;
   EFI_STATUS ToHost(const NetEndpoint &remote, sockaddr_in *out) override;
   NetEndpoint ToDriver(const sockaddr_in &from) const override;
 

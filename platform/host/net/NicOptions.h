@@ -9,10 +9,11 @@
 namespace vexo::host {
 
 class InProcessWire;
+class NetNamespace;
 
 enum class SocketBackendKind {
   Loopback,   // host sockets on 127.0.0.0/8 through the PortMap
-  Namespace,  // sockets made inside a network namespace of the project's own (not yet built)
+  Namespace,  // sockets made inside a NetNamespace of the project's own
 };
 
 enum class FrameBackendKind {
@@ -27,6 +28,7 @@ struct NicOptions {
   SocketBackendKind sockets = SocketBackendKind::Loopback;
   FrameBackendKind frames = FrameBackendKind::None;
   std::shared_ptr<InProcessWire> wire;  // the wire of FrameBackendKind::Wire
+  std::shared_ptr<NetNamespace> ns;     // the namespace of SocketBackendKind::Namespace
   // The address the IP4 Config protocol reports and default-address children use; zero: none.
   EFI_IPv4_ADDRESS stationAddress{};
   EFI_IPv4_ADDRESS subnetMask{};

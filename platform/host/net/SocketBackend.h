@@ -21,9 +21,10 @@ class SocketBackend {
  public:
   virtual ~SocketBackend() = default;
 
-  // A non-blocking socket of the type (SOCK_STREAM or SOCK_DGRAM), bound to the backend's
-  // local address and the port (0: an ephemeral one). EFI_ACCESS_DENIED when the port is taken.
-  virtual EFI_STATUS OpenSocket(int type, UINT16 port, UniqueFd *out) = 0;
+  // A non-blocking socket of the type (SOCK_STREAM or SOCK_DGRAM), bound for the driver's station
+  // (address and port; port 0: an ephemeral one) where the backend allows. EFI_ACCESS_DENIED
+  // when the port is taken.
+  virtual EFI_STATUS OpenSocket(int type, const NetEndpoint &station, UniqueFd *out) = 0;
   // The host endpoint for the driver's remote, or EFI_NO_MAPPING (with a log line saying why)
   // when the backend must not contact it.
   virtual EFI_STATUS ToHost(const NetEndpoint &remote, sockaddr_in *out) = 0;

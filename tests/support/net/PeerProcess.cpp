@@ -1,26 +1,17 @@
 #include "support/net/PeerProcess.h"
 
+#include "net/ChildProcess.h"
+
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <sstream>
 
 namespace vexo::test {
 namespace {
-
-constexpr std::chrono::milliseconds kStopGrace{2000};
-
-bool IsExecutable(const std::string &path) { return ::access(path.c_str(), X_OK) == 0; }
 
 int BoundSocket(int type, std::uint16_t port, std::uint16_t *bound) {
   int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
@@ -39,35 +30,7 @@ int BoundSocket(int type, std::uint16_t port, std::uint16_t *bound) {
   return fd;
 }
 
-// Waits for the child to exit, up to limit; true when it was reaped.
-bool ReapWithin(pid_t pid, std::chrono::milliseconds limit) {
-  int pidfd = (int)::syscall(SYS_pidfd_open, pid, 0);
-  if (pidfd < 0) {
-    return false;  // no way to wait with a limit: the caller kills it outright
-  }
-  pollfd exited{pidfd, POLLIN, 0};
-  ::poll(&exited, 1, (int)limit.count());
-  ::close(pidfd);
-  int status = 0;
-  return ::waitpid(pid, &status, WNOHANG) == pid;
-}
-
 }  // namespace
-
-std::optional<std::string> FindProgram(const std::string &name) {
-  if (name.find('/') != std::string::npos) {
-    return IsExecutable(name) ? std::optional<std::string>(name) : std::nullopt;
-  }
-  std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-  path += ":/usr/sbin:/sbin";
-  std::stringstream dirs(path);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && IsExecutable(dir + "/" + name)) {
-      return dir + "/" + name;
-    }
-  }
-  return std::nullopt;
-}
 
 std::uint16_t FreeLoopbackPort() {
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -107,33 +70,12 @@ std::unique_ptr<PeerProcess> PeerProcess::Start(const PeerCommand &command, std:
     *why = command.program + " is not installed";
     return nullptr;
   }
-  // Everything the child needs is prepared before fork: after it only exec-safe calls run.
-  std::vector<std::string> args{*program};
-  args.insert(args.end(), command.args.begin(), command.args.end());
-  std::vector<char *> argv;
-  for (std::string &arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const std::string logPath = command.logPath.empty() ? "/dev/null" : command.logPath;
-  const pid_t parent = ::getpid();
-
-  pid_t pid = ::fork();
+  std::vector<std::string> argv{*program};
+  argv.insert(argv.end(), command.args.begin(), command.args.end());
+  pid_t pid = host::SpawnChildProcess(argv, command.workDir, command.logPath);
   if (pid < 0) {
     *why = "fork failed";
     return nullptr;
-  }
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) _exit(127);
-    if (!command.workDir.empty() && ::chdir(command.workDir.c_str()) != 0) _exit(127);
-    int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int none = ::open("/dev/null", O_RDONLY);
-    if (log >= 0) {
-      ::dup2(log, STDOUT_FILENO);
-      ::dup2(log, STDERR_FILENO);
-    }
-    if (none >= 0) ::dup2(none, STDIN_FILENO);
-    ::execv(argv[0], argv.data());
-    _exit(127);
   }
   return std::unique_ptr<PeerProcess>(new PeerProcess(pid, command.lifetime));
 }
@@ -161,12 +103,7 @@ void PeerProcess::Stop() {
   }
   wake_.notify_all();
   watchdog_.join();
-  ::kill(pid_, SIGTERM);
-  if (!ReapWithin(pid_, kStopGrace)) {
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
+  host::StopChildProcess(pid_);
 }
 
 }  // namespace vexo::test

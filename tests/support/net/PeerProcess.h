@@ -3,6 +3,8 @@
 // the test process. Tests whose peer is not installed skip with a message that says so.
 #pragma once
 
+#include "net/ChildProcess.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -49,8 +51,7 @@ class PeerProcess {
   std::thread watchdog_;
 };
 
-// The full path of an installed program, or nothing.
-std::optional<std::string> FindProgram(const std::string &name);
+using host::FindProgram;
 // A port that is free on 127.0.0.1 for both TCP and UDP at the time of the call.
 std::uint16_t FreeLoopbackPort();
 // Waits (up to limit) until something accepts TCP connections on 127.0.0.1:port.

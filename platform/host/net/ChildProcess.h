@@ -1,0 +1,24 @@
+// Child processes (real network peers, the namespace helper's commands) started by command line
+// and stopped by their own pid.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexo::host {
+
+// The full path of an installed program (PATH, then /usr/sbin and /sbin), or nothing; a name
+// with a slash is taken as a path.
+std::optional<std::string> FindProgram(const std::string &name);
+// Starts argv[0] (a path) in workDir (empty: the caller's), stdout and stderr to logPath (empty:
+// discarded), stdin from /dev/null. The child is killed when its parent dies. -1 when fork fails.
+pid_t SpawnChildProcess(const std::vector<std::string> &argv, const std::string &workDir,
+                        const std::string &logPath);
+// SIGTERM, a grace period, then SIGKILL; always reaped.
+void StopChildProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+
+}  // namespace vexo::host
