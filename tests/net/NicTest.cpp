@@ -14,7 +14,8 @@ using NicTest = NetFixture;
 
 TEST_F(NicTest, EveryListingGivesTheNicsInTheOrderTheyWereAdded) {
   const EFI_GUID guids[] = {EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID,
-                            EFI_IP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_IP4_CONFIG_PROTOCOL_GUID};
+                            EFI_IP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID,
+                            EFI_IP4_CONFIG_PROTOCOL_GUID};
   for (const EFI_GUID &guid : guids) {
     EFI_GUID copy = guid;
     UINTN count = 0;
@@ -34,9 +35,9 @@ TEST_F(NicTest, EveryListingGivesTheNicsInTheOrderTheyWereAdded) {
   ASSERT_EQ(bs()->LocateHandleBuffer(ByProtocol, &udpBinding, nullptr, &count, &handles), EFI_SUCCESS);
   EXPECT_EQ(count, 2u);
   bs()->FreePool(handles);
-  // No frame backend yet: no MNP or DHCP4 on these NICs.
-  EFI_GUID dhcp = EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID;
-  EXPECT_EQ(bs()->LocateHandleBuffer(ByProtocol, &dhcp, nullptr, &count, &handles), EFI_NOT_FOUND);
+  // No frame backend on these NICs: no MNP.
+  EFI_GUID mnp = EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID;
+  EXPECT_EQ(bs()->LocateHandleBuffer(ByProtocol, &mnp, nullptr, &count, &handles), EFI_NOT_FOUND);
 }
 
 TEST_F(NicTest, EachNicHasItsOwnDevicePathEndingInItsMac) {

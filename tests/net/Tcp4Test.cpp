@@ -333,6 +333,7 @@ TEST_F(Tcp4NamespaceTest, AStationAddressOnVx0ReachesTheServerOnVx1) {
                             "--directory", root.string(), "8080"},
                            "", (TempDir() / "http.log").string(), &pid),
             EFI_SUCCESS);
+  ASSERT_EQ(ns_->AddStationAddress(host::Ipv4(10, 77, 0, 2)), EFI_SUCCESS);  // to look for the server
   ASSERT_TRUE(WaitForServer(server, std::chrono::seconds(10))) << "http.server did not come up in the namespace";
 
   EFI_TCP4_PROTOCOL *tcp = OpenConfigured(1, server);  // station 10.77.0.2 goes onto vx0

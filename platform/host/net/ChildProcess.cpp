@@ -1,6 +1,7 @@
 #include "net/ChildProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <signal.h>
@@ -47,7 +48,7 @@ std::optional<std::string> FindProgram(const std::string &name) {
 }
 
 pid_t SpawnChildProcess(const std::vector<std::string> &argv, const std::string &workDir,
-                        const std::string &logPath) {
+                        const std::string &logPath, int netnsFd) {
   // Everything the child needs is prepared before fork: after it only exec-safe calls run.
   std::vector<std::string> args = argv;
   std::vector<char *> pointers;
@@ -61,6 +62,7 @@ pid_t SpawnChildProcess(const std::vector<std::string> &argv, const std::string 
   }
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) _exit(127);
+  if (netnsFd >= 0 && ::setns(netnsFd, CLONE_NEWNET) != 0) _exit(127);
   if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) _exit(127);
   int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -15,9 +15,10 @@ namespace vexo::host {
 // with a slash is taken as a path.
 std::optional<std::string> FindProgram(const std::string &name);
 // Starts argv[0] (a path) in workDir (empty: the caller's), stdout and stderr to logPath (empty:
-// discarded), stdin from /dev/null. The child is killed when its parent dies. -1 when fork fails.
+// discarded), stdin from /dev/null, inside the network namespace netnsFd names when it is not
+// -1. The child is killed when its parent dies. -1 when fork fails.
 pid_t SpawnChildProcess(const std::vector<std::string> &argv, const std::string &workDir,
-                        const std::string &logPath);
+                        const std::string &logPath, int netnsFd = -1);
 // SIGTERM, a grace period, then SIGKILL; always reaped.
 void StopChildProcess(pid_t pid, std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
 

@@ -1,5 +1,6 @@
 #include "net/HostNic.h"
 
+#include "net/HostDhcp4.h"
 #include "net/HostIp4.h"
 #include "net/HostMnp.h"
 #include "net/InProcessWire.h"
@@ -8,6 +9,7 @@
 #include "net/HostTcp4.h"
 #include "net/HostUdp4.h"
 
+#include <uefi/Dhcp4.h>
 #include <uefi/ManagedNetwork.h>
 #include <uefi/MessagingDevicePath.h>
 #include <uefi/Tcp4.h>
@@ -26,6 +28,7 @@ EFI_GUID gTcp4BindingGuid = EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gUdp4BindingGuid = EFI_UDP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gIp4BindingGuid = EFI_IP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gIp4ConfigGuid = EFI_IP4_CONFIG_PROTOCOL_GUID;
+EFI_GUID gDhcp4BindingGuid = EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID;
 EFI_GUID gMnpBindingGuid = EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID;
 
 // The first NIC sits at root port 0x1C function 0, the next at function 1, and so on.
@@ -62,6 +65,8 @@ HostNic::HostNic(HostNetwork &network, const NicOptions &options, UINT32 index)
                                                 [this] { return std::make_unique<HostUdp4>(*this); });
   ip4_ = std::make_unique<ChildServiceBinding>(network, EFI_IP4_PROTOCOL_GUID,
                                                [this] { return std::make_unique<HostIp4>(*this); });
+  dhcp4_ = std::make_unique<ChildServiceBinding>(network, EFI_DHCP4_PROTOCOL_GUID,
+                                                 [this] { return std::make_unique<HostDhcp4>(*this); });
   ip4Config_ = std::make_unique<HostIp4Config>(*this);
   if (options.sockets == SocketBackendKind::Namespace && options.ns) {
     namespaceSockets_ = std::make_unique<NamespaceSockets>(*options.ns, network.Log());
@@ -78,7 +83,8 @@ EFI_STATUS HostNic::Install() {
   EFI_BOOT_SERVICES *bs = network_.BootServices();
   EFI_STATUS status = bs->InstallMultipleProtocolInterfaces(
       &handle_, &gDevicePathGuid, devicePath_.data(), &gTcp4BindingGuid, tcp4_->Protocol(), &gUdp4BindingGuid,
-      udp4_->Protocol(), &gIp4BindingGuid, ip4_->Protocol(), &gIp4ConfigGuid, ip4Config_->Protocol(), nullptr);
+      udp4_->Protocol(), &gIp4BindingGuid, ip4_->Protocol(), &gDhcp4BindingGuid, dhcp4_->Protocol(), &gIp4ConfigGuid,
+      ip4Config_->Protocol(), nullptr);
   if (EFI_ERROR(status) || !mnp_) {
     return status;
   }

@@ -1,6 +1,7 @@
 // One simulated network device: a handle with the device path
-// PciRoot(0x0)/Pci(0x1C,n)/Pci(0x0,0x0)/MAC(mac,0x1), the TCP4, UDP4 and IP4 service bindings
-// and the IP4 Config protocol, and with a frame backend the MNP service binding.
+// PciRoot(0x0)/Pci(0x1C,n)/Pci(0x0,0x0)/MAC(mac,0x1), the TCP4, UDP4 and IP4 service bindings,
+// the DHCP4 service binding and the IP4 Config protocol, and with a frame backend the MNP
+// service binding.
 #pragma once
 
 #include "net/ChildServiceBinding.h"
@@ -55,6 +56,7 @@ class HostNic {
   std::unique_ptr<ChildServiceBinding> tcp4_;
   std::unique_ptr<ChildServiceBinding> udp4_;
   std::unique_ptr<ChildServiceBinding> ip4_;
+  std::unique_ptr<ChildServiceBinding> dhcp4_;
   std::unique_ptr<HostIp4Config> ip4Config_;
   std::unique_ptr<SocketBackend> namespaceSockets_;
   std::vector<HostMnp *> mnps_;  // before mnp_: its children leave this list as they go

@@ -31,6 +31,14 @@ EFI_STATUS NamespaceSockets::OpenSocket(int type, const NetEndpoint &local, Uniq
   return EFI_SUCCESS;
 }
 
+EFI_STATUS NamespaceSockets::OpenBroadcastSocket(UINT16 port, UniqueFd *out, sockaddr_in *broadcast) {
+  EFI_STATUS status = ns_.OpenLinkSocket(port, out);
+  if (!EFI_ERROR(status)) {
+    *broadcast = ToSockaddr({{{255, 255, 255, 255}}, 67});
+  }
+  return status;
+}
+
 EFI_STATUS NamespaceSockets::ToHost(const NetEndpoint &remote, sockaddr_in *out) {
   if (!NetNamespace::Contains(remote.address)) {
     ++stats_.refused;

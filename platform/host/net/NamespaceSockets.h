@@ -16,6 +16,8 @@ class NamespaceSockets : public SocketBackend {
   NamespaceSockets(NetNamespace &ns, StatusCodeLog &log) : ns_(ns), log_(log) {}
 
   EFI_STATUS OpenSocket(int type, const NetEndpoint &local, UniqueFd *out) override;
+  // Bound to vx0: a broadcast reaches the namespace's peers and nothing else.
+  EFI_STATUS OpenBroadcastSocket(UINT16 port, UniqueFd *out, sockaddr_in *broadcast) override;
   EFI_STATUS ToHost(const NetEndpoint &remote, sockaddr_in *out) override;
   NetEndpoint ToDriver(const sockaddr_in &from) const override { return FromSockaddr(from); }
 

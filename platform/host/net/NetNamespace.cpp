@@ -18,7 +18,7 @@
 namespace vexo::host {
 namespace {
 
-enum Op : UINT32 { kOpSocket = 1, kOpAddAddress = 2, kOpStartPeer = 3, kOpStopPeer = 4 };
+enum Op : UINT32 { kOpSocket = 1, kOpAddAddress = 2, kOpStartPeer = 3, kOpStopPeer = 4, kOpLinkSocket = 5 };
 
 constexpr size_t kMaxMessage = 64 * 1024;
 
@@ -84,12 +84,51 @@ bool WriteFile(const char *path, const std::string &text) {
   return ok;
 }
 
-bool RunIp(const std::string &ip, const std::vector<std::string> &args) {
+// Runs ip, in the peers' namespace when peerNs is not -1.
+bool RunIp(const std::string &ip, const std::vector<std::string> &args, int peerNs = -1) {
   std::vector<std::string> argv{ip};
   argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = SpawnChildProcess(argv, "", "");
+  pid_t pid = SpawnChildProcess(argv, "", "", peerNs);
   int status = 0;
   return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A UDP socket on vx0 for every address at the port, allowed to broadcast; -1 on failure.
+int LinkSocket(UINT16 port) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const char device[] = "vx0";
+  int one = 1;
+  sockaddr_in any = ToSockaddr({{}, port});
+  if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, device, sizeof(device)) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof(one)) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one)) != 0 ||
+      ::bind(fd, reinterpret_cast<const sockaddr *>(&any), sizeof(any)) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The peers' side lives in a network namespace of its own, held by a child that only waits: a
+// frame the board's side sends on vx0 then really crosses the wire to vx1 (within one namespace
+// the kernel keeps a broadcast to itself). Returns that namespace's fd, or -1.
+int HoldPeerNamespace(pid_t *holder) {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    char ok = ::unshare(CLONE_NEWNET) == 0 ? 1 : 0;
+    ::write(ready[1], &ok, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  bool made = pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+  ::close(ready[0]);
+  if (!made) return -1;
+  *holder = pid;
+  return ::open(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 // The helper: enters its namespaces, builds the veth pair and serves requests until the
@@ -104,10 +143,14 @@ bool RunIp(const std::string &ip, const std::vector<std::string> &args) {
              !WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
              !WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
     ready = Reply{EFI_ACCESS_DENIED, errno};
-  } else if (!RunIp(ip, {"link", "set", "lo", "up"}) ||
-             !RunIp(ip, {"link", "add", "vx0", "type", "veth", "peer", "name", "vx1"}) ||
-             !RunIp(ip, {"addr", "add", peer, "dev", "vx1"}) || !RunIp(ip, {"link", "set", "vx1", "up"}) ||
-             !RunIp(ip, {"link", "set", "vx0", "up"})) {
+  }
+  pid_t holder = 0;
+  int peerNs = EFI_ERROR(ready.status) ? -1 : HoldPeerNamespace(&holder);
+  if (!EFI_ERROR(ready.status) &&
+      (peerNs < 0 || !RunIp(ip, {"link", "set", "lo", "up"}) ||
+       !RunIp(ip, {"link", "add", "vx0", "type", "veth", "peer", "name", "vx1", "netns", std::to_string(holder)}) ||
+       !RunIp(ip, {"link", "set", "lo", "up"}, peerNs) || !RunIp(ip, {"addr", "add", peer, "dev", "vx1"}, peerNs) ||
+       !RunIp(ip, {"link", "set", "vx1", "up"}, peerNs) || !RunIp(ip, {"link", "set", "vx0", "up"}))) {
     ready = Reply{EFI_DEVICE_ERROR, 0};
   }
   SendReply(channel, ready, -1);
@@ -135,6 +178,9 @@ bool RunIp(const std::string &ip, const std::vector<std::string> &args) {
     if (op == kOpSocket && args.size() == 1) {
       fd = ::socket(AF_INET, std::stoi(args[0]) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
       reply = fd >= 0 ? Reply{EFI_SUCCESS, 0} : Reply{EFI_OUT_OF_RESOURCES, errno};
+    } else if (op == kOpLinkSocket && args.size() == 1) {
+      fd = LinkSocket((UINT16)std::stoi(args[0]));
+      reply = fd >= 0 ? Reply{EFI_SUCCESS, 0} : Reply{EFI_ACCESS_DENIED, errno};
     } else if (op == kOpAddAddress && args.size() == 1) {
       reply.status = RunIp(ip, {"addr", "add", args[0], "dev", "vx0"}) ? EFI_SUCCESS : EFI_DEVICE_ERROR;
     } else if (op == kOpStartPeer && args.size() >= 3) {
@@ -144,7 +190,7 @@ bool RunIp(const std::string &ip, const std::vector<std::string> &args) {
         reply.status = EFI_NOT_FOUND;
       } else {
         argv[0] = *program;
-        pid_t pid = SpawnChildProcess(argv, args[0], args[1]);
+        pid_t pid = SpawnChildProcess(argv, args[0], args[1], peerNs);
         reply = pid > 0 ? Reply{EFI_SUCCESS, pid} : Reply{EFI_OUT_OF_RESOURCES, 0};
         if (pid > 0) peers.push_back(pid);
       }
@@ -165,6 +211,9 @@ bool RunIp(const std::string &ip, const std::vector<std::string> &args) {
   for (pid_t pid : peers) {
     StopChildProcess(pid);
   }
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
   _exit(0);
 }
 
@@ -241,6 +290,11 @@ EFI_STATUS NetNamespace::Call(UINT32 op, const std::vector<std::string> &args, I
 
 EFI_STATUS NetNamespace::OpenSocket(int type, UniqueFd *out) {
   EFI_STATUS status = Call(kOpSocket, {std::to_string(type)}, nullptr, out);
+  return EFI_ERROR(status) || out->Valid() ? status : EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS NetNamespace::OpenLinkSocket(UINT16 port, UniqueFd *out) {
+  EFI_STATUS status = Call(kOpLinkSocket, {std::to_string(port)}, nullptr, out);
   return EFI_ERROR(status) || out->Valid() ? status : EFI_DEVICE_ERROR;
 }
 

@@ -1,9 +1,9 @@
-// A network namespace of the project's own, kept by a helper process: the helper unshares a
-// user and a network namespace, brings lo up and makes a veth pair, vx0 for the board's NIC and
-// vx1 (kPeerAddress/24) for the peers. Neither the test process nor vexo-sim enters it: the
-// helper makes sockets inside on request and hands them back over a socket pair, puts
-// addresses on vx0, and starts and stops peers there by their pids. Peers and helper die with
-// the process that started them.
+// Network namespaces of the project's own, kept by a helper process: the helper unshares a user
+// and a network namespace (the board's side, with vx0) and holds a second network namespace for
+// the peers (with vx1 at kPeerAddress/24), the two ends of one veth pair. Neither the test
+// process nor vexo-sim enters them: the helper makes sockets on the board's side on request and
+// hands them back over a socket pair, puts addresses on vx0, and starts and stops peers on the
+// peers' side by their pids. Peers and helper die with the process that started them.
 #pragma once
 
 #include "net/NetAddress.h"
@@ -37,6 +37,8 @@ class NetNamespace {
 
   // A non-blocking socket made inside the namespace.
   EFI_STATUS OpenSocket(int type, UniqueFd *out);
+  // A UDP socket bound to vx0 and the port on every address, allowed to broadcast (DHCP).
+  EFI_STATUS OpenLinkSocket(UINT16 port, UniqueFd *out);
   // Puts the address (kPrefixLength) on vx0 unless it is there already.
   EFI_STATUS AddStationAddress(const EFI_IPv4_ADDRESS &address);
   // Starts a program inside the namespace (stdout and stderr to logPath, or discarded).

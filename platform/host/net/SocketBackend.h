@@ -25,6 +25,12 @@ class SocketBackend {
   // (address and port; port 0: an ephemeral one) where the backend allows. EFI_ACCESS_DENIED
   // when the port is taken.
   virtual EFI_STATUS OpenSocket(int type, const NetEndpoint &station, UniqueFd *out) = 0;
+  // A datagram socket for DHCP on the NIC's link: bound to the port on every address, allowed to
+  // broadcast, with *broadcast the link's DHCP server address. EFI_UNSUPPORTED when the backend
+  // has no link to broadcast on.
+  virtual EFI_STATUS OpenBroadcastSocket(UINT16 port, UniqueFd *out, sockaddr_in *broadcast) {
+    return EFI_UNSUPPORTED;
+  }
   // The host endpoint for the driver's remote, or EFI_NO_MAPPING (with a log line saying why)
   // when the backend must not contact it.
   virtual EFI_STATUS ToHost(const NetEndpoint &remote, sockaddr_in *out) = 0;
