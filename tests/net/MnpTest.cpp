@@ -2,9 +2,14 @@
 // addresses and protocol type apart from the payload, and the receive filters.
 #include "NetFixture.h"
 
+#include "support/net/PeerProcess.h"
+
 #include "net/InProcessWire.h"
+#include "net/NetNamespace.h"
 
 #include <uefi/ManagedNetwork.h>
+
+#include <algorithm>
 
 namespace vexo::test {
 namespace {
@@ -137,6 +142,96 @@ TEST_F(MnpTest, ReceiveHandsOverAddressesTypeAndPayloadApart) {
   EXPECT_TRUE(done);
   EXPECT_EQ(token.Status, EFI_ABORTED);
   EXPECT_EQ(mnp_->Receive(mnp_, &token), EFI_NOT_STARTED);
+}
+
+// The NIC's frames go through AF_PACKET on vx0; pppoe-server listens on vx1.
+class MnpPacketTest : public NetFixture {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ns_ = host::NetNamespace::Start(&why);
+    if (!ns_) {
+      GTEST_SKIP() << "no network namespace for the test: " << why;
+    }
+    NetFixture::SetUp();
+  }
+  void CustomizeNic(int index, host::NicOptions &nic) override {
+    if (index == 1) {
+      nic.frames = host::FrameBackendKind::Packet;
+      nic.ns = ns_;
+    }
+  }
+  std::shared_ptr<host::NetNamespace> ns_;
+};
+
+// The tags of a PPPoE discovery payload after its 6-byte header, as {type, value}.
+std::vector<std::pair<UINT16, std::string>> PppoeTags(const UINT8 *payload, UINT32 size) {
+  std::vector<std::pair<UINT16, std::string>> tags;
+  for (UINT32 at = 6; at + 4 <= size;) {
+    UINT16 type = (UINT16)(payload[at] << 8 | payload[at + 1]);
+    UINT16 length = (UINT16)(payload[at + 2] << 8 | payload[at + 3]);
+    if (at + 4 + length > size) break;
+    tags.emplace_back(type, std::string(reinterpret_cast<const char *>(payload + at + 4), length));
+    at += 4 + length;
+  }
+  return tags;
+}
+
+TEST_F(MnpPacketTest, APadiThroughVx0IsAnsweredByPppoeServerWithAPado) {
+  VEXO_REQUIRE_PEER("pppoe-server");
+  pid_t pid = 0;
+  ASSERT_EQ(ns_->StartPeer({"pppoe-server", "-F", "-I", "vx1", "-S", "BIOS", "-C", "vexo-ac"}, "",
+                           (TempDir() / "pppoe.log").string(), &pid),
+            EFI_SUCCESS);
+  EFI_HANDLE child = nullptr;
+  auto *mnp = OpenChild<EFI_MANAGED_NETWORK_PROTOCOL>(1, EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID,
+                                                      EFI_MANAGED_NETWORK_PROTOCOL_GUID, &child);
+  EFI_MANAGED_NETWORK_CONFIG_DATA config{};
+  config.ProtocolTypeFilter = kPppoeDiscovery;
+  config.EnableUnicastReceive = TRUE;
+  config.EnableBroadcastReceive = TRUE;
+  ASSERT_EQ(mnp->Configure(mnp, &config), EFI_SUCCESS);
+
+  // PADI: version/type 0x11, code 0x09, session 0, Service-Name "BIOS", Host-Uniq 1 2 3 4.
+  const std::vector<UINT8> padi = {0x11, 0x09, 0x00, 0x00, 0x00, 0x10, 0x01, 0x01, 0x00, 0x04, 'B',
+                                   'I',  'O',  'S',  0x01, 0x03, 0x00, 0x04, 1,    2,    3,    4};
+  EFI_MAC_ADDRESS broadcast{};
+  std::fill(broadcast.Addr, broadcast.Addr + 6, 0xFF);
+  EFI_MANAGED_NETWORK_TRANSMIT_DATA data{&broadcast, nullptr, kPppoeDiscovery, (UINT32)padi.size(), 0, 1,
+                                         {{(UINT32)padi.size(), (VOID *)padi.data()}}};
+  bool received = false;
+  EFI_MANAGED_NETWORK_COMPLETION_TOKEN rx{FlagEvent(&received), EFI_SUCCESS, {}};
+  ASSERT_EQ(mnp->Receive(mnp, &rx), EFI_SUCCESS);
+  // pppoe-server may still be starting: the PADI goes out again each virtual second, as a client does.
+  for (int attempt = 0; attempt < 10 && !received; ++attempt) {
+    bool sent = false;
+    EFI_MANAGED_NETWORK_COMPLETION_TOKEN tx{FlagEvent(&sent), EFI_SUCCESS, {}};
+    tx.Packet.TxData = &data;
+    ASSERT_EQ(mnp->Transmit(mnp, &tx), EFI_SUCCESS);
+    PollUntil(received, [&] { mnp->Poll(mnp); }, 1000);
+    EXPECT_EQ(tx.Status, EFI_SUCCESS);
+  }
+  ASSERT_TRUE(received) << "no PADO";
+  ASSERT_EQ(rx.Status, EFI_SUCCESS);
+  const EFI_MANAGED_NETWORK_RECEIVE_DATA *pado = rx.Packet.RxData;
+  EXPECT_EQ(pado->ProtocolType, kPppoeDiscovery);
+  const auto *to = static_cast<const UINT8 *>(pado->DestinationAddress);
+  EXPECT_EQ(std::vector<UINT8>(to, to + 6), (std::vector<UINT8>{0x02, 0x56, 0x58, 0x4F, 0x00, 0x11}));
+  const auto *payload = static_cast<const UINT8 *>(pado->PacketData);
+  ASSERT_GE(pado->DataLength, 6u);
+  EXPECT_EQ(payload[0], 0x11);
+  EXPECT_EQ(payload[1], 0x07);  // PADO
+  const UINT32 length = (UINT32)(payload[4] << 8 | payload[5]);
+  ASSERT_LE(6 + length, pado->DataLength);
+  auto tags = PppoeTags(payload, 6 + length);
+  auto has = [&](UINT16 type, const std::string &value) {
+    return std::find(tags.begin(), tags.end(), std::make_pair(type, value)) != tags.end();
+  };
+  EXPECT_TRUE(has(0x0101, "BIOS"));
+  EXPECT_TRUE(has(0x0102, "vexo-ac"));
+  EXPECT_TRUE(has(0x0103, std::string("\x01\x02\x03\x04", 4)));
+  EXPECT_EQ(bs()->SignalEvent(pado->RecycleEvent), EFI_SUCCESS);
+  EXPECT_EQ(ns_->StopPeer(pid), EFI_SUCCESS);
 }
 
 }  // namespace

@@ -257,6 +257,13 @@ void HostMnp::Offer(const std::vector<UINT8> &frame) {
 
 // ---- the pump ---------------------------------------------------------------------------
 
+void HostMnp::AddPollFds(std::vector<pollfd> &fds) const {
+  FrameBackend *frames = nic_.Frames();
+  if (!rx_.empty() && frames != nullptr) {
+    frames->AddPollFds(fds);
+  }
+}
+
 bool HostMnp::Service() {
   held_.FreeRecycled();
   nic_.PumpFrames();

@@ -26,6 +26,7 @@ class HostMnp : public NetChild {
   VOID *Interface() override { return &box_.protocol; }
   bool Service() override;
   bool Outstanding() const override { return !tx_.empty() || !rx_.empty(); }
+  void AddPollFds(std::vector<pollfd> &fds) const override;
   void Abort() override { EndAll(EFI_ABORTED); }
 
   // A frame off the NIC's wire: kept for this instance when its filter takes it.

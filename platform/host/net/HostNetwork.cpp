@@ -47,11 +47,12 @@ StatusCodeLog &HostNetwork::Log() { return platform_.StatusCodes(); }
 
 EFI_STATUS HostNetwork::AddNic(const NicOptions &options, EFI_HANDLE *handle) {
   const bool framesOk = options.frames == FrameBackendKind::None ||
-                        (options.frames == FrameBackendKind::Wire && options.wire != nullptr);
+                        (options.frames == FrameBackendKind::Wire && options.wire != nullptr) ||
+                        (options.frames == FrameBackendKind::Packet && options.ns != nullptr);
   const bool socketsOk = options.sockets == SocketBackendKind::Loopback || options.ns != nullptr;
   if (!socketsOk || !framesOk) {
-    Log().Warn("net: NIC backend not available (packet frames are not built yet; a wire NIC needs its "
-               "wire, a namespace NIC its namespace)");
+    Log().Warn("net: NIC backend not available (a wire NIC needs its wire, a namespace or packet NIC its "
+               "namespace)");
     return EFI_UNSUPPORTED;
   }
   auto nic = std::make_unique<HostNic>(*this, options, (UINT32)nics_.size());

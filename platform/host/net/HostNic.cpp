@@ -5,6 +5,7 @@
 #include "net/HostMnp.h"
 #include "net/InProcessWire.h"
 #include "net/NamespaceSockets.h"
+#include "net/PacketFrames.h"
 #include "net/HostNetwork.h"
 #include "net/HostTcp4.h"
 #include "net/HostUdp4.h"
@@ -71,7 +72,7 @@ HostNic::HostNic(HostNetwork &network, const NicOptions &options, UINT32 index)
   if (options.sockets == SocketBackendKind::Namespace && options.ns) {
     namespaceSockets_ = std::make_unique<NamespaceSockets>(*options.ns, network.Log());
   }
-  if (Frames() != nullptr) {
+  if (options.frames != FrameBackendKind::None) {
     mnp_ = std::make_unique<ChildServiceBinding>(network, EFI_MANAGED_NETWORK_PROTOCOL_GUID,
                                                  [this] { return std::make_unique<HostMnp>(*this); });
   }
@@ -81,6 +82,14 @@ HostNic::~HostNic() = default;
 
 EFI_STATUS HostNic::Install() {
   EFI_BOOT_SERVICES *bs = network_.BootServices();
+  if (options_.frames == FrameBackendKind::Packet) {
+    UniqueFd fd;
+    EFI_STATUS status = options_.ns->OpenPacketSocket(options_.mac, &fd);
+    if (EFI_ERROR(status)) {
+      return status;
+    }
+    packetFrames_ = std::make_unique<PacketFrames>(std::move(fd));
+  }
   EFI_STATUS status = bs->InstallMultipleProtocolInterfaces(
       &handle_, &gDevicePathGuid, devicePath_.data(), &gTcp4BindingGuid, tcp4_->Protocol(), &gUdp4BindingGuid,
       udp4_->Protocol(), &gIp4BindingGuid, ip4_->Protocol(), &gDhcp4BindingGuid, dhcp4_->Protocol(), &gIp4ConfigGuid,
@@ -92,7 +101,15 @@ EFI_STATUS HostNic::Install() {
 }
 
 FrameBackend *HostNic::Frames() const {
-  return options_.frames == FrameBackendKind::Wire ? options_.wire.get() : nullptr;
+  switch (options_.frames) {
+    case FrameBackendKind::Wire:
+      return options_.wire.get();
+    case FrameBackendKind::Packet:
+      return packetFrames_.get();
+    case FrameBackendKind::None:
+      break;
+  }
+  return nullptr;
 }
 
 void HostNic::PumpFrames() {

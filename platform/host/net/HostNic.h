@@ -59,6 +59,7 @@ class HostNic {
   std::unique_ptr<ChildServiceBinding> dhcp4_;
   std::unique_ptr<HostIp4Config> ip4Config_;
   std::unique_ptr<SocketBackend> namespaceSockets_;
+  std::unique_ptr<FrameBackend> packetFrames_;
   std::vector<HostMnp *> mnps_;  // before mnp_: its children leave this list as they go
   std::unique_ptr<ChildServiceBinding> mnp_;
 };

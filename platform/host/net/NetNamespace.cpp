@@ -2,7 +2,11 @@
 
 #include "net/ChildProcess.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,13 +16,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 namespace vexo::host {
 namespace {
 
-enum Op : UINT32 { kOpSocket = 1, kOpAddAddress = 2, kOpStartPeer = 3, kOpStopPeer = 4, kOpLinkSocket = 5 };
+enum Op : UINT32 { kOpSocket = 1, kOpAddAddress = 2, kOpStartPeer = 3, kOpStopPeer = 4, kOpLinkSocket = 5, kOpPacketSocket = 6 };
 
 constexpr size_t kMaxMessage = 64 * 1024;
 
@@ -109,6 +114,20 @@ int LinkSocket(UINT16 port) {
   return fd;
 }
 
+// An AF_PACKET socket on vx0 for every EtherType; -1 on failure.
+int PacketSocket() {
+  int fd = ::socket(AF_PACKET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, htons(ETH_P_ALL));
+  sockaddr_ll link{};
+  link.sll_family = AF_PACKET;
+  link.sll_protocol = htons(ETH_P_ALL);
+  link.sll_ifindex = (int)::if_nametoindex("vx0");
+  if (fd < 0 || link.sll_ifindex == 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&link), sizeof(link)) != 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // The peers' side lives in a network namespace of its own, held by a child that only waits: a
 // frame the board's side sends on vx0 then really crosses the wire to vx1 (within one namespace
 // the kernel keeps a broadcast to itself). Returns that namespace's fd, or -1.
@@ -180,6 +199,11 @@ int HoldPeerNamespace(pid_t *holder) {
       reply = fd >= 0 ? Reply{EFI_SUCCESS, 0} : Reply{EFI_OUT_OF_RESOURCES, errno};
     } else if (op == kOpLinkSocket && args.size() == 1) {
       fd = LinkSocket((UINT16)std::stoi(args[0]));
+      reply = fd >= 0 ? Reply{EFI_SUCCESS, 0} : Reply{EFI_ACCESS_DENIED, errno};
+    } else if (op == kOpPacketSocket && args.size() == 1) {
+      if (RunIp(ip, {"link", "set", "vx0", "address", args[0]})) {
+        fd = PacketSocket();
+      }
       reply = fd >= 0 ? Reply{EFI_SUCCESS, 0} : Reply{EFI_ACCESS_DENIED, errno};
     } else if (op == kOpAddAddress && args.size() == 1) {
       reply.status = RunIp(ip, {"addr", "add", args[0], "dev", "vx0"}) ? EFI_SUCCESS : EFI_DEVICE_ERROR;
@@ -295,6 +319,13 @@ EFI_STATUS NetNamespace::OpenSocket(int type, UniqueFd *out) {
 
 EFI_STATUS NetNamespace::OpenLinkSocket(UINT16 port, UniqueFd *out) {
   EFI_STATUS status = Call(kOpLinkSocket, {std::to_string(port)}, nullptr, out);
+  return EFI_ERROR(status) || out->Valid() ? status : EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS NetNamespace::OpenPacketSocket(const UINT8 *mac, UniqueFd *out) {
+  char text[18];
+  std::snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  EFI_STATUS status = Call(kOpPacketSocket, {text}, nullptr, out);
   return EFI_ERROR(status) || out->Valid() ? status : EFI_DEVICE_ERROR;
 }
 

@@ -39,6 +39,8 @@ class NetNamespace {
   EFI_STATUS OpenSocket(int type, UniqueFd *out);
   // A UDP socket bound to vx0 and the port on every address, allowed to broadcast (DHCP).
   EFI_STATUS OpenLinkSocket(UINT16 port, UniqueFd *out);
+  // An AF_PACKET socket on vx0, after giving vx0 the MAC (six bytes).
+  EFI_STATUS OpenPacketSocket(const UINT8 *mac, UniqueFd *out);
   // Puts the address (kPrefixLength) on vx0 unless it is there already.
   EFI_STATUS AddStationAddress(const EFI_IPv4_ADDRESS &address);
   // Starts a program inside the namespace (stdout and stderr to logPath, or discarded).

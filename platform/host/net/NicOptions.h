@@ -19,7 +19,7 @@ enum class SocketBackendKind {
 enum class FrameBackendKind {
   None,    // no raw frames: no MNP, no DHCP4
   Wire,    // an InProcessWire to which a test or the simulator plugs a peer
-  Packet,  // AF_PACKET inside the namespace (not yet built)
+  Packet,  // AF_PACKET on vx0 inside the NetNamespace
 };
 
 struct NicOptions {
