@@ -101,7 +101,7 @@ TEST_F(Dhcp4NamespaceTest, DnsmasqLeasesAnAddressWithRouterAndMask) {
                             "--dhcp-range=10.77.0.100,10.77.0.150,255.255.255.0,1h", "--dhcp-option=3,10.77.0.1",
                             "--dhcp-option=6,10.77.0.1", "--no-ping", "--dhcp-leasefile=" + leases,
                             "--log-facility=-", "--log-dhcp"},
-                           "", log, &pid),
+                           "", log, std::chrono::seconds(60), &pid),
             EFI_SUCCESS);
   auto logText = [&] {
     std::stringstream text;

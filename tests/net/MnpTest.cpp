@@ -181,7 +181,7 @@ TEST_F(MnpPacketTest, APadiThroughVx0IsAnsweredByPppoeServerWithAPado) {
   VEXO_REQUIRE_PEER("pppoe-server");
   pid_t pid = 0;
   ASSERT_EQ(ns_->StartPeer({"pppoe-server", "-F", "-I", "vx1", "-S", "BIOS", "-C", "vexo-ac"}, "",
-                           (TempDir() / "pppoe.log").string(), &pid),
+                           (TempDir() / "pppoe.log").string(), std::chrono::seconds(60), &pid),
             EFI_SUCCESS);
   EFI_HANDLE child = nullptr;
   auto *mnp = OpenChild<EFI_MANAGED_NETWORK_PROTOCOL>(1, EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID,

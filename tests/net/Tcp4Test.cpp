@@ -331,7 +331,7 @@ TEST_F(Tcp4NamespaceTest, AStationAddressOnVx0ReachesTheServerOnVx1) {
   pid_t pid = 0;
   ASSERT_EQ(ns_->StartPeer({"python3", "-m", "http.server", "--bind", "10.77.0.1", "--protocol", "HTTP/1.1",
                             "--directory", root.string(), "8080"},
-                           "", (TempDir() / "http.log").string(), &pid),
+                           "", (TempDir() / "http.log").string(), std::chrono::seconds(60), &pid),
             EFI_SUCCESS);
   ASSERT_EQ(ns_->AddStationAddress(host::Ipv4(10, 77, 0, 2)), EFI_SUCCESS);  // to look for the server
   ASSERT_TRUE(WaitForServer(server, std::chrono::seconds(10))) << "http.server did not come up in the namespace";

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
+#include <poll.h>
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -155,7 +157,7 @@ int HoldPeerNamespace(pid_t *holder) {
 [[noreturn]] void HelperMain(int channel, const std::string &ip, uid_t uid, gid_t gid) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   Reply ready{EFI_SUCCESS, 0};
-  const std::string peer = AddressText(NetNamespace::kPeerAddress) + "/" + std::to_string(NetNamespace::kPrefixLength);
+  const std::string peerSubnet = AddressText(NetNamespace::kPeerAddress) + "/" + std::to_string(NetNamespace::kPrefixLength);
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
     ready = Reply{EFI_UNSUPPORTED, errno};
   } else if (!WriteFile("/proc/self/setgroups", "deny") ||
@@ -168,7 +170,7 @@ int HoldPeerNamespace(pid_t *holder) {
   if (!EFI_ERROR(ready.status) &&
       (peerNs < 0 || !RunIp(ip, {"link", "set", "lo", "up"}) ||
        !RunIp(ip, {"link", "add", "vx0", "type", "veth", "peer", "name", "vx1", "netns", std::to_string(holder)}) ||
-       !RunIp(ip, {"link", "set", "lo", "up"}, peerNs) || !RunIp(ip, {"addr", "add", peer, "dev", "vx1"}, peerNs) ||
+       !RunIp(ip, {"link", "set", "lo", "up"}, peerNs) || !RunIp(ip, {"addr", "add", peerSubnet, "dev", "vx1"}, peerNs) ||
        !RunIp(ip, {"link", "set", "vx1", "up"}, peerNs) || !RunIp(ip, {"link", "set", "vx0", "up"}))) {
     ready = Reply{EFI_DEVICE_ERROR, 0};
   }
@@ -176,9 +178,32 @@ int HoldPeerNamespace(pid_t *holder) {
   if (EFI_ERROR(ready.status)) {
     _exit(1);
   }
-  std::vector<pid_t> peers;
+  struct Peer {
+    pid_t pid;
+    std::chrono::steady_clock::time_point end;  // its lifetime limit (time_point::max(): none)
+  };
+  std::vector<Peer> peers;
   std::vector<char> buffer(kMaxMessage);
   for (;;) {
+    // Peers past their lifetime limit go first; the wait for a request ends at the next limit.
+    auto now = std::chrono::steady_clock::now();
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (auto it = peers.begin(); it != peers.end();) {
+      if (it->end <= now) {
+        StopChildProcess(it->pid);
+        it = peers.erase(it);
+      } else {
+        next = std::min(next, it->end);
+        ++it;
+      }
+    }
+    pollfd request{channel, POLLIN, 0};
+    int wait = next == std::chrono::steady_clock::time_point::max()
+                   ? -1
+                   : (int)std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    if (::poll(&request, 1, wait) == 0) {
+      continue;
+    }
     ssize_t n = ::recv(channel, buffer.data(), buffer.size(), 0);
     if (n < (ssize_t)sizeof(UINT32)) {
       break;  // the owner went away
@@ -207,20 +232,24 @@ int HoldPeerNamespace(pid_t *holder) {
       reply = fd >= 0 ? Reply{EFI_SUCCESS, 0} : Reply{EFI_ACCESS_DENIED, errno};
     } else if (op == kOpAddAddress && args.size() == 1) {
       reply.status = RunIp(ip, {"addr", "add", args[0], "dev", "vx0"}) ? EFI_SUCCESS : EFI_DEVICE_ERROR;
-    } else if (op == kOpStartPeer && args.size() >= 3) {
-      std::optional<std::string> program = FindProgram(args[2]);
-      std::vector<std::string> argv(args.begin() + 2, args.end());
+    } else if (op == kOpStartPeer && args.size() >= 4) {
+      std::optional<std::string> program = FindProgram(args[3]);
+      std::vector<std::string> argv(args.begin() + 3, args.end());
+      const long lifetime = std::stol(args[2]);
       if (!program) {
         reply.status = EFI_NOT_FOUND;
       } else {
         argv[0] = *program;
         pid_t pid = SpawnChildProcess(argv, args[0], args[1], peerNs);
         reply = pid > 0 ? Reply{EFI_SUCCESS, pid} : Reply{EFI_OUT_OF_RESOURCES, 0};
-        if (pid > 0) peers.push_back(pid);
+        if (pid > 0) {
+          peers.push_back(Peer{pid, lifetime > 0 ? std::chrono::steady_clock::now() + std::chrono::seconds(lifetime)
+                                                 : std::chrono::steady_clock::time_point::max()});
+        }
       }
     } else if (op == kOpStopPeer && args.size() == 1) {
       pid_t pid = (pid_t)std::stol(args[0]);
-      auto it = std::find(peers.begin(), peers.end(), pid);
+      auto it = std::find_if(peers.begin(), peers.end(), [&](const Peer &peer) { return peer.pid == pid; });
       if (it == peers.end()) {
         reply.status = EFI_NOT_FOUND;  // only its own peers, by their pids
       } else {
@@ -232,8 +261,8 @@ int HoldPeerNamespace(pid_t *holder) {
     SendReply(channel, reply, fd);
     if (fd >= 0) ::close(fd);
   }
-  for (pid_t pid : peers) {
-    StopChildProcess(pid);
+  for (const Peer &peer : peers) {
+    StopChildProcess(peer.pid);
   }
   ::kill(holder, SIGKILL);
   int status = 0;
@@ -343,11 +372,11 @@ EFI_STATUS NetNamespace::AddStationAddress(const EFI_IPv4_ADDRESS &address) {
 }
 
 EFI_STATUS NetNamespace::StartPeer(const std::vector<std::string> &argv, const std::string &workDir,
-                                   const std::string &logPath, pid_t *pid) {
+                                   const std::string &logPath, std::chrono::seconds lifetime, pid_t *pid) {
   if (argv.empty() || pid == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  std::vector<std::string> args{workDir, logPath};
+  std::vector<std::string> args{workDir, logPath, std::to_string(lifetime.count())};
   args.insert(args.end(), argv.begin(), argv.end());
   INT64 number = 0;
   EFI_STATUS status = Call(kOpStartPeer, args, &number, nullptr);

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,9 +44,10 @@ class NetNamespace {
   EFI_STATUS OpenPacketSocket(const UINT8 *mac, UniqueFd *out);
   // Puts the address (kPrefixLength) on vx0 unless it is there already.
   EFI_STATUS AddStationAddress(const EFI_IPv4_ADDRESS &address);
-  // Starts a program inside the namespace (stdout and stderr to logPath, or discarded).
+  // Starts a program on the peers' side (stdout and stderr to logPath, or discarded), stopped by
+  // its pid when its lifetime passes (0: it lives as long as the namespace).
   EFI_STATUS StartPeer(const std::vector<std::string> &argv, const std::string &workDir,
-                       const std::string &logPath, pid_t *pid);
+                       const std::string &logPath, std::chrono::seconds lifetime, pid_t *pid);
   // SIGTERM, then SIGKILL after a grace period; reaps it.
   EFI_STATUS StopPeer(pid_t pid);
 
