@@ -13,15 +13,49 @@
 #include <uefi/Tcp4.h>
 #include <uefi/Udp4.h>
 
+#include <string>
 #include <vector>
 
 namespace vexo::test {
+
+inline constexpr UINT32 kSegment = 4096;  // the network client's receive buffer
+
+// A standard DNS query for the A record of name.
+inline std::vector<UINT8> DnsQuery(UINT16 id, const std::string &name) {
+  std::vector<UINT8> q = {(UINT8)(id >> 8), (UINT8)id, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t dot = name.find('.', start);
+    std::string label = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    q.push_back((UINT8)label.size());
+    q.insert(q.end(), label.begin(), label.end());
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  q.insert(q.end(), {0, 0, 1, 0, 1});
+  return q;
+}
+
 
 class NetFixture : public PlatformFixture {
  protected:
   void SetUp() override {
     PlatformFixture::SetUp();
     network_ = &host::AttachHostNetwork(platform(), NetworkOptions());
+    AddNics();
+    static UINT8 agentMarker;
+    agent_ = InstallFakeProtocol(kAgentGuid, &agentMarker);
+  }
+
+  void TearDown() override {
+    for (EFI_EVENT event : events_) {
+      bs()->CloseEvent(event);
+    }
+    PlatformFixture::TearDown();
+  }
+
+  // Two NICs on 192.0.2.0/24 (the second one is where the real-peer tests go).
+  virtual void AddNics() {
     for (int i = 0; i < 2; ++i) {
       host::NicOptions nic;
       nic.mac[5] = (UINT8)(0x10 + i);
@@ -33,16 +67,8 @@ class NetFixture : public PlatformFixture {
       ASSERT_EQ(network_->AddNic(nic, &handle), EFI_SUCCESS);
       nics_.push_back(handle);
     }
-    static UINT8 agentMarker;
-    agent_ = InstallFakeProtocol(kAgentGuid, &agentMarker);
   }
-
-  void TearDown() override {
-    for (EFI_EVENT event : events_) {
-      bs()->CloseEvent(event);
-    }
-    PlatformFixture::TearDown();
-  }
+  void AddNicHandle(EFI_HANDLE handle) { nics_.push_back(handle); }
 
   virtual host::NetworkOptions NetworkOptions() { return {}; }
   virtual void CustomizeNic(int index, host::NicOptions &nic) {}
@@ -84,6 +110,72 @@ class NetFixture : public PlatformFixture {
   }
 
   // Calls poll until *flag is set; false after maxPolls.
+  int segments_ = 0;  // segments ReceiveSegment took
+
+  // TCP4 exchanges as the network client makes them, each waited for with Poll.
+  EFI_STATUS ConnectAndWait(EFI_TCP4_PROTOCOL *tcp) {
+    bool done = false;
+    EFI_TCP4_CONNECTION_TOKEN token{{FlagEvent(&done), EFI_SUCCESS}};
+    EXPECT_EQ(tcp->Connect(tcp, &token), EFI_SUCCESS);
+    EXPECT_TRUE(PollUntil(done, [&] { tcp->Poll(tcp); }));
+    return token.CompletionToken.Status;
+  }
+
+  EFI_STATUS SendAndWait(EFI_TCP4_PROTOCOL *tcp, std::string text) {
+    bool done = false;
+    // Two fragments: every fragment goes out, in order.
+    const UINT32 half = (UINT32)text.size() / 2;
+    EFI_TCP4_TRANSMIT_DATA data{TRUE, FALSE, (UINT32)text.size(), 1, {{half, text.data()}}};
+    std::vector<UINT8> storage(sizeof(EFI_TCP4_TRANSMIT_DATA) + sizeof(EFI_TCP4_FRAGMENT_DATA));
+    auto *two = reinterpret_cast<EFI_TCP4_TRANSMIT_DATA *>(storage.data());
+    *two = data;
+    two->FragmentCount = 2;
+    two->FragmentTable[1] = EFI_TCP4_FRAGMENT_DATA{(UINT32)text.size() - half, text.data() + half};
+    EFI_TCP4_IO_TOKEN token{{FlagEvent(&done), EFI_SUCCESS}, {}};
+    token.Packet.TxData = two;
+    EFI_STATUS status = tcp->Transmit(tcp, &token);
+    if (EFI_ERROR(status)) return status;
+    EXPECT_TRUE(PollUntil(done, [&] { tcp->Poll(tcp); }));
+    return token.CompletionToken.Status;
+  }
+
+  // One Receive of at most one 4,096-byte segment, as the HTTP client arms it.
+  EFI_STATUS ReceiveSegment(EFI_TCP4_PROTOCOL *tcp, std::string *out) {
+    std::vector<char> buffer(kSegment);
+    EFI_TCP4_RECEIVE_DATA data{FALSE, kSegment, 1, {{kSegment, buffer.data()}}};
+    bool done = false;
+    EFI_TCP4_IO_TOKEN token{{FlagEvent(&done), EFI_SUCCESS}, {}};
+    token.Packet.RxData = &data;
+    EFI_STATUS status = tcp->Receive(tcp, &token);
+    if (EFI_ERROR(status)) return status;
+    EXPECT_TRUE(PollUntil(done, [&] { tcp->Poll(tcp); }));
+    if (token.CompletionToken.Status == EFI_SUCCESS) {
+      EXPECT_LE(data.FragmentTable[0].FragmentLength, kSegment);
+      EXPECT_EQ(data.DataLength, data.FragmentTable[0].FragmentLength);
+      out->append(buffer.data(), data.FragmentTable[0].FragmentLength);
+      ++segments_;
+    }
+    return token.CompletionToken.Status;
+  }
+
+  // Reads one response with a Content-Length body; returns the head and fills *body.
+  std::string ReadResponse(EFI_TCP4_PROTOCOL *tcp, std::string *body) {
+    std::string bytes;
+    size_t headEnd = std::string::npos;
+    size_t length = 0;
+    while (headEnd == std::string::npos || bytes.size() < headEnd + 4 + length) {
+      if (ReceiveSegment(tcp, &bytes) != EFI_SUCCESS) break;
+      if (headEnd == std::string::npos && (headEnd = bytes.find("\r\n\r\n")) != std::string::npos) {
+        size_t at = bytes.find("Content-Length: ");
+        length = at < headEnd ? std::stoul(bytes.substr(at + 16)) : 0;
+      }
+    }
+    if (headEnd == std::string::npos) return bytes;
+    *body = bytes.substr(headEnd + 4);
+    return bytes.substr(0, headEnd);
+  }
+
+
   template <class PollFn>
   static bool PollUntil(const bool &flag, PollFn poll, int maxPolls = 20000) {
     for (int i = 0; i < maxPolls && !flag; ++i) {

@@ -18,7 +18,6 @@ namespace vexo::test {
 namespace {
 
 const host::NetEndpoint kServer{host::Ipv4(203, 0, 113, 80), 80};
-constexpr UINT32 kSegment = 4096;
 
 class Tcp4Test : public NetFixture {
  protected:
@@ -39,68 +38,6 @@ class Tcp4Test : public NetFixture {
     return tcp;
   }
 
-  EFI_STATUS ConnectAndWait(EFI_TCP4_PROTOCOL *tcp) {
-    bool done = false;
-    EFI_TCP4_CONNECTION_TOKEN token{{FlagEvent(&done), EFI_SUCCESS}};
-    EXPECT_EQ(tcp->Connect(tcp, &token), EFI_SUCCESS);
-    EXPECT_TRUE(PollUntil(done, [&] { tcp->Poll(tcp); }));
-    return token.CompletionToken.Status;
-  }
-
-  EFI_STATUS SendAndWait(EFI_TCP4_PROTOCOL *tcp, std::string text) {
-    bool done = false;
-    // Two fragments: every fragment goes out, in order.
-    const UINT32 half = (UINT32)text.size() / 2;
-    EFI_TCP4_TRANSMIT_DATA data{TRUE, FALSE, (UINT32)text.size(), 1, {{half, text.data()}}};
-    std::vector<UINT8> storage(sizeof(EFI_TCP4_TRANSMIT_DATA) + sizeof(EFI_TCP4_FRAGMENT_DATA));
-    auto *two = reinterpret_cast<EFI_TCP4_TRANSMIT_DATA *>(storage.data());
-    *two = data;
-    two->FragmentCount = 2;
-    two->FragmentTable[1] = EFI_TCP4_FRAGMENT_DATA{(UINT32)text.size() - half, text.data() + half};
-    EFI_TCP4_IO_TOKEN token{{FlagEvent(&done), EFI_SUCCESS}, {}};
-    token.Packet.TxData = two;
-    EFI_STATUS status = tcp->Transmit(tcp, &token);
-    if (EFI_ERROR(status)) return status;
-    EXPECT_TRUE(PollUntil(done, [&] { tcp->Poll(tcp); }));
-    return token.CompletionToken.Status;
-  }
-
-  // One Receive of at most one 4,096-byte segment, as the HTTP client arms it.
-  EFI_STATUS ReceiveSegment(EFI_TCP4_PROTOCOL *tcp, std::string *out) {
-    std::vector<char> buffer(kSegment);
-    EFI_TCP4_RECEIVE_DATA data{FALSE, kSegment, 1, {{kSegment, buffer.data()}}};
-    bool done = false;
-    EFI_TCP4_IO_TOKEN token{{FlagEvent(&done), EFI_SUCCESS}, {}};
-    token.Packet.RxData = &data;
-    EFI_STATUS status = tcp->Receive(tcp, &token);
-    if (EFI_ERROR(status)) return status;
-    EXPECT_TRUE(PollUntil(done, [&] { tcp->Poll(tcp); }));
-    if (token.CompletionToken.Status == EFI_SUCCESS) {
-      EXPECT_LE(data.FragmentTable[0].FragmentLength, kSegment);
-      EXPECT_EQ(data.DataLength, data.FragmentTable[0].FragmentLength);
-      out->append(buffer.data(), data.FragmentTable[0].FragmentLength);
-      ++segments_;
-    }
-    return token.CompletionToken.Status;
-  }
-
-  // Reads one response with a Content-Length body; returns the head and fills *body.
-  std::string ReadResponse(EFI_TCP4_PROTOCOL *tcp, std::string *body) {
-    std::string bytes;
-    size_t headEnd = std::string::npos;
-    size_t length = 0;
-    while (headEnd == std::string::npos || bytes.size() < headEnd + 4 + length) {
-      if (ReceiveSegment(tcp, &bytes) != EFI_SUCCESS) break;
-      if (headEnd == std::string::npos && (headEnd = bytes.find("\r\n\r\n")) != std::string::npos) {
-        size_t at = bytes.find("Content-Length: ");
-        length = at < headEnd ? std::stoul(bytes.substr(at + 16)) : 0;
-      }
-    }
-    if (headEnd == std::string::npos) return bytes;
-    *body = bytes.substr(headEnd + 4);
-    return bytes.substr(0, headEnd);
-  }
-
   // A host listener on loopback with the given backlog; nothing accepts unless the test does.
   host::NetEndpoint Listen(int backlog) {
     listener_ = host::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -115,7 +52,6 @@ class Tcp4Test : public NetFixture {
   host::UniqueFd listener_;
   EFI_HANDLE child_ = nullptr;
   EFI_TCP4_OPTION option_{};
-  int segments_ = 0;
 };
 
 TEST_F(Tcp4Test, GetFromARealHttpServerThroughTheSecondNic) {

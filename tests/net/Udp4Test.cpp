@@ -17,21 +17,6 @@ namespace {
 
 const host::NetEndpoint kResolver{host::Ipv4(192, 0, 2, 53), 53};
 
-std::vector<UINT8> DnsQuery(UINT16 id, const std::string &name) {
-  std::vector<UINT8> q = {(UINT8)(id >> 8), (UINT8)id, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t dot = name.find('.', start);
-    std::string label = name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    q.push_back((UINT8)label.size());
-    q.insert(q.end(), label.begin(), label.end());
-    if (dot == std::string::npos) break;
-    start = dot + 1;
-  }
-  q.insert(q.end(), {0, 0, 1, 0, 1});
-  return q;
-}
-
 class Udp4Test : public NetFixture {
  protected:
   EFI_UDP4_PROTOCOL *OpenConfigured(int nic, const host::NetEndpoint &remote, UINT16 stationPort = 0) {
