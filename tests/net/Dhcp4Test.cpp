@@ -73,22 +73,13 @@ TEST_F(Dhcp4Test, DestroyChildWhileSelectingStopsAndSignalsTheWaiter) {
 
 class Dhcp4NamespaceTest : public Dhcp4Test {
  protected:
-  void SetUp() override {
-    std::string why;
-    ns_ = host::NetNamespace::Start(&why);
-    if (!ns_) {
-      GTEST_SKIP() << "no network namespace for the test: " << why;
-    }
-    Dhcp4Test::SetUp();
-  }
+  bool UsesNamespace() override { return true; }
   void CustomizeNic(int index, host::NicOptions &nic) override {
     if (index == 1) {
-      nic.sockets = host::SocketBackendKind::Namespace;
-      nic.ns = ns_;
+      PutInNamespace(nic);
       nic.stationAddress = {};
     }
   }
-  std::shared_ptr<host::NetNamespace> ns_;
 };
 
 TEST_F(Dhcp4NamespaceTest, DnsmasqLeasesAnAddressWithRouterAndMask) {

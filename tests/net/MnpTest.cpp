@@ -147,21 +147,10 @@ TEST_F(MnpTest, ReceiveHandsOverAddressesTypeAndPayloadApart) {
 // The NIC's frames go through AF_PACKET on vx0; pppoe-server listens on vx1.
 class MnpPacketTest : public NetFixture {
  protected:
-  void SetUp() override {
-    std::string why;
-    ns_ = host::NetNamespace::Start(&why);
-    if (!ns_) {
-      GTEST_SKIP() << "no network namespace for the test: " << why;
-    }
-    NetFixture::SetUp();
-  }
+  bool UsesNamespace() override { return true; }
   void CustomizeNic(int index, host::NicOptions &nic) override {
-    if (index == 1) {
-      nic.frames = host::FrameBackendKind::Packet;
-      nic.ns = ns_;
-    }
+    if (index == 1) PutInNamespace(nic, host::FrameBackendKind::Packet);
   }
-  std::shared_ptr<host::NetNamespace> ns_;
 };
 
 // The tags of a PPPoE discovery payload after its 6-byte header, as {type, value}.

@@ -7,6 +7,7 @@
 
 #include "net/HostNetwork.h"
 #include "net/HostNic.h"
+#include "net/NetNamespace.h"
 
 #include <uefi/Ip4Config.h>
 #include <uefi/ServiceBinding.h>
@@ -40,6 +41,13 @@ inline std::vector<UINT8> DnsQuery(UINT16 id, const std::string &name) {
 class NetFixture : public PlatformFixture {
  protected:
   void SetUp() override {
+    if (UsesNamespace()) {
+      std::string why;
+      ns_ = host::NetNamespace::Start(&why);
+      if (!ns_) {
+        GTEST_SKIP() << "no network namespace for the test: " << why;
+      }
+    }
     PlatformFixture::SetUp();
     network_ = &host::AttachHostNetwork(platform(), NetworkOptions());
     AddNics();
@@ -71,6 +79,14 @@ class NetFixture : public PlatformFixture {
   void AddNicHandle(EFI_HANDLE handle) { nics_.push_back(handle); }
 
   virtual host::NetworkOptions NetworkOptions() { return {}; }
+  // A fixture whose NICs go into the project's namespace; without one the test skips.
+  virtual bool UsesNamespace() { return false; }
+  // Puts a NIC's sockets (and frames, when asked) into the namespace.
+  void PutInNamespace(host::NicOptions &nic, host::FrameBackendKind frames = host::FrameBackendKind::None) {
+    nic.sockets = host::SocketBackendKind::Namespace;
+    nic.frames = frames;
+    nic.ns = ns_;
+  }
   virtual void CustomizeNic(int index, host::NicOptions &nic) {}
 
   host::HostNetwork &network() { return *network_; }
@@ -111,6 +127,7 @@ class NetFixture : public PlatformFixture {
 
   // Calls poll until *flag is set; false after maxPolls.
   int segments_ = 0;  // segments ReceiveSegment took
+  std::shared_ptr<host::NetNamespace> ns_;
 
   // TCP4 exchanges as the network client makes them, each waited for with Poll.
   EFI_STATUS ConnectAndWait(EFI_TCP4_PROTOCOL *tcp) {

@@ -219,43 +219,13 @@ TEST_F(Tcp4Test, AConnectNothingAnswersEndsWithTimeoutAfterConnectionTimeout) {
 // The second NIC sits in a network namespace of the project's own; the server runs on its peer side.
 class Tcp4NamespaceTest : public Tcp4Test {
  protected:
-  void SetUp() override {
-    std::string why;
-    ns_ = host::NetNamespace::Start(&why);
-    if (!ns_) {
-      GTEST_SKIP() << "no network namespace for the test: " << why;
-    }
-    Tcp4Test::SetUp();
-  }
+  bool UsesNamespace() override { return true; }
   void CustomizeNic(int index, host::NicOptions &nic) override {
     if (index == 1) {
-      nic.sockets = host::SocketBackendKind::Namespace;
-      nic.ns = ns_;
+      PutInNamespace(nic);
       nic.stationAddress = host::Ipv4(10, 77, 0, 2);
     }
   }
-
-  // Waits (up to limit) until the namespace's server accepts connections.
-  bool WaitForServer(const host::NetEndpoint &server, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-      host::UniqueFd fd;
-      if (EFI_ERROR(ns_->OpenSocket(SOCK_STREAM, &fd))) return false;
-      sockaddr_in to = host::ToSockaddr(server);
-      ::connect(fd.Get(), reinterpret_cast<sockaddr *>(&to), sizeof(to));
-      pollfd done{fd.Get(), POLLOUT, 0};
-      int error = 1;
-      socklen_t size = sizeof(error);
-      if (::poll(&done, 1, 200) == 1 && ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-          error == 0) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
-  }
-
-  std::shared_ptr<host::NetNamespace> ns_;
 };
 
 TEST_F(Tcp4NamespaceTest, AStationAddressOnVx0ReachesTheServerOnVx1) {
@@ -270,7 +240,13 @@ TEST_F(Tcp4NamespaceTest, AStationAddressOnVx0ReachesTheServerOnVx1) {
                            "", (TempDir() / "http.log").string(), std::chrono::seconds(60), &pid),
             EFI_SUCCESS);
   ASSERT_EQ(ns_->AddStationAddress(host::Ipv4(10, 77, 0, 2)), EFI_SUCCESS);  // to look for the server
-  ASSERT_TRUE(WaitForServer(server, std::chrono::seconds(10))) << "http.server did not come up in the namespace";
+  auto open = [&] {
+    host::UniqueFd fd;
+    ns_->OpenSocket(SOCK_STREAM, &fd);
+    return fd;
+  };
+  ASSERT_TRUE(host::WaitForStreamListener(host::ToSockaddr(server), open, std::chrono::seconds(10)))
+      << "http.server did not come up in the namespace";
 
   EFI_TCP4_PROTOCOL *tcp = OpenConfigured(1, server);  // station 10.77.0.2 goes onto vx0
   ASSERT_EQ(ConnectAndWait(tcp), EFI_SUCCESS);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 namespace vexo::host {
 namespace {
@@ -36,27 +35,6 @@ UINT16 FreePort() {
     }
   }
   return 0;
-}
-
-// Waits until a stream socket from open() connects to the endpoint.
-template <class OpenSocket>
-bool WaitForListener(const sockaddr_in &to, OpenSocket open) {
-  const auto end = std::chrono::steady_clock::now() + kStartLimit;
-  do {
-    UniqueFd fd = open();
-    if (fd.Valid()) {
-      ::connect(fd.Get(), reinterpret_cast<const sockaddr *>(&to), sizeof(to));
-      pollfd done{fd.Get(), POLLOUT, 0};
-      int error = 1;
-      socklen_t size = sizeof(error);
-      if (::poll(&done, 1, 200) == 1 && ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-          error == 0) {
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
 }
 
 std::vector<std::string> DnsmasqArgs(const std::vector<std::string> &hosts, const EFI_IPv4_ADDRESS &answer) {
@@ -129,14 +107,14 @@ EFI_STATUS BoardNetwork::StartNamespacePeers(std::string *why) {
     ns_->OpenSocket(SOCK_STREAM, &fd);
     return fd;
   };
-  if (!WaitForListener(ToSockaddr({NetNamespace::kPeerAddress, 53}), open)) {
+  if (!WaitForStreamListener(ToSockaddr({NetNamespace::kPeerAddress, 53}), open, kStartLimit)) {
     *why = "dnsmasq did not come up in the namespace";
     return EFI_TIMEOUT;
   }
   if (!options_.updateServerDir.empty()) {
     if (EFI_ERROR(ns_->StartPeer(HttpArgs(self, options_.updateServerDir, 80), "", LogPath("http"),
                                  std::chrono::seconds(0), &pid)) ||
-        !WaitForListener(ToSockaddr({NetNamespace::kPeerAddress, 80}), open)) {
+        !WaitForStreamListener(ToSockaddr({NetNamespace::kPeerAddress, 80}), open, kStartLimit)) {
       *why = "the HTTP server did not come up in the namespace";
       return EFI_TIMEOUT;
     }
@@ -158,7 +136,7 @@ EFI_STATUS BoardNetwork::StartLoopbackPeers(std::string *why) {
   args.insert(args.end(), {"--listen-address=127.0.0.1", "--bind-interfaces", "--port=" + std::to_string(dnsPort_)});
   pid_t pid = SpawnChildProcess(args, "", LogPath("dnsmasq"));
   if (pid > 0) loopbackPeers_.push_back(pid);
-  if (dnsPort_ == 0 || pid <= 0 || !WaitForListener(ToSockaddr({{{127, 0, 0, 1}}, dnsPort_}), open)) {
+  if (dnsPort_ == 0 || pid <= 0 || !WaitForStreamListener(ToSockaddr({{{127, 0, 0, 1}}, dnsPort_}), open, kStartLimit)) {
     *why = "dnsmasq did not come up on 127.0.0.1";
     return EFI_TIMEOUT;
   }
@@ -168,7 +146,7 @@ EFI_STATUS BoardNetwork::StartLoopbackPeers(std::string *why) {
     args[0] = *python;
     pid = SpawnChildProcess(args, "", LogPath("http"));
     if (pid > 0) loopbackPeers_.push_back(pid);
-    if (httpPort_ == 0 || pid <= 0 || !WaitForListener(ToSockaddr({{{127, 0, 0, 1}}, httpPort_}), open)) {
+    if (httpPort_ == 0 || pid <= 0 || !WaitForStreamListener(ToSockaddr({{{127, 0, 0, 1}}, httpPort_}), open, kStartLimit)) {
       *why = "the HTTP server did not come up on 127.0.0.1";
       return EFI_TIMEOUT;
     }

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace vexo::host {
 namespace {
@@ -73,6 +75,26 @@ pid_t SpawnChildProcess(const std::vector<std::string> &argv, const std::string 
   if (in >= 0) ::dup2(in, STDIN_FILENO);
   ::execv(pointers[0], pointers.data());
   _exit(127);
+}
+
+bool WaitForStreamListener(const sockaddr_in &to, const std::function<UniqueFd()> &openSocket,
+                           std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    UniqueFd fd = openSocket();
+    if (fd.Valid()) {
+      ::connect(fd.Get(), reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+      pollfd done{fd.Get(), POLLOUT, 0};
+      int error = 1;
+      socklen_t size = sizeof(error);
+      if (::poll(&done, 1, 200) == 1 && ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+          error == 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
 }
 
 // The pid is not reaped before this, so it still names the caller's child.

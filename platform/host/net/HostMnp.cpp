@@ -162,14 +162,9 @@ EFI_STATUS HostMnp::DoTransmit(EFI_MANAGED_NETWORK_COMPLETION_TOKEN *token) {
   }
   const EFI_MANAGED_NETWORK_TRANSMIT_DATA *data = token->Packet.TxData;
   UINT64 total = 0;
-  for (UINT16 i = 0; i < data->FragmentCount; ++i) {
-    if (data->FragmentTable[i].FragmentLength != 0 && data->FragmentTable[i].FragmentBuffer == nullptr) {
-      return EFI_INVALID_PARAMETER;
-    }
-    total += data->FragmentTable[i].FragmentLength;
-  }
   const bool headerGiven = data->DestinationAddress == nullptr;
-  if (data->FragmentCount == 0 || data->DataLength > kMtu ||
+  if (!FragmentsValid(data->FragmentCount, data->FragmentTable, &total) || data->FragmentCount == 0 ||
+      data->DataLength > kMtu ||
       (headerGiven && data->HeaderLength != kMediaHeaderSize) ||
       total != (UINT64)data->DataLength + (headerGiven ? kMediaHeaderSize : 0)) {
     return EFI_INVALID_PARAMETER;
@@ -202,26 +197,12 @@ EFI_STATUS HostMnp::DoCancel(EFI_MANAGED_NETWORK_COMPLETION_TOKEN *token) {
   if (!configured_) {
     return EFI_NOT_STARTED;
   }
-  bool found = false;
-  auto cancel = [&](auto &queue) {
-    for (auto it = queue.begin(); it != queue.end();) {
-      if (token == nullptr || it->token == token) {
-        CompleteToken(it->token->Event, &it->token->Status, EFI_ABORTED);
-        it = queue.erase(it);
-        found = true;
-      } else {
-        ++it;
-      }
-    }
-  };
-  cancel(tx_);
-  cancel(rx_);
+  const bool found = EndQueued(tx_, token, EFI_ABORTED) | EndQueued(rx_, token, EFI_ABORTED);
   return found || token == nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
 bool HostMnp::Queued(const EFI_MANAGED_NETWORK_COMPLETION_TOKEN *token) const {
-  auto same = [&](const auto &item) { return item.token == token; };
-  return std::any_of(tx_.begin(), tx_.end(), same) || std::any_of(rx_.begin(), rx_.end(), same);
+  return IsQueued(tx_, token) || IsQueued(rx_, token);
 }
 
 bool HostMnp::Accepts(const std::vector<UINT8> &frame) const {
@@ -318,14 +299,8 @@ bool HostMnp::Service() {
 }
 
 void HostMnp::EndAll(EFI_STATUS status) {
-  for (TxItem &item : tx_) {
-    CompleteToken(item.token->Event, &item.token->Status, status);
-  }
-  tx_.clear();
-  for (RxItem &item : rx_) {
-    CompleteToken(item.token->Event, &item.token->Status, status);
-  }
-  rx_.clear();
+  EndAllQueued(tx_, status);
+  EndAllQueued(rx_, status);
 }
 
 }  // namespace vexo::host

@@ -19,16 +19,6 @@ constexpr UINT64 kNanosPerSecond = 1'000'000'000;
 // One receive reads at most this much from the socket, whatever the fragments could hold.
 constexpr size_t kMaxReceiveChunk = 1 << 20;
 
-bool FragmentsValid(UINT32 count, const EFI_TCP4_FRAGMENT_DATA *table, UINT64 *total) {
-  *total = 0;
-  for (UINT32 i = 0; i < count; ++i) {
-    if (table[i].FragmentLength != 0 && table[i].FragmentBuffer == nullptr) {
-      return false;
-    }
-    *total += table[i].FragmentLength;
-  }
-  return true;
-}
 
 // Connect's errno as the token's status.
 EFI_STATUS ConnectError(int error) {

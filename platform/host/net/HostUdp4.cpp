@@ -15,17 +15,6 @@ namespace {
 
 constexpr size_t kMaxDatagram = 65507;
 
-bool FragmentsValid(UINT32 count, const EFI_UDP4_FRAGMENT_DATA *table, UINT64 *total) {
-  *total = 0;
-  for (UINT32 i = 0; i < count; ++i) {
-    if (table[i].FragmentLength != 0 && table[i].FragmentBuffer == nullptr) {
-      return false;
-    }
-    *total += table[i].FragmentLength;
-  }
-  return true;
-}
-
 }  // namespace
 
 HostUdp4::HostUdp4(HostNic &nic)
@@ -229,26 +218,12 @@ EFI_STATUS HostUdp4::DoCancel(EFI_UDP4_COMPLETION_TOKEN *token) {
   if (!configured_) {
     return EFI_NOT_STARTED;
   }
-  bool found = false;
-  auto cancel = [&](auto &queue) {
-    for (auto it = queue.begin(); it != queue.end();) {
-      if (token == nullptr || it->token == token) {
-        CompleteToken(it->token->Event, &it->token->Status, EFI_ABORTED);
-        it = queue.erase(it);
-        found = true;
-      } else {
-        ++it;
-      }
-    }
-  };
-  cancel(tx_);
-  cancel(rx_);
+  const bool found = EndQueued(tx_, token, EFI_ABORTED) | EndQueued(rx_, token, EFI_ABORTED);
   return found || token == nullptr ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
 bool HostUdp4::Queued(const EFI_UDP4_COMPLETION_TOKEN *token) const {
-  auto same = [&](const auto &item) { return item.token == token; };
-  return std::any_of(tx_.begin(), tx_.end(), same) || std::any_of(rx_.begin(), rx_.end(), same);
+  return IsQueued(tx_, token) || IsQueued(rx_, token);
 }
 
 // ---- the pump ---------------------------------------------------------------------------
@@ -346,14 +321,8 @@ bool HostUdp4::ServiceReceive(UINT64 now) {
 }
 
 void HostUdp4::EndAll(EFI_STATUS status) {
-  for (TxItem &item : tx_) {
-    CompleteToken(item.token->Event, &item.token->Status, status);
-  }
-  tx_.clear();
-  for (RxItem &item : rx_) {
-    CompleteToken(item.token->Event, &item.token->Status, status);
-  }
-  rx_.clear();
+  EndAllQueued(tx_, status);
+  EndAllQueued(rx_, status);
 }
 
 void HostUdp4::Abort() { EndAll(EFI_ABORTED); }

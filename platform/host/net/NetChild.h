@@ -38,4 +38,51 @@ class NetChild {
 // Sets a token's status and signals its event, as every network protocol completes a token.
 void CompleteToken(EFI_EVENT event, EFI_STATUS *statusSlot, EFI_STATUS status);
 
+// A fragment table of a transmit or receive: no buffer missing where a length is given; *total
+// gets the sum of the lengths.
+template <class Fragment, class Count>
+bool FragmentsValid(Count count, const Fragment *table, UINT64 *total) {
+  *total = 0;
+  for (Count i = 0; i < count; ++i) {
+    if (table[i].FragmentLength != 0 && table[i].FragmentBuffer == nullptr) {
+      return false;
+    }
+    *total += table[i].FragmentLength;
+  }
+  return true;
+}
+
+// For queues of {token, ...} items whose tokens carry Event and Status (UDP4, MNP): ends with
+// status, and takes out, every item of the token (every item for nullptr); true when one was.
+template <class Queue, class Token>
+bool EndQueued(Queue &queue, const Token *token, EFI_STATUS status) {
+  bool found = false;
+  for (auto it = queue.begin(); it != queue.end();) {
+    if (token == nullptr || it->token == token) {
+      CompleteToken(it->token->Event, &it->token->Status, status);
+      it = queue.erase(it);
+      found = true;
+    } else {
+      ++it;
+    }
+  }
+  return found;
+}
+
+template <class Queue>
+void EndAllQueued(Queue &queue, EFI_STATUS status) {
+  for (auto &item : queue) {
+    CompleteToken(item.token->Event, &item.token->Status, status);
+  }
+  queue.clear();
+}
+
+template <class Queue, class Token>
+bool IsQueued(const Queue &queue, const Token *token) {
+  for (const auto &item : queue) {
+    if (item.token == token) return true;
+  }
+  return false;
+}
+
 }  // namespace vexo::host

@@ -1,6 +1,7 @@
 #include "support/net/PeerProcess.h"
 
 #include "net/ChildProcess.h"
+#include "net/NetAddress.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -49,19 +50,8 @@ std::uint16_t FreeLoopbackPort() {
 }
 
 bool WaitForTcpListener(std::uint16_t port, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    bool up = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    if (up) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
+  auto open = [] { return host::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)); };
+  return host::WaitForStreamListener(host::ToSockaddr({{{127, 0, 0, 1}}, port}), open, limit);
 }
 
 std::unique_ptr<PeerProcess> PeerProcess::Start(const PeerCommand &command, std::string *why) {
