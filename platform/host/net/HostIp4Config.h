@@ -1,6 +1,7 @@
 // The IP4 Config protocol of a NIC: Start reports the NIC's static address at once (signals
 // DoneEvent); GetData hands out the address, mask and a default route through the gateway.
-// A NIC without an address has no policy to start until DHCP joins: Start says EFI_UNSUPPORTED.
+// A NIC without a static address has no policy to start (its lease comes through DHCP4): Start
+// says EFI_UNSUPPORTED.
 #pragma once
 
 #include <uefi/Ip4Config.h>

@@ -1,6 +1,6 @@
 // The simulated network of one Platform: its NICs (each one handle with a device path, the
-// TCP4, UDP4 and IP4 service bindings and IP4 Config), the loopback PortMap, and the network
-// pump that completes tokens from host sockets.
+// TCP4, UDP4, IP4 and DHCP4 service bindings, IP4 Config, and MNP where it has a frame backend),
+// the loopback PortMap, and the network pump that completes tokens from host sockets.
 //
 // Tokens complete from a child's Poll and from the pump, a 1 ms periodic timer at TPL_CALLBACK
 // that runs while an exchange is outstanding (a driver that waits on events instead of polling

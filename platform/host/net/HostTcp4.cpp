@@ -19,7 +19,6 @@ constexpr UINT64 kNanosPerSecond = 1'000'000'000;
 // One receive reads at most this much from the socket, whatever the fragments could hold.
 constexpr size_t kMaxReceiveChunk = 1 << 20;
 
-
 // Connect's errno as the token's status.
 EFI_STATUS ConnectError(int error) {
   switch (error) {
