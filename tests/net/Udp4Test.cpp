@@ -198,6 +198,33 @@ TEST_F(Udp4Test, TheNetworkPumpCompletesTokensForADriverThatOnlyWaits) {
   EXPECT_EQ(token.Status, EFI_SUCCESS);
 }
 
+class Udp4RealTimeTest : public Udp4Test {
+  host::PlatformOptions MakeOptions() override {
+    host::PlatformOptions options = Udp4Test::MakeOptions();
+    options.time = host::TimeMode::Real;
+    return options;
+  }
+};
+
+TEST_F(Udp4RealTimeTest, PollsLeaveARealTimeClockAlone) {
+  auto *udp = OpenConfigured(0, SilentPeer());
+  bool received = false;
+  EFI_UDP4_COMPLETION_TOKEN rx{FlagEvent(&received), EFI_SUCCESS, {}};
+  ASSERT_EQ(udp->Receive(udp, &rx), EFI_SUCCESS);
+  host::Clock &clock = platform().GetClock();
+  const UINT64 clockStart = clock.NowNanos();
+  const auto realStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(udp->Poll(udp), EFI_NOT_READY);
+  }
+  const INT64 clockElapsed = (INT64)(clock.NowNanos() - clockStart);
+  const INT64 realElapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - realStart).count();
+  // Idle polls in virtual time would have moved the clock 200 ms ahead of the host's.
+  EXPECT_LT(clockElapsed - realElapsed, 50'000'000);
+  EXPECT_FALSE(received);
+}
+
 class Udp4AtOnceTest : public Udp4Test {
   void CustomizeNic(int index, host::NicOptions &nic) override { nic.transmitCompletesAtOnce = true; }
 };
