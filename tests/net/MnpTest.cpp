@@ -191,8 +191,9 @@ TEST_F(MnpPacketTest, APadiThroughVx0IsAnsweredByPppoeServerWithAPado) {
   bool received = false;
   EFI_MANAGED_NETWORK_COMPLETION_TOKEN rx{FlagEvent(&received), EFI_SUCCESS, {}};
   ASSERT_EQ(mnp->Receive(mnp, &rx), EFI_SUCCESS);
-  // pppoe-server may still be starting: the PADI goes out again each virtual second, as a client does.
-  for (int attempt = 0; attempt < 10 && !received; ++attempt) {
+  // pppoe-server may still be starting: the PADI goes out again each virtual second, as a client
+  // does, for up to a minute of virtual time (about a second of real time while it is paced).
+  for (int attempt = 0; attempt < 60 && !received; ++attempt) {
     bool sent = false;
     EFI_MANAGED_NETWORK_COMPLETION_TOKEN tx{FlagEvent(&sent), EFI_SUCCESS, {}};
     tx.Packet.TxData = &data;

@@ -133,11 +133,10 @@ TEST_F(Udp4Test, SilentPeerLeavesTheReceivePendingWhileEachPollMovesVirtualTime)
   auto *udp = OpenConfigured(1, SilentPeer());
   bool received = false;
   EFI_UDP4_COMPLETION_TOKEN rx{FlagEvent(&received), EFI_SUCCESS, {}};
-  ASSERT_EQ(udp->Receive(udp, &rx), EFI_SUCCESS);
-
   host::Clock &clock = platform().GetClock();
   const UINT64 virtualStart = clock.NowNanos();
-  const auto realStart = std::chrono::steady_clock::now();
+  const auto realStart = std::chrono::steady_clock::now();  // no later than the exchange's start
+  ASSERT_EQ(udp->Receive(udp, &rx), EFI_SUCCESS);
   constexpr int kPolls = 500;
   for (int i = 0; i < kPolls; ++i) {
     EXPECT_EQ(udp->Poll(udp), EFI_NOT_READY);
