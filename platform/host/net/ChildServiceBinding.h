@@ -26,7 +26,6 @@ class ChildServiceBinding {
   ChildServiceBinding &operator=(const ChildServiceBinding &) = delete;
 
   EFI_SERVICE_BINDING_PROTOCOL *Protocol() { return &box_.protocol; }
-  size_t ChildCount() const { return children_.size(); }
 
  private:
   struct Box {

@@ -51,8 +51,6 @@ class HeldReceives {
     }
   }
 
-  size_t Count() const { return entries_.size(); }
-
  private:
   static VOID EFIAPI OnRecycle(EFI_EVENT, VOID *context) { static_cast<Entry *>(context)->recycled = true; }
 

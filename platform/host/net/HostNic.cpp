@@ -59,7 +59,7 @@ std::vector<UINT8> NicDevicePath(const UINT8 (&mac)[6], UINT32 index) {
 }  // namespace
 
 HostNic::HostNic(HostNetwork &network, const NicOptions &options, UINT32 index)
-    : network_(network), options_(options), index_(index), devicePath_(NicDevicePath(options.mac, index)) {
+    : network_(network), options_(options), devicePath_(NicDevicePath(options.mac, index)) {
   tcp4_ = std::make_unique<ChildServiceBinding>(network, EFI_TCP4_PROTOCOL_GUID,
                                                 [this] { return std::make_unique<HostTcp4>(*this); });
   udp4_ = std::make_unique<ChildServiceBinding>(network, EFI_UDP4_PROTOCOL_GUID,

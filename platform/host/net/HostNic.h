@@ -50,7 +50,6 @@ class HostNic {
  private:
   HostNetwork &network_;
   NicOptions options_;
-  UINT32 index_;
   EFI_HANDLE handle_ = nullptr;
   std::vector<UINT8> devicePath_;
   std::unique_ptr<ChildServiceBinding> tcp4_;

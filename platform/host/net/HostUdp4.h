@@ -30,9 +30,6 @@ class HostUdp4 : public NetChild {
   void AddPollFds(std::vector<pollfd> &fds) const override;
   void Abort() override;
 
-  // Receive buffers handed out and not yet recycled.
-  size_t HeldDatagrams() const { return held_.Count(); }
-
  private:
   struct Box {
     EFI_UDP4_PROTOCOL protocol;

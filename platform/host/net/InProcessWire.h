@@ -17,7 +17,6 @@ class InProcessWire : public FrameBackend {
   // The peer's end; without one, frames the NIC sends are dropped (an unplugged cable).
   void Plug(PeerSend peer) { peer_ = std::move(peer); }
   void Inject(std::span<const UINT8> frame) { toNic_.emplace_back(frame.begin(), frame.end()); }
-  size_t Waiting() const { return toNic_.size(); }
 
   EFI_STATUS Send(std::span<const UINT8> frame) override {
     if (peer_) {
