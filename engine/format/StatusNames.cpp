@@ -50,6 +50,11 @@ constexpr std::array<const CHAR8 *, 31> kErrors = {
     "EFI_UNDEFINED_30",
 };
 
+// The TCP connection statuses, EFIERR(104) to EFIERR(106).
+constexpr UINT64 kFirstConnectionError = 104;
+constexpr std::array<const CHAR8 *, 3> kConnectionErrors = {"EFI_CONNECTION_FIN", "EFI_CONNECTION_RESET",
+                                                            "EFI_CONNECTION_REFUSED"};
+
 template <UINTN N>
 const CHAR8 *Lookup(const std::array<const CHAR8 *, N> &names, UINT64 index) {
   return index < N ? names[index] : nullptr;
@@ -66,6 +71,7 @@ const CHAR8 *GetStatusName(EFI_STATUS Status) {
   }
   if (Status & kBit61) return Lookup(kInterruptErrors, low);
   if (Status & kBit62) return Lookup(kDatabaseErrors, low);
+  if (low >= kFirstConnectionError) return Lookup(kConnectionErrors, low - kFirstConnectionError);
   return Lookup(kErrors, low);
 }
 

@@ -44,6 +44,11 @@ inline constexpr EFI_STATUS EFI_COMPROMISED_DATA = EncodeError(33);
 inline constexpr EFI_STATUS EFI_IP_ADDRESS_CONFLICT = EncodeError(34);
 inline constexpr EFI_STATUS EFI_HTTP_ERROR = EncodeError(35);
 
+// Connection statuses of the TCP protocols (UEFI 2.x, section 28.1).
+inline constexpr EFI_STATUS EFI_CONNECTION_FIN = EncodeError(104);
+inline constexpr EFI_STATUS EFI_CONNECTION_RESET = EncodeError(105);
+inline constexpr EFI_STATUS EFI_CONNECTION_REFUSED = EncodeError(106);
+
 inline constexpr EFI_STATUS EFI_WARN_UNKNOWN_GLYPH = 1;
 inline constexpr EFI_STATUS EFI_WARN_DELETE_FAILURE = 2;
 inline constexpr EFI_STATUS EFI_WARN_WRITE_FAILURE = 3;
