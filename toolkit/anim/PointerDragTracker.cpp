@@ -1,8 +1,6 @@
 #include "toolkit/anim/PointerDragTracker.h"
 
 #include "engine/core/BoardBusAccess.h"
-#include "toolkit/ToolkitState.h"
-#include "toolkit/anim/PointerListenerEntry.h"
 #include "toolkit/loop/GuiClock.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/view/View.h"
@@ -21,13 +19,6 @@ double Mean(const double (&samples)[kVelocitySampleCount]) {
 
 }  // namespace
 
-CPointerDragTracker::~CPointerDragTracker() { ReleaseListenerEntry(); }
-
-VOID CPointerDragTracker::ReleaseListenerEntry() {
-  // Not GetGuiManager: a destructor makes nothing (and calls no platform service).
-  ReleasePointerListenerEntry(gToolkit.GuiManager.get(), this, &listenerIndex_);
-}
-
 VOID CPointerDragTracker::Begin() {
   CGuiManager *gui = GetGuiManager();
   if (target_ != nullptr && gui != nullptr) {
@@ -35,8 +26,7 @@ VOID CPointerDragTracker::Begin() {
     pressY_ = gui->PointerY;
     offsetX_ = target_->GetAbsoluteX() - pressX_;
     offsetY_ = target_->GetAbsoluteY() - pressY_;
-    ReleaseListenerEntry();
-    listenerIndex_ = AddPointerListener(gui, this);
+    TakeListenerEntry();
     dragging_ = TRUE;
     // The first move measures its speed from the press, not from the last drag's end.
     last_ = {pressX_, pressY_, ReadTsc()};

@@ -7,7 +7,7 @@
 #include <uefi/Uefi.h>
 
 #include "toolkit/anim/AxisRange.h"
-#include "toolkit/loop/GuiListeners.h"
+#include "toolkit/anim/PointerMoveListener.h"
 
 namespace vexo::toolkit {
 
@@ -19,10 +19,9 @@ inline constexpr INT32 kFlingTravelPx = 10;
 // The track a scroll-mapped drag moves its target against, as if the pointer ran a thumb.
 inline constexpr INT32 kScrollTrackPx = 456;
 
-class CPointerDragTracker : public CPointerListener {
+class CPointerDragTracker : public CPointerMoveListener {
  public:
   explicit CPointerDragTracker(INT32 mode = kDragBoth) : mode_(mode) {}
-  ~CPointerDragTracker() override;
 
   void SetTarget(CView *view) { target_ = view; }
   CView *Target() const { return target_; }
@@ -40,15 +39,8 @@ class CPointerDragTracker : public CPointerListener {
   VOID End();
 
   void OnPointerMoved(INT32 x, INT32 y, UINT32 flags) override;
-  void OnPrimaryDown(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnPrimaryUp(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnSecondaryDown(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnSecondaryUp(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnThirdButton(INT32 x, INT32 y, UINT32 flags) override {}
-  void ResetHover() override {}
 
   BOOLEAN IsDragging() const { return dragging_; }
-  INT32 ListenerIndex() const { return listenerIndex_; }
   INT32 PressX() const { return pressX_; }
   INT32 PressY() const { return pressY_; }
   UINTN SampleCount() const { return sampleCount_; }
@@ -61,7 +53,6 @@ class CPointerDragTracker : public CPointerListener {
     INT32 Y = 0;
     UINT64 Tsc = 0;
   };
-  VOID ReleaseListenerEntry();
   VOID TakeSample(INT32 x, INT32 y);
 
   INT32 mode_;
@@ -73,7 +64,6 @@ class CPointerDragTracker : public CPointerListener {
   INT32 pressY_ = 0;
   INT32 offsetX_ = 0;
   INT32 offsetY_ = 0;
-  INT32 listenerIndex_ = -1;
   double samplesX_[kVelocitySampleCount] = {};
   double samplesY_[kVelocitySampleCount] = {};
   UINTN sampleIndex_ = 0;

@@ -1,17 +1,9 @@
 #include "toolkit/anim/ResizeController.h"
 
-#include "toolkit/ToolkitState.h"
-#include "toolkit/anim/PointerListenerEntry.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/view/View.h"
 
 namespace vexo::toolkit {
-
-CResizeController::~CResizeController() { ReleaseListenerEntry(); }
-
-VOID CResizeController::ReleaseListenerEntry() {
-  ReleasePointerListenerEntry(gToolkit.GuiManager.get(), this, &listenerIndex_);
-}
 
 VOID CResizeController::Begin() {
   CGuiManager *gui = GetGuiManager();
@@ -20,8 +12,7 @@ VOID CResizeController::Begin() {
   pressY_ = gui->PointerY;
   startWidth_ = target_->GetWidth();
   startHeight_ = target_->GetHeight();
-  ReleaseListenerEntry();
-  listenerIndex_ = AddPointerListener(gui, this);
+  TakeListenerEntry();
   active_ = TRUE;
 }
 

@@ -6,16 +6,15 @@
 #include <uefi/Uefi.h>
 
 #include "toolkit/anim/AxisRange.h"
-#include "toolkit/loop/GuiListeners.h"
+#include "toolkit/anim/PointerMoveListener.h"
 
 namespace vexo::toolkit {
 
 class CView;
 
-class CResizeController : public CPointerListener {
+class CResizeController : public CPointerMoveListener {
  public:
   explicit CResizeController(INT32 mode = kDragBoth) : mode_(mode) {}
-  ~CResizeController() override;
 
   void SetTarget(CView *view) { target_ = view; }
   CView *Target() const { return target_; }
@@ -26,18 +25,10 @@ class CResizeController : public CPointerListener {
   VOID End();
 
   void OnPointerMoved(INT32 x, INT32 y, UINT32 flags) override;
-  void OnPrimaryDown(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnPrimaryUp(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnSecondaryDown(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnSecondaryUp(INT32 x, INT32 y, UINT32 flags) override {}
-  void OnThirdButton(INT32 x, INT32 y, UINT32 flags) override {}
-  void ResetHover() override {}
 
   BOOLEAN IsActive() const { return active_; }
-  INT32 ListenerIndex() const { return listenerIndex_; }
 
  private:
-  VOID ReleaseListenerEntry();
 
   BOOLEAN active_ = FALSE;
   CView *target_ = nullptr;
@@ -48,7 +39,6 @@ class CResizeController : public CPointerListener {
   INT32 pressY_ = 0;
   INT32 startWidth_ = 0;
   INT32 startHeight_ = 0;
-  INT32 listenerIndex_ = -1;
 };
 
 }  // namespace vexo::toolkit
