@@ -181,6 +181,34 @@ TEST_F(Repainting, SavingAndRestoringTheScreen) {
   EXPECT_EQ(Pixel(15, 15), kRed);
 }
 
+// The board's larger mode: the screen bitmap, the collapse and the blits take its size.
+class RepaintingLarge : public Repainting {
+ protected:
+  host::DisplayOptions Display() override {
+    host::DisplayOptions options;
+    options.initialMode = 2;  // 1280 x 1024
+    return options;
+  }
+};
+
+TEST_F(RepaintingLarge, TheScreenIsTheModesSize) {
+  ASSERT_EQ(Repaint()->ScreenBitmap.Width(), 1280);
+  ASSERT_EQ(Repaint()->ScreenBitmap.Height(), 1024);
+  std::vector<CView *> views;
+  for (int i = 0; i < 41; ++i) views.push_back(AddView({(i % 20) * 60, (i / 20) * 60, 20, 20}));
+  AddView({1270, 1014, 10, 10}, kGreen);
+  Settle();
+  EXPECT_EQ(Pixel(1279, 1023), kGreen);
+  for (CView *v : views) InvalidateViewRect(v);
+  EXPECT_EQ(Dirty(), std::vector<gfx::Rect>{R(0, 0, 1280, 1024)});
+  Pass();
+  ASSERT_EQ(BltCount(), 1u);
+  EXPECT_EQ(Blts()[0].width, 1280u);
+  EXPECT_EQ(Blts()[0].height, 1024u);
+  EXPECT_EQ(Blts()[0].delta, 1280u * 4);
+  EXPECT_EQ(Pixel(1279, 1023), kGreen);
+}
+
 // A deferred update that counts its runs and can act during them.
 class CountingListener : public CViewListener {
  public:
