@@ -1,6 +1,7 @@
 #include "toolkit/repaint/GopScreen.h"
 
 #include "toolkit/ToolkitState.h"
+#include "toolkit/repaint/DirtyRectList.h"
 
 #include <new>
 
@@ -52,11 +53,11 @@ VOID BlitDirtyRects(CGopScreen *Screen, UINTN Count, const gfx::Rect *Rects, con
   if (Screen == nullptr || Screen->GraphicsOutput == nullptr || Rects == nullptr || Pixels == nullptr) return;
   auto *buffer = reinterpret_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL *>(const_cast<UINT32 *>(Pixels));
   for (UINTN i = 0; i < Count; ++i) {
-    const INT32 l = (INT32)Rects[i].left, t = (INT32)Rects[i].top;
-    const INT32 w = (INT32)(Rects[i].right - Rects[i].left), h = (INT32)(Rects[i].bottom - Rects[i].top);
-    if (w <= 0 || h <= 0 || l < 0 || t < 0) continue;  // an entry a merge emptied
-    Screen->GraphicsOutput->Blt(Screen->GraphicsOutput, buffer, EfiBltBufferToVideo, (UINTN)l, (UINTN)t, (UINTN)l,
-                                (UINTN)t, (UINTN)w, (UINTN)h, Screen->Width * kBytesPerPixel);
+    const PixelArea a = PixelAreaOf(Rects[i]);
+    if (a.IsEmpty()) continue;  // an entry a merge emptied
+    Screen->GraphicsOutput->Blt(Screen->GraphicsOutput, buffer, EfiBltBufferToVideo, (UINTN)a.Left, (UINTN)a.Top,
+                                (UINTN)a.Left, (UINTN)a.Top, (UINTN)a.Width, (UINTN)a.Height,
+                                Screen->Width * kBytesPerPixel);
   }
 }
 

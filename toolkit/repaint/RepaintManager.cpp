@@ -29,11 +29,9 @@ gfx::Rect RotatedBounds(const CView *View, const gfx::Rect &Bounds) {
 // what a view left where nothing covers it now does not stay on the screen.
 VOID ClearDirtyAreas(gfx::Bitmap &Bitmap, const DirtyRectList &Dirty) {
   for (UINTN i = 0; i < Dirty.Count; ++i) {
-    const gfx::Rect &r = Dirty.Rects[i];
-    const INT32 l = (INT32)r.left, t = (INT32)r.top;
-    const INT32 w = (INT32)(r.right - r.left), h = (INT32)(r.bottom - r.top);
-    if (w <= 0 || h <= 0 || l < 0 || t < 0 || l + w > Bitmap.Width() || t + h > Bitmap.Height()) continue;
-    for (INT32 y = t; y < t + h; ++y) std::fill_n(Bitmap.Row(y) + l, w, 0u);
+    const PixelArea a = PixelAreaOf(Dirty.Rects[i]);
+    if (a.IsEmpty() || a.Left + a.Width > Bitmap.Width() || a.Top + a.Height > Bitmap.Height()) continue;
+    for (INT32 y = a.Top; y < a.Top + a.Height; ++y) std::fill_n(Bitmap.Row(y) + a.Left, a.Width, 0u);
   }
 }
 
