@@ -101,6 +101,22 @@ TEST_F(Animations, APingPongRunEndsItsReverseAtZeroAndStartsOver) {
   EXPECT_EQ(receiver.events, (std::vector<std::string>{"started", "finished", "finished"}));
 }
 
+TEST_F(Animations, ARepeatingRunStartsOverForwardEachTime) {
+  Receiver receiver;
+  AnimationTrack track(&receiver, 0);
+  track.Record().DurationMs = 100;
+  track.Record().Repeat = TRUE;
+  StartAnimation(&track.Record());
+  PassAt(100);
+  EXPECT_DOUBLE_EQ(receiver.values.back(), 1.0);
+  PassAt(30);
+  EXPECT_DOUBLE_EQ(receiver.values.back(), 0.3);
+  PassAt(70);
+  EXPECT_EQ(receiver.events, (std::vector<std::string>{"started", "finished", "finished"}));
+  EXPECT_TRUE(track.Record().Running);
+  EXPECT_FALSE(track.Record().Reverse);
+}
+
 TEST_F(Animations, APausedRecordResumesWhereItStopped) {
   Receiver receiver;
   AnimationTrack track(&receiver, 0);
