@@ -3,6 +3,7 @@
 // invalidation list's deferred updates.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "GuiHarness.h"
@@ -179,6 +180,36 @@ TEST_F(Repainting, SavingAndRestoringTheScreen) {
   Pass();
   RestoreScreen(GetGopScreen());
   EXPECT_EQ(Pixel(15, 15), kRed);
+}
+
+// A view that, while it is composited, invalidates another view's area once.
+class InvalidatingView : public CView {
+ public:
+  void Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip, INT32 dx,
+                 INT32 dy) override {
+    CView::Composite(canvas, count, rects, clip, dx, dy);
+    if (other != nullptr) InvalidateViewRect(std::exchange(other, nullptr));
+  }
+  CView *other = nullptr;
+};
+
+TEST_F(Repainting, AnAreaInvalidatedWhileCompositingIsBlittedInTheNextPass) {
+  CView *target = AddView({300, 300, 30, 30}, kRed);
+  auto *view = new InvalidatingView();
+  ContentView()->AddChild(view);
+  view->Release();
+  view->SetWidth(10);
+  view->SetHeight(10);
+  Settle();
+  view->other = target;
+  InvalidateViewRect(view);
+  Pass();
+  ASSERT_EQ(BltCount(), 1u);
+  EXPECT_EQ(Dirty(), std::vector<gfx::Rect>{R(300, 300, 330, 330)});
+  EXPECT_TRUE(Manager()->CompositeRequest);
+  Pass();
+  ASSERT_EQ(BltCount(), 2u);
+  EXPECT_EQ(Blts()[1].destinationX, 300u);
 }
 
 // The board's larger mode: the screen bitmap, the collapse and the blits take its size.
