@@ -29,15 +29,6 @@ class Dragging : public GuiHarness {
     SetUpScreen();
     TscTicksPerSecond();
   }
-  CView *AddView(INT32 x, INT32 y, INT32 w, INT32 h, UINT32 colour = 0) {
-    RefPtr<CView> view = CView::Make(ContentView());
-    view->SetX(x);
-    view->SetY(y);
-    view->SetWidth(w);
-    view->SetHeight(h);
-    if (colour != 0) view->SetBackgroundColor(colour);
-    return view.Get();
-  }
   // Moves the pointer by (dx, dy) every 10 ms, through the listener entry the drag took.
   void MovePointer(const CPointerDragTracker &drag, INT32 dx, INT32 dy, int moves) {
     ASSERT_GE(drag.ListenerIndex(), 0);

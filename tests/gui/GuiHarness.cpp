@@ -74,6 +74,16 @@ void GuiHarness::SetUpScreen() {
 toolkit::CView *GuiHarness::ScreenView() { return toolkit::GetRootWidget()->GetScreenView(); }
 toolkit::CView *GuiHarness::ContentView() { return toolkit::GetRootWidget()->GetContentView(); }
 
+toolkit::CView *GuiHarness::AddView(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 background) {
+  toolkit::RefPtr<toolkit::CView> view = toolkit::CView::Make(ContentView());
+  view->SetX(x);
+  view->SetY(y);
+  view->SetWidth(width);
+  view->SetHeight(height);
+  if (background != 0) view->SetBackgroundColor(background);
+  return view.Get();
+}
+
 UINT32 GuiHarness::Pixel(UINT32 x, UINT32 y) const {
   const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &p = console_->Display().Screen().At(x, y);
   return (UINT32)p.Reserved << 24 | (UINT32)p.Red << 16 | (UINT32)p.Green << 8 | p.Blue;

@@ -48,6 +48,9 @@ class GuiHarness : public PlatformFixture {
   void SetUpScreen();
   toolkit::CView *ScreenView();
   toolkit::CView *ContentView();
+  // A view under the content view at (x, y) of the size, filled with the colour when not 0
+  // (the content view owns it).
+  toolkit::CView *AddView(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 background = 0);
   toolkit::CRepaintManager *Repaint() { return toolkit::GetRepaintManager(); }
   // A pixel of what reached Graphics Output (the host frame buffer) and of the screen bitmap,
   // both as 0xAARRGGBB words of the B, G, R, reserved bytes.

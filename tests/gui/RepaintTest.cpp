@@ -33,18 +33,13 @@ class Repainting : public GuiHarness {
     SetUpScreen();
   }
   CView *AddView(const Box &box, UINT32 colour = 0) {
-    RefPtr<CView> view = CView::Make(ContentView());
-    view->SetX(box.x);
-    view->SetY(box.y);
-    view->SetWidth(box.w);
-    view->SetHeight(box.h);
+    CView *view = GuiHarness::AddView(box.x, box.y, box.w, box.h, colour);
     if (box.rotation != 0) {
       view->SetPivotX(box.w / 2);
       view->SetPivotY(box.h / 2);
       view->SetRotation(box.rotation);
     }
-    if (colour != 0) view->SetBackgroundColor(colour);
-    return view.Get();  // the content view owns it
+    return view;
   }
   // Renders and composites what is pending, then forgets the blits.
   void Settle() {
