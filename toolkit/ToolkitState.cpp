@@ -10,7 +10,14 @@ namespace vexo::toolkit {
 ToolkitState gToolkit;
 
 VOID ResetToolkitState() {
+  // The repaint manager forgets the views before the root widget destroys them.
+  if (gToolkit.RepaintManager) gToolkit.RepaintManager->ScreenView = nullptr;
   DestroyRootWidget();
+  gToolkit.RepaintManager.reset();
+  gToolkit.GopScreen.reset();
+  DetachInvalidationList();
+  gToolkit.InvalidationList.reset();
+  gToolkit.AnimationRegistry.reset();
   // The device tables were pool blocks of the previous boot's platform: forget them.
   gToolkit.Devices = {};
   gToolkit.Images = {};

@@ -8,6 +8,10 @@
 #include "toolkit/images/ImageCaches.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/loop/TimerManager.h"
+#include "toolkit/anim/AnimationRegistry.h"
+#include "toolkit/repaint/GopScreen.h"
+#include "toolkit/repaint/InvalidationList.h"
+#include "toolkit/repaint/RepaintManager.h"
 
 #include <memory>
 
@@ -31,6 +35,12 @@ struct ToolkitState {
   std::unique_ptr<CTimerManager> TimerManager;
   UINT64 TscTicksPerSecond = 0;
   UINT8 OnePassFlag = 0;
+  // Repaint and animations: the repaint manager, the screen record, the invalidation list
+  // and the animation registry (each made on first use).
+  std::unique_ptr<CRepaintManager> RepaintManager;
+  std::unique_ptr<CGopScreen> GopScreen;
+  std::unique_ptr<CInvalidationList> InvalidationList;
+  std::unique_ptr<CAnimationRegistry> AnimationRegistry;
 };
 extern ToolkitState gToolkit;
 

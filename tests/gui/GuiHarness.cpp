@@ -2,7 +2,10 @@
 
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
+#include "console/PngWriter.h"
 #include "toolkit/loop/MainLoop.h"
+#include "toolkit/repaint/GopScreen.h"
+#include "toolkit/view/RootWidget.h"
 
 namespace vexo::test {
 
@@ -17,6 +20,10 @@ void GuiHarness::SetUp() {
   // The loops' waits pass through the harness on their way to the platform.
   platformWait_ = bs()->WaitForEvent;
   bs()->WaitForEvent = WaitForEventHook;
+  // So are the blits, which the harness counts.
+  EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = console_->Display().Protocol();
+  platformBlt_ = gop->Blt;
+  gop->Blt = BltHook;
   platform().UpdateTableCrcs();
   current_ = this;
   ResetDriverState();
@@ -36,6 +43,61 @@ EFI_STATUS EFIAPI GuiHarness::WaitForEventHook(UINTN NumberOfEvents, EFI_EVENT *
   ++self->waits_;
   if (self->hook_) self->hook_();
   return self->platformWait_(NumberOfEvents, Events, Index);
+}
+
+EFI_STATUS EFIAPI GuiHarness::BltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL *This, EFI_GRAPHICS_OUTPUT_BLT_PIXEL *BltBuffer,
+                                      EFI_GRAPHICS_OUTPUT_BLT_OPERATION BltOperation, UINTN SourceX, UINTN SourceY,
+                                      UINTN DestinationX, UINTN DestinationY, UINTN Width, UINTN Height,
+                                      UINTN Delta) {
+  GuiHarness *self = current_;
+  self->blts_.push_back({BltOperation, SourceX, SourceY, DestinationX, DestinationY, Width, Height, Delta});
+  return self->platformBlt_(This, BltBuffer, BltOperation, SourceX, SourceY, DestinationX, DestinationY, Width,
+                            Height, Delta);
+}
+
+void GuiHarness::SetUpScreen() {
+  EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = console_->Display().Protocol();
+  const UINT32 width = gop->Mode->Info->HorizontalResolution, height = gop->Mode->Info->VerticalResolution;
+  toolkit::InitGopScreen(toolkit::GetGopScreen(), gop);
+  toolkit::CRootWidget *root = toolkit::GetRootWidget();
+  ASSERT_NE(root, nullptr);
+  root->SetScreenSize(width, height);
+  toolkit::CView *screen = root->GetScreenView();
+  screen->SetWidth((INT32)width);
+  screen->SetHeight((INT32)height);
+  screen->SetHasContent(FALSE);
+  root->GetContentView()->SetWidth((INT32)width);
+  root->GetContentView()->SetHeight((INT32)height);
+  ASSERT_EQ(toolkit::AttachScreen(toolkit::GetRepaintManager(), screen, nullptr, nullptr), EFI_SUCCESS);
+}
+
+toolkit::CView *GuiHarness::ScreenView() { return toolkit::GetRootWidget()->GetScreenView(); }
+toolkit::CView *GuiHarness::ContentView() { return toolkit::GetRootWidget()->GetContentView(); }
+
+toolkit::CView *GuiHarness::AddView(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 background) {
+  toolkit::RefPtr<toolkit::CView> view = toolkit::CView::Make(ContentView());
+  view->SetX(x);
+  view->SetY(y);
+  view->SetWidth(width);
+  view->SetHeight(height);
+  if (background != 0) view->SetBackgroundColor(background);
+  return view.Get();
+}
+
+UINT32 GuiHarness::Pixel(UINT32 x, UINT32 y) const {
+  const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &p = console_->Display().Screen().At(x, y);
+  return (UINT32)p.Reserved << 24 | (UINT32)p.Red << 16 | (UINT32)p.Green << 8 | p.Blue;
+}
+
+UINT32 GuiHarness::ScreenPixel(UINT32 x, UINT32 y) { return Repaint()->ScreenBitmap.PixelAt((int)x, (int)y); }
+
+void GuiHarness::PlacePointer(INT32 x, INT32 y) {
+  manager_->PointerX = x;
+  manager_->PointerY = y;
+}
+
+bool GuiHarness::WriteScreenPng(const std::string &path) const {
+  return host::WritePng(console_->Display().Screen(), path);
 }
 
 void GuiHarness::Pass() { toolkit::RunMainLoopPass(manager_); }

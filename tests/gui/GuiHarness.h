@@ -1,16 +1,20 @@
 // The headless GUI harness: a platform in virtual time with the host console (the Graphics
 // Output modes a test names), the driver's globals on it and the toolkit reset. A test runs
 // main-loop passes, acts after the passes of any loop (inside a dialog's modal loop too),
-// moves the virtual clock and types through the host keyboard.
+// moves the virtual clock and types through the host keyboard. With the screen set up it reads
+// what reached Graphics Output and what the screen bitmap holds, and counts the Blt calls.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "PlatformFixture.h"
 #include "console/HostConsole.h"
 #include "toolkit/loop/GuiManager.h"
+#include "toolkit/repaint/RepaintManager.h"
+#include "toolkit/view/View.h"
 
 namespace vexo::test {
 
@@ -38,14 +42,47 @@ class GuiHarness : public PlatformFixture {
   // How often the loops waited between passes.
   UINTN Waits() const { return waits_; }
 
+  // The session's screen: the root widget with the screen view of the mode's size and the
+  // content view under it, the screen record on the console's Graphics Output and the repaint
+  // manager attached to the screen view.
+  void SetUpScreen();
+  toolkit::CView *ScreenView();
+  toolkit::CView *ContentView();
+  // A view under the content view at (x, y) of the size, filled with the colour when not 0
+  // (the content view owns it).
+  toolkit::CView *AddView(INT32 x, INT32 y, INT32 width, INT32 height, UINT32 background = 0);
+  toolkit::CRepaintManager *Repaint() { return toolkit::GetRepaintManager(); }
+  // A pixel of what reached Graphics Output (the host frame buffer) and of the screen bitmap,
+  // both as 0xAARRGGBB words of the B, G, R, reserved bytes.
+  UINT32 Pixel(UINT32 x, UINT32 y) const;
+  UINT32 ScreenPixel(UINT32 x, UINT32 y);
+  // The Blt calls the host saw since the last ClearBlts.
+  struct BltCall {
+    EFI_GRAPHICS_OUTPUT_BLT_OPERATION operation;
+    UINTN sourceX, sourceY, destinationX, destinationY, width, height, delta;
+  };
+  const std::vector<BltCall> &Blts() const { return blts_; }
+  UINTN BltCount() const { return blts_.size(); }
+  void ClearBlts() { blts_.clear(); }
+  // Where the pointer stands for the drag controllers and the pointer listeners, as the
+  // pointer poll leaves it (that poll comes with the pointer dispatch).
+  void PlacePointer(INT32 x, INT32 y);
+  // Writes the host frame buffer as a PNG (for looking at a test's screen).
+  bool WriteScreenPng(const std::string &path) const;
+
  private:
   static EFI_STATUS EFIAPI WaitForEventHook(UINTN NumberOfEvents, EFI_EVENT *Events, UINTN *Index);
+  static EFI_STATUS EFIAPI BltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL *This, EFI_GRAPHICS_OUTPUT_BLT_PIXEL *BltBuffer,
+                                   EFI_GRAPHICS_OUTPUT_BLT_OPERATION BltOperation, UINTN SourceX, UINTN SourceY,
+                                   UINTN DestinationX, UINTN DestinationY, UINTN Width, UINTN Height, UINTN Delta);
 
   host::HostConsole *console_ = nullptr;
   toolkit::CGuiManager *manager_ = nullptr;
   EFI_WAIT_FOR_EVENT platformWait_ = nullptr;
   std::function<void()> hook_;
   UINTN waits_ = 0;
+  EFI_GRAPHICS_OUTPUT_PROTOCOL_BLT platformBlt_ = nullptr;
+  std::vector<BltCall> blts_;
   static GuiHarness *current_;
 };
 
