@@ -2,12 +2,15 @@
 
 #include <uefi/Hii.h>
 
+#include <cstring>
+
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/BootFlowServices.h"
 #include "engine/core/BootLogoInvalidate.h"
 #include "engine/core/DisplayWidth.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/OwnFileSections.h"
 #include "engine/core/SystemServices.h"
 #include "engine/browser/FormBrowser2.h"
 #include "engine/callbacks/ConfigAccessCallbacks.h"
@@ -22,6 +25,9 @@
 
 namespace vexo {
 namespace {
+
+// RAW sections of the own file looked at for its package list.
+constexpr UINTN kOwnPackageListSectionLimit = 8;
 
 constexpr UINT8 kScreenAttribute = 7;
 
@@ -42,19 +48,39 @@ EFI_STATUS Uninstall(EFI_HANDLE handle, const EFI_GUID &guid, VOID *interface) {
   return gBS->UninstallMultipleProtocolInterfaces(handle, const_cast<EFI_GUID *>(&guid), interface, nullptr);
 }
 
-// The driver's own package list, from the image handle, into the HII database. Any failure
-// leaves the engine without its own strings and start-up goes on.
+// The package list a RAW section of the driver's own file holds, for a firmware whose loader
+// did not publish one on the image handle (it does so only from a PE resource section). The
+// section must be exactly one package list. The caller frees the block.
+VOID *OwnFilePackageList() {
+  for (UINTN instance = 0; instance < kOwnPackageListSectionLimit; ++instance) {
+    VOID *section = nullptr;
+    UINTN size = 0;
+    if (EFI_ERROR(ReadOwnFileSection(gBS, gImageHandle, EFI_SECTION_RAW, instance, &section, &size))) return nullptr;
+    EFI_HII_PACKAGE_LIST_HEADER header{};
+    if (section != nullptr && size >= sizeof(header)) std::memcpy(&header, section, sizeof(header));
+    if (section != nullptr && size >= sizeof(header) && header.PackageLength == size) return section;
+    if (section != nullptr) gBS->FreePool(section);
+  }
+  return nullptr;
+}
+
+// The driver's own package list, from the image handle (else from its own file), into the HII
+// database. Any failure leaves the engine without its own strings and start-up goes on.
 VOID RegisterOwnPackageList() {
   VOID *packageList = nullptr;
+  VOID *fromFile = nullptr;
   EFI_STATUS status = gBS->OpenProtocol(gImageHandle, const_cast<EFI_GUID *>(&EFI_HII_PACKAGE_LIST_PROTOCOL_GUID),
                                         &packageList, gImageHandle, nullptr, EFI_OPEN_PROTOCOL_GET_PROTOCOL);
-  if (EFI_ERROR(status) || packageList == nullptr) return;
+  if (EFI_ERROR(status) || packageList == nullptr) packageList = fromFile = OwnFilePackageList();
+  if (packageList == nullptr) return;
   EFI_HII_DATABASE_PROTOCOL *database = nullptr;
-  if (EFI_ERROR(Locate(EFI_HII_DATABASE_PROTOCOL_GUID, &database))) return;
-  EFI_HII_HANDLE handle = nullptr;
-  status = database->NewPackageList(database, static_cast<EFI_HII_PACKAGE_LIST_HEADER *>(packageList), nullptr,
-                                    &handle);
-  if (!EFI_ERROR(status)) gStartup.OwnHiiHandle = handle;
+  if (!EFI_ERROR(Locate(EFI_HII_DATABASE_PROTOCOL_GUID, &database))) {
+    EFI_HII_HANDLE handle = nullptr;
+    status = database->NewPackageList(database, static_cast<EFI_HII_PACKAGE_LIST_HEADER *>(packageList), nullptr,
+                                      &handle);
+    if (!EFI_ERROR(status)) gStartup.OwnHiiHandle = handle;
+  }
+  if (fromFile != nullptr) gBS->FreePool(fromFile);  // the database keeps its own copy
 }
 
 // A failed start unloads the driver: the blocks it allocated for itself go with it.

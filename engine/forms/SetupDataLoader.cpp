@@ -9,23 +9,11 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/OwnFileSections.h"
 #include "lib/DevicePathLib.h"
 
 namespace vexo {
 namespace {
-
-bool FindFvFileName(const EFI_DEVICE_PATH_PROTOCOL *Path, EFI_GUID *Name) {
-  if (Path == nullptr) return false;
-  DevicePathCursor cursor(Path, kDevicePathSizeLimit);
-  while (const EFI_DEVICE_PATH_PROTOCOL *node = cursor.Next()) {
-    if (node->Type == MEDIA_DEVICE_PATH && node->SubType == MEDIA_PIWG_FW_FILE_DP &&
-        DevicePathNodeLength(node) >= sizeof(MEDIA_FW_VOL_FILEPATH_DEVICE_PATH)) {
-      std::memcpy(Name, (const UINT8 *)node + 4, sizeof(EFI_GUID));
-      return true;
-    }
-  }
-  return false;
-}
 
 ByteSpan SpanFrom(UINT8 *Blob, UINTN Size, UINT32 Offset, UINTN Limit) {
   if (Offset >= Size || Limit > Size || Offset >= Limit) return {};
@@ -36,24 +24,11 @@ ByteSpan SpanFrom(UINT8 *Blob, UINTN Size, UINT32 Offset, UINTN Limit) {
 
 EFI_STATUS LoadSetupDataFrom(EFI_BOOT_SERVICES *BootServices, EFI_HANDLE ImageHandle) {
   if (BootServices == nullptr) return EFI_NOT_READY;
-  VOID *interface = nullptr;
-  EFI_STATUS status = BootServices->HandleProtocol(ImageHandle, const_cast<EFI_GUID *>(&EFI_LOADED_IMAGE_PROTOCOL_GUID),
-                                                   &interface);
-  if (EFI_ERROR(status)) return status;
-  auto *image = (EFI_LOADED_IMAGE_PROTOCOL *)interface;
-  status = BootServices->HandleProtocol(image->DeviceHandle,
-                                        const_cast<EFI_GUID *>(&EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID), &interface);
-  if (EFI_ERROR(status)) return status;
-  auto *volume = (EFI_FIRMWARE_VOLUME2_PROTOCOL *)interface;
-  EFI_GUID fileName;
-  if (!FindFvFileName(image->FilePath, &fileName)) return EFI_NOT_FOUND;
-
   for (UINTN instance = 0; instance < kMaxSectionInstances; ++instance) {
     VOID *section = nullptr;
     UINTN size = 0;
-    UINT32 authentication = 0;
-    status = volume->ReadSection(volume, &fileName, EFI_SECTION_FREEFORM_SUBTYPE_GUID, instance, &section, &size,
-                                 &authentication);
+    const EFI_STATUS status =
+        ReadOwnFileSection(BootServices, ImageHandle, EFI_SECTION_FREEFORM_SUBTYPE_GUID, instance, &section, &size);
     if (EFI_ERROR(status)) return status;
     if (section != nullptr && size >= sizeof(EFI_GUID) && std::memcmp(section, &kSetupDataSectionGuid, 16) == 0) {
       gForms.Section = section;

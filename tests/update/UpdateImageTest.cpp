@@ -2,6 +2,8 @@
 // the volume, file and section walks through wrappings, bad sizes and depth.
 #include <gtest/gtest.h>
 
+#include <uefi/StatusCode.h>
+
 #include <uefi/Capsule.h>
 
 #include <cstring>
@@ -182,6 +184,19 @@ TEST_F(UpdateImageTest, ShortLzmaDataFailsItsSectionAndTheWalkGoesOn) {
     return body;
   }());
   EXPECT_EQ(ExtractCompressedSection(huge.data(), huge.size(), EFI_SECTION_PE32, &found, &size), EFI_OUT_OF_RESOURCES);
+}
+
+TEST_F(UpdateImageTest, AGuidDefinedSectionNamingAnotherProtocolIsPassedOver) {
+  // The status-code protocol is installed under its GUID; an image naming it must not have it
+  // called as an extraction routine. The walk goes on to the next section.
+  Bytes run = fwbuild::MakeGuidDefinedSection(EFI_STATUS_CODE_RUNTIME_PROTOCOL_GUID,
+                                              EFI_GUIDED_SECTION_PROCESSING_REQUIRED, Bytes(32, 0x41));
+  fwbuild::AppendSection(run, fwbuild::MakePe32Section(Bytes(8, 3)));
+  VOID *found = nullptr;
+  UINTN size = 0;
+  ASSERT_EQ(FindSectionInImage(run.data(), run.size(), nullptr, EFI_SECTION_PE32, &found, &size), EFI_SUCCESS);
+  EXPECT_EQ(size, 12u);
+  FreeAndClear(&found);
 }
 
 TEST_F(UpdateImageTest, RawAndPadFilesHoldNoSections) {

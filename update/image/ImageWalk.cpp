@@ -2,6 +2,7 @@
 
 #include <uefi/Decompress.h>
 #include <uefi/FirmwareFile.h>
+#include <uefi/FirmwareSection.h>
 #include <uefi/FirmwareVolume.h>
 #include <uefi/GuidedSectionExtraction.h>
 
@@ -146,6 +147,20 @@ EFI_STATUS OpenCompressed(Walk &W, const UINT8 *Section, UINTN Size, EFI_SECTION
   return status;
 }
 
+// The definition GUIDs that name a section extraction. The image is outside input: the protocol
+// found under any other GUID it names (the status code, a console) is not an extraction routine
+// and must never be called as one.
+constexpr EFI_GUID kExtractionKinds[] = {LZMA_CUSTOM_DECOMPRESS_GUID, LZMAF86_CUSTOM_DECOMPRESS_GUID,
+                                         TIANO_CUSTOM_DECOMPRESS_GUID, BROTLI_CUSTOM_DECOMPRESS_GUID,
+                                         EFI_CRC32_GUIDED_SECTION_EXTRACTION_GUID};
+
+BOOLEAN IsExtractionKind(const EFI_GUID &Definition) {
+  for (const EFI_GUID &kind : kExtractionKinds) {
+    if (kind == Definition) return TRUE;
+  }
+  return FALSE;
+}
+
 // A GUID-defined section through the extraction protocol of its definition GUID. FALSE when
 // it cannot be opened (the walk goes on with the next section).
 BOOLEAN OpenGuided(Walk &W, const UINT8 *Section, UINTN Size, UINTN Header, EFI_SECTION_TYPE Type, Hit *Out,
@@ -154,7 +169,8 @@ BOOLEAN OpenGuided(Walk &W, const UINT8 *Section, UINTN Size, UINTN Header, EFI_
   if (!level.Ok() || Size < Header + sizeof(EFI_GUID)) return FALSE;
   EFI_GUID definition = ReadAt<EFI_GUID>(Section, Header);
   EFI_GUIDED_SECTION_EXTRACTION_PROTOCOL *extraction = nullptr;
-  if (EFI_ERROR(gBS->LocateProtocol(&definition, nullptr, (VOID **)&extraction)) || extraction == nullptr) {
+  if (!IsExtractionKind(definition) ||
+      EFI_ERROR(gBS->LocateProtocol(&definition, nullptr, (VOID **)&extraction)) || extraction == nullptr) {
     return FALSE;
   }
   VOID *output = nullptr;
