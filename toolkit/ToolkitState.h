@@ -8,6 +8,7 @@
 #include "toolkit/images/ImageCaches.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/loop/TimerManager.h"
+#include "toolkit/text/GuiFonts.h"
 
 #include <memory>
 
@@ -31,6 +32,8 @@ struct ToolkitState {
   std::unique_ptr<CTimerManager> TimerManager;
   UINT64 TscTicksPerSecond = 0;
   UINT8 OnePassFlag = 0;
+  // Fonts and text: the graphical session's font table (LoadGuiFonts to ReleaseGuiFonts).
+  GuiFontTable Fonts;
 };
 extern ToolkitState gToolkit;
 
