@@ -2,7 +2,9 @@
 
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
+#include "lib/Utf16.h"
 #include "toolkit/loop/MainLoop.h"
+#include "toolkit/view/ViewTreeDump.h"
 
 namespace vexo::test {
 
@@ -53,6 +55,22 @@ void GuiHarness::Key(UINT16 scanCode, CHAR16 character, UINT32 shiftState) {
 
 void GuiHarness::Type(std::u16string_view text) {
   for (char16_t c : text) Key(0, c);
+}
+
+std::string GuiHarness::Dump() {
+  std::string dump;
+  toolkit::DumpViewTree(
+      toolkit::TopOfRenderTree(),
+      [](VOID *context, const CHAR8 *line) { *static_cast<std::string *>(context) += std::string(line) + "\n"; }, &dump);
+  return dump;
+}
+
+std::vector<std::string> GuiHarness::Texts() {
+  std::vector<toolkit::ScreenTextLine> lines;
+  EXPECT_EQ(toolkit::ScreenTexts(&lines), EFI_SUCCESS);
+  std::vector<std::string> texts;
+  for (const toolkit::ScreenTextLine &line : lines) texts.push_back(Utf16ToUtf8(std::u16string_view(line.Text, line.Length)));
+  return texts;
 }
 
 }  // namespace vexo::test

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,10 @@ class GuiHarness : public PlatformFixture {
   void Type(std::u16string_view text);
   // How often the loops waited between passes.
   UINTN Waits() const { return waits_; }
+  // The view-tree dump of the render tree, one line per view (and per text line) with '\n'.
+  std::string Dump();
+  // The text lines on screen, top to bottom then left to right, in UTF-8.
+  std::vector<std::string> Texts();
 
  private:
   static EFI_STATUS EFIAPI WaitForEventHook(UINTN NumberOfEvents, EFI_EVENT *Events, UINTN *Index);

@@ -49,16 +49,19 @@ EFI_STATUS CTextWidget::SetText(const CHAR16 *Text) {
   length_ = length;
   PreparePaint(paint_);
   const EFI_STATUS status = layout_.SetText(text_.get(), length_, &paint_);
-  Fit();
+  FitToText();
   if (CView *view = GetView()) view->InvalidateContent();
   return status;
 }
 
-void CTextWidget::Fit() {
+INT32 CTextWidget::MeasureWholeText() const { return MeasureTextWidth(text_.get(), text_.get() + length_, paint_); }
+
+void CTextWidget::FitToText() {
   CView *view = GetView();
   if (view == nullptr) return;
+  PreparePaint(paint_);
   const INT32 shadow = view->HasFrameShadow() ? 2 * ShadowSize : 0;
-  const INT32 measured = MeasureTextWidth(text_.get(), text_.get() + length_, paint_);
+  const INT32 measured = MeasureWholeText();
   const INT32 fittedWidth = measured + 2 * HorizontalMargin - RightInset + shadow;
   if (!view->IsAutoSize() && !view->IsAutoHeight()) {
     if (view->IsAutoWidth()) view->SetWidth(fittedWidth);
@@ -126,7 +129,7 @@ void CTextWidget::Draw(gfx::Canvas &canvas) {
     canvas.DrawRect({x, y - CTextLayout::kCaretHeight, x + 1, y}, paint_);
     return;
   }
-  const INT32 textWidth = MeasureTextWidth(text_.get(), text_.get() + length_, paint_);
+  const INT32 textWidth = MeasureWholeText();
   if (view->HasFrameShadow()) {
     // The shadow: the whole text blurred in one colour, moved right and down.
     gfx::Paint shadow = paint_;

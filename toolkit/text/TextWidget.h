@@ -30,6 +30,10 @@ class CTextWidget : public CWidget {
   const CHAR16 *GetText() const { return text_ ? text_.get() : u""; }
   UINTN GetTextLength() const { return length_; }
   void Draw(gfx::Canvas &canvas) override;
+  // Fits the view to the text again by its flags (SetText does this), e.g. after a resize.
+  void FitToText();
+  // The whole text's width in the widget's paint (whole pixels).
+  INT32 MeasureWholeText() const;
 
   // The font file whose typeface draws the text (copied); null: the first loaded font.
   void SetFontGuid(const EFI_GUID *Guid);
@@ -67,7 +71,6 @@ class CTextWidget : public CWidget {
 
   // Size, typeface and anti-aliasing of fitting and drawing alike.
   void PreparePaint(gfx::Paint &paint) const;
-  void Fit();
   // The rectangle of one pass, placed and aligned; sets the layout's line alignment.
   gfx::Rect PlaceText(INT32 textWidth);
 

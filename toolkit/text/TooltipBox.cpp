@@ -35,13 +35,13 @@ RefPtr<CTooltipBox> CTooltipBox::Make(CView *parent) {
   return ref;
 }
 
-void CTooltipBox::KeepTextInside() {
+void CTooltipBox::KeepTextInside(BOOLEAN Width) {
   CView *view = GetView();
   CView *textView = text_ ? text_->GetView() : nullptr;
   if (view == nullptr || textView == nullptr) return;
   if (textView->GetX() != kInset) textView->SetX(kInset);
   if (textView->GetY() != kInset) textView->SetY(kInset);
-  if (textView->GetWidth() != view->GetWidth() - 2 * kInset) textView->SetWidth(view->GetWidth() - 2 * kInset);
+  if (Width && textView->GetWidth() != view->GetWidth() - 2 * kInset) textView->SetWidth(view->GetWidth() - 2 * kInset);
 }
 
 EFI_STATUS CTooltipBox::SetText(const CHAR16 *Text) {
@@ -55,6 +55,10 @@ EFI_STATUS CTooltipBox::SetText(const CHAR16 *Text) {
   if (!text_ || view == nullptr) return EFI_NOT_READY;
   const EFI_STATUS status = text_->SetText(copy_.get());
   CView *textView = text_->GetView();
+  // One more pixel than the truncated width, so that the text fits its own line.
+  const INT32 width = text_->MeasureWholeText() + 1;
+  textView->SetWidth(width < kTextWidth ? width : kTextWidth);
+  text_->FitToText();
   view->SetWidth(textView->GetWidth() + 2 * kInset);
   view->SetHeight(textView->GetHeight() + 2 * kInset);
   textView->InvalidateContent();

@@ -1,6 +1,7 @@
 // The session's tooltip: a hidden white box under the screen view with a text widget inside,
-// kept 3 pixels inside the box; SetText sizes the box to its text. Page code positions, shows,
-// hides, raises and sends back its view.
+// kept 3 pixels inside the box; SetText makes the text as wide as the text (at most 300 px,
+// wrapped beyond) and sizes the box to it. Page code positions, shows, hides, raises and sends
+// back its view.
 #pragma once
 
 #include "toolkit/text/TextWidget.h"
@@ -25,15 +26,16 @@ class CTooltipBox : public CWidget {
   EFI_STATUS SetText(const CHAR16 *Text);
   CTextWidget *GetTextWidget() const { return text_.Get(); }
 
-  void OnXChanged() override { KeepTextInside(); }
-  void OnYChanged() override { KeepTextInside(); }
-  void OnWidthChanged() override { KeepTextInside(); }
-  void OnHeightChanged() override { KeepTextInside(); }
+  void OnXChanged() override { KeepTextInside(FALSE); }
+  void OnYChanged() override { KeepTextInside(FALSE); }
+  void OnWidthChanged() override { KeepTextInside(TRUE); }
+  void OnHeightChanged() override { KeepTextInside(FALSE); }
 
  private:
   CTooltipBox() = default;
   ~CTooltipBox() override = default;
-  void KeepTextInside();
+  // The text view at (3, 3); with Width, as wide as the box less the insets.
+  void KeepTextInside(BOOLEAN Width);
 
   RefPtr<CTextWidget> text_;
   std::unique_ptr<CHAR16[]> copy_;
