@@ -80,6 +80,43 @@ class TextScreen : public GuiHarness {
   CTooltipBox *tip = nullptr;
 };
 
+TEST_F(TextScreen, TooltipAndCursorAsTheSessionMakesThem) {
+  const CView *box = tip->GetView();
+  EXPECT_FALSE(box->IsVisible());
+  EXPECT_EQ(box->GetWidth(), 100);
+  EXPECT_EQ(box->GetHeight(), 100);
+  EXPECT_EQ(box->GetBackgroundColor(), 0xFFFFFFFFu);
+  EXPECT_TRUE(box->IsAutoHeight());
+  const CTextWidget *text = tip->GetTextWidget();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->FontSize, 12);
+  EXPECT_EQ(text->VerticalPlacement, 1);
+  EXPECT_EQ(text->GetView()->GetForegroundColor(), 0xFF000000u);
+  EXPECT_EQ(text->GetView()->GetX(), 3);
+  EXPECT_EQ(text->GetView()->GetY(), 3);
+  EXPECT_EQ(text->GetView()->GetWidth(), CTooltipBox::kTextWidth);
+  // Resizing the box keeps the text inside it.
+  tip->GetView()->SetWidth(200);
+  EXPECT_EQ(text->GetView()->GetWidth(), 194);
+  // A long tip wraps at 300 px.
+  tip->SetText(u"Sets the order in which the firmware tries the boot devices at start-up");
+  EXPECT_EQ(text->GetView()->GetWidth(), CTooltipBox::kTextWidth);
+  EXPECT_GE(text->GetLayout().CountLines(), 2u);
+  EXPECT_EQ(box->GetHeight(), text->GetView()->GetHeight() + 6);
+
+  const CView *cursor = root->GetCursorWidget()->GetView();
+  EXPECT_EQ(cursor->GetWidth(), 32);
+  EXPECT_EQ(cursor->GetHeight(), 32);
+  EXPECT_TRUE(cursor->ShowsImage());
+  ASSERT_NE(cursor->GetImage(), nullptr);
+  EXPECT_EQ(cursor->GetImageWidth(), 32);
+
+  // The tooltip's font follows the screen height.
+  root->SetScreenSize(1280, 1024);
+  RefPtr<CTooltipBox> larger = CTooltipBox::Make(root->GetScreenView());
+  EXPECT_EQ(larger->GetTextWidget()->FontSize, 16);
+}
+
 TEST_F(TextScreen, TooltipWrappedColouredLabelAndChineseLabel) {
   RefPtr<CTextWidget> wrapped = Label(120, 100, 330, 80);
   wrapped->VerticalPlacement = 0;

@@ -280,6 +280,81 @@ TEST_F(TextWidgetTest, MoreThanFiftyLinesStopTogether) {
   EXPECT_EQ(Line(*text, 49), u"line");
 }
 
+// Columns [left, right) of the bitmap that hold any ink.
+void InkColumns(const gfx::Bitmap &bitmap, int *left, int *right) {
+  *left = bitmap.Width();
+  *right = 0;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if (gfx::ColorA(bitmap.PixelAt(x, y)) > 0) {
+        *left = std::min(*left, x);
+        *right = std::max(*right, x + 1);
+      }
+    }
+  }
+}
+
+TEST_F(TextWidgetTest, HorizontalAlignmentPlacesTheTextInTheView) {
+  const INT32 width = 300;
+  int left[3] = {}, right[3] = {};
+  for (INT32 alignment = 0; alignment < 3; ++alignment) {
+    RefPtr<CTextWidget> text = MakeText(width, 40);
+    text->HorizontalAlignment = alignment;
+    text->SetText(u"Exit");
+    InkColumns(DrawWidget(*text), &left[alignment], &right[alignment]);
+  }
+  EXPECT_LT(left[0], 5);
+  EXPECT_LT(std::abs((left[1] + right[1]) / 2 - width / 2), 4);
+  EXPECT_GT(right[2], width - 5);
+  // A text wider than the view is centred line by line, never pushed off the view's left.
+  RefPtr<CTextWidget> text = MakeText(120, 200);
+  text->HorizontalAlignment = 1;
+  text->SetText(u"a long text that wraps into lines");
+  DrawWidget(*text);
+  const CTextLayout &layout = text->GetLayout();
+  ASSERT_GE(layout.LineCount(), 3u);
+  for (UINTN i = 0; i < layout.LineCount(); ++i) {
+    const std::u16string line = Line(*text, i);
+    const float w = text->GetPaint().MeasureText(line.data(), line.size());
+    EXPECT_GE(layout.LineX(i), 0) << i;
+    EXPECT_NEAR(layout.LineX(i) + w / 2, 60, 2) << i;
+  }
+}
+
+TEST_F(TextWidgetTest, ShadowAndBlurSpreadTheInk) {
+  int plainLeft, plainRight, plainTop, plainBottom;
+  {
+    RefPtr<CTextWidget> text = MakeText(200, 60);
+    text->SetText(u"Save");
+    gfx::Bitmap bitmap = DrawWidget(*text);
+    InkColumns(bitmap, &plainLeft, &plainRight);
+    InkRows(bitmap, &plainTop, &plainBottom);
+  }
+  // The frame shadow: the text again in the shadow colour, blurred, right and down.
+  RefPtr<CTextWidget> shadowed = MakeText(200, 60);
+  shadowed->GetView()->SetFrameShadow(TRUE);
+  shadowed->ShadowColor = 0xFF0000FF;
+  shadowed->SetText(u"Save");
+  gfx::Bitmap bitmap = DrawWidget(*shadowed);
+  SaveShot(bitmap, "shadow");
+  int left, right, top, bottom;
+  InkColumns(bitmap, &left, &right);
+  EXPECT_GT(right, plainRight + 2);
+  bool blue = false;
+  for (int x = plainRight; x < right && !blue; ++x) {
+    for (int y = 0; y < bitmap.Height(); ++y) blue = blue || (gfx::ColorA(bitmap.PixelAt(x, y)) > 0 && (bitmap.ColorAt(x, y) & 0xFFFFFF) == 0xFF);
+  }
+  EXPECT_TRUE(blue);
+  // The blur flag blurs the text itself in the view's blur style.
+  RefPtr<CTextWidget> blurred = MakeText(200, 60);
+  blurred->Blur = TRUE;
+  blurred->BlurRadius = 4;
+  blurred->SetText(u"Save");
+  InkColumns(DrawWidget(*blurred), &left, &right);
+  EXPECT_LT(left, plainLeft);
+  EXPECT_GT(right, plainRight);
+}
+
 // Measurement equals gfx's own, with a surrogate pair and a kerned pair.
 TEST_F(TextWidgetTest, MeasureTextWidthEqualsGfx) {
   gfx::Paint paint;

@@ -18,7 +18,6 @@ RefPtr<CTooltipBox> CTooltipBox::Make(CView *parent) {
   if (view == nullptr) return ref;
   view->SetAutoHeight(TRUE);
   view->SetWidth(100);
-  view->SetHeight(100);
   view->SetBackgroundColor(0xFFFFFFFF);
   view->SetVisible(FALSE);
   box->text_ = CTextWidget::Make(view);
@@ -32,6 +31,8 @@ RefPtr<CTooltipBox> CTooltipBox::Make(CView *parent) {
     textView->SetY(kInset);
     textView->SetWidth(kTextWidth);
   }
+  // After the text view, whose placing fits the auto-height box to it.
+  view->SetHeight(100);
   return ref;
 }
 
