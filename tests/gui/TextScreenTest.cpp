@@ -2,10 +2,8 @@
 // with a colour sequence and a Chinese label in the CJK font, and what Dump() and Texts() list.
 #include <gtest/gtest.h>
 
-#include <uefi/ResourcePackage.h>
-
 #include "GuiHarness.h"
-#include "board/driver/BoardImageDispatch.h"
+#include "toolkit/DemoBoardImage.h"
 #include "toolkit/TextDrawing.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/images/ImagePackage.h"
@@ -26,14 +24,10 @@ class TextScreen : public GuiHarness {
  protected:
   void SetUp() override {
     GuiHarness::SetUp();
-    std::vector<UINT8> image;
-    ASSERT_TRUE(board::ReadBoardImage(VEXO_BOARD_FD, &image)) << VEXO_BOARD_FD;
-    EFI_HANDLE fv = nullptr;
-    ASSERT_EQ(board::InstallBoardImage(platform(), std::move(image), &fv), EFI_SUCCESS);
-    VOID *iface = nullptr;
-    EFI_GUID guid = RESOURCE_PACKAGE_READER_PROTOCOL_GUID;
-    ASSERT_EQ(bs()->LocateProtocol(&guid, nullptr, &iface), EFI_SUCCESS);
-    ASSERT_EQ(static_cast<RESOURCE_PACKAGE_READER_PROTOCOL *>(iface)->RegisterPackage(&kImagePackageGuid), EFI_SUCCESS);
+    RESOURCE_PACKAGE_READER_PROTOCOL *reader = nullptr;
+    InstallDemoBoardImage(platform(), &reader);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_EQ(reader->RegisterPackage(&kImagePackageGuid), EFI_SUCCESS);
 
     // The screen as the session makes it: screen view, content view, tooltip, cursor, fonts.
     root = GetRootWidget();

@@ -2,8 +2,8 @@
 // GUID picks its face, an unknown GUID entry 0, and the release at the session's end.
 #include <gtest/gtest.h>
 
+#include "DemoBoardImage.h"
 #include "ToolkitWorld.h"
-#include "board/driver/BoardImageDispatch.h"
 #include "toolkit/text/GuiFonts.h"
 #include "toolkit/text/TextMeasure.h"
 #include "toolkit/text/TextWidget.h"
@@ -25,10 +25,8 @@ TEST_F(GuiFonts, WithoutFontsTheDefaultTypefaceDraws) {
 }
 
 TEST_F(GuiFonts, TheBoardVolumeGivesThreeFacesChosenByGuid) {
-  std::vector<UINT8> image;
-  ASSERT_TRUE(board::ReadBoardImage(VEXO_BOARD_FD, &image)) << VEXO_BOARD_FD;
-  EFI_HANDLE fv = nullptr;
-  ASSERT_EQ(board::InstallBoardImage(platform(), std::move(image), &fv), EFI_SUCCESS);
+  InstallDemoBoardImage(platform());
+  ASSERT_FALSE(HasFatalFailure());
 
   ASSERT_EQ(LoadGuiFonts(), EFI_SUCCESS);
   ASSERT_EQ(gToolkit.Fonts.Count, 3u);
