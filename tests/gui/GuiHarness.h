@@ -40,7 +40,8 @@ class GuiHarness : public PlatformFixture {
   UINTN Waits() const { return waits_; }
   // The view-tree dump of the render tree, one line per view (and per text line) with '\n'.
   std::string Dump();
-  // The text lines on screen, top to bottom then left to right, in UTF-8.
+  // The text lines on screen, top to bottom then left to right, in UTF-8 (none before the
+  // session made its render tree).
   std::vector<std::string> Texts();
 
  private:

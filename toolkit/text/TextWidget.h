@@ -65,9 +65,12 @@ class CTextWidget : public CWidget {
   BOOLEAN CaretVisible = FALSE;
   UINT16 CaretIndex = 0;
 
- private:
+ protected:
+  // Classes built on a text widget call CreateView after this.
   CTextWidget();
   ~CTextWidget() override = default;
+
+ private:
 
   // Size, typeface and anti-aliasing of fitting and drawing alike.
   void PreparePaint(gfx::Paint &paint) const;
