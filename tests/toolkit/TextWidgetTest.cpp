@@ -188,7 +188,9 @@ TEST_F(TextWidgetTest, WrapModesFromTheLineFlags) {
     } else {
       EXPECT_GE(text->GetLayout().LineCount(), 3u);
     }
-    if (c.mode == kWrapWords) EXPECT_EQ(Line(*text, 1), u"beta");
+    if (c.mode == kWrapWords) {
+      EXPECT_EQ(Line(*text, 1), u"beta");
+    }
   }
 }
 
@@ -337,7 +339,7 @@ TEST_F(TextWidgetTest, ShadowAndBlurSpreadTheInk) {
   shadowed->SetText(u"Save");
   gfx::Bitmap bitmap = DrawWidget(*shadowed);
   SaveShot(bitmap, "shadow");
-  int left, right, top, bottom;
+  int left, right;
   InkColumns(bitmap, &left, &right);
   EXPECT_GT(right, plainRight + 2);
   bool blue = false;
