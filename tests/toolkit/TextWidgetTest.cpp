@@ -308,18 +308,21 @@ TEST_F(TextWidgetTest, HorizontalAlignmentPlacesTheTextInTheView) {
   EXPECT_LT(left[0], 5);
   EXPECT_LT(std::abs((left[1] + right[1]) / 2 - width / 2), 4);
   EXPECT_GT(right[2], width - 5);
-  // A text wider than the view is centred line by line, never pushed off the view's left.
-  RefPtr<CTextWidget> text = MakeText(120, 200);
-  text->HorizontalAlignment = 1;
-  text->SetText(u"a long text that wraps into lines");
-  DrawWidget(*text);
-  const CTextLayout &layout = text->GetLayout();
-  ASSERT_GE(layout.LineCount(), 3u);
-  for (UINTN i = 0; i < layout.LineCount(); ++i) {
-    const std::u16string line = Line(*text, i);
-    const float w = text->GetPaint().MeasureText(line.data(), line.size());
-    EXPECT_GE(layout.LineX(i), 0) << i;
-    EXPECT_NEAR(layout.LineX(i) + w / 2, 60, 2) << i;
+  // A text wider than the view, or of several lines, is centred line by line, never pushed
+  // off the view's left.
+  for (const char16_t *multiLine : {u"a long text that wraps into lines", u"Exit\nSave Changes"}) {
+    RefPtr<CTextWidget> text = MakeText(120, 200);
+    text->HorizontalAlignment = 1;
+    text->SetText(multiLine);
+    DrawWidget(*text);
+    const CTextLayout &layout = text->GetLayout();
+    ASSERT_GE(layout.LineCount(), 2u);
+    for (UINTN i = 0; i < layout.LineCount(); ++i) {
+      const std::u16string line = Line(*text, i);
+      const float w = text->GetPaint().MeasureText(line.data(), line.size());
+      EXPECT_GE(layout.LineX(i), 0) << i;
+      EXPECT_NEAR(layout.LineX(i) + w / 2, 60, 2) << i;
+    }
   }
 }
 

@@ -98,7 +98,7 @@ gfx::Rect CTextWidget::PlaceText(INT32 textWidth) {
   // line by line inside the rectangle.
   gfx::TextAlign align = gfx::TextAlign::Left;
   const float rectWidth = rect.Width();
-  if ((float)textWidth <= rectWidth) {
+  if ((float)textWidth <= rectWidth && layout_.CountLines() <= 1) {
     if (HorizontalAlignment == 1) rect.left = (float)(width / 2 - textWidth / 2);
     if (HorizontalAlignment == 2) rect.left = (float)(width - textWidth);
     rect.right = rect.left + rectWidth;
