@@ -28,6 +28,8 @@ VOID ResetToolkitState() {
   gToolkit.GuiManager.reset();
   gToolkit.TscTicksPerSecond = 0;
   gToolkit.OnePassFlag = 0;
+  // The font bytes were pool blocks of the previous boot's platform: forget them.
+  gToolkit.Fonts = {};
   InstallFreeTypeMemory();
   InstallDriverFileIo();
   // The default typeface is read again through this boot's file layer.

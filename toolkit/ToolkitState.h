@@ -12,6 +12,7 @@
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/repaint/InvalidationList.h"
 #include "toolkit/repaint/RepaintManager.h"
+#include "toolkit/text/GuiFonts.h"
 
 #include <memory>
 
@@ -41,6 +42,8 @@ struct ToolkitState {
   std::unique_ptr<CGopScreen> GopScreen;
   std::unique_ptr<CInvalidationList> InvalidationList;
   std::unique_ptr<CAnimationRegistry> AnimationRegistry;
+  // Fonts and text: the graphical session's font table (LoadGuiFonts to ReleaseGuiFonts).
+  GuiFontTable Fonts;
 };
 extern ToolkitState gToolkit;
 

@@ -3,9 +3,11 @@
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "console/PngWriter.h"
+#include "lib/Utf16.h"
 #include "toolkit/loop/MainLoop.h"
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/view/RootWidget.h"
+#include "toolkit/view/ViewTreeDump.h"
 
 namespace vexo::test {
 
@@ -115,6 +117,22 @@ void GuiHarness::Key(UINT16 scanCode, CHAR16 character, UINT32 shiftState) {
 
 void GuiHarness::Type(std::u16string_view text) {
   for (char16_t c : text) Key(0, c);
+}
+
+std::string GuiHarness::Dump() {
+  std::string dump;
+  toolkit::DumpViewTree(
+      toolkit::TopOfRenderTree(),
+      [](VOID *context, const CHAR8 *line) { *static_cast<std::string *>(context) += std::string(line) + "\n"; }, &dump);
+  return dump;
+}
+
+std::vector<std::string> GuiHarness::Texts() {
+  std::vector<toolkit::ScreenTextLine> lines;
+  toolkit::ScreenTexts(&lines);  // no render tree yet: no lines
+  std::vector<std::string> texts;
+  for (const toolkit::ScreenTextLine &line : lines) texts.push_back(Utf16ToUtf8(std::u16string_view(line.Text, line.Length)));
+  return texts;
 }
 
 }  // namespace vexo::test

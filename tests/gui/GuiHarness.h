@@ -41,6 +41,11 @@ class GuiHarness : public PlatformFixture {
   void Type(std::u16string_view text);
   // How often the loops waited between passes.
   UINTN Waits() const { return waits_; }
+  // The view-tree dump of the render tree, one line per view (and per text line) with '\n'.
+  std::string Dump();
+  // The text lines on screen, top to bottom then left to right, in UTF-8 (none before the
+  // session made its render tree).
+  std::vector<std::string> Texts();
 
   // The session's screen: the root widget with the screen view of the mode's size and the
   // content view under it, the screen record on the console's Graphics Output and the repaint

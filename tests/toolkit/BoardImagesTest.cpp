@@ -4,8 +4,8 @@
 
 #include <uefi/ResourcePackage.h>
 
+#include "DemoBoardImage.h"
 #include "ToolkitWorld.h"
-#include "board/driver/BoardImageDispatch.h"
 #include "gfx/Typeface.h"
 #include "toolkit/images/ImageLoaders.h"
 #include "toolkit/images/ImagePackage.h"
@@ -20,14 +20,7 @@ class BoardImages : public ToolkitWorld {
  protected:
   void SetUp() override {
     ToolkitWorld::SetUp();
-    std::vector<UINT8> image;
-    ASSERT_TRUE(board::ReadBoardImage(VEXO_BOARD_FD, &image)) << VEXO_BOARD_FD;
-    EFI_HANDLE fv = nullptr;
-    ASSERT_EQ(board::InstallBoardImage(platform(), std::move(image), &fv), EFI_SUCCESS);
-    VOID *iface = nullptr;
-    EFI_GUID guid = RESOURCE_PACKAGE_READER_PROTOCOL_GUID;
-    ASSERT_EQ(bs()->LocateProtocol(&guid, nullptr, &iface), EFI_SUCCESS);
-    reader = static_cast<RESOURCE_PACKAGE_READER_PROTOCOL *>(iface);
+    InstallDemoBoardImage(platform(), &reader);
   }
   RESOURCE_PACKAGE_READER_PROTOCOL *reader = nullptr;
 };
