@@ -6,6 +6,8 @@
 
 #include "toolkit/files/DeviceTables.h"
 #include "toolkit/images/ImageCaches.h"
+#include "toolkit/input/PointerDevice.h"
+#include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/loop/TimerManager.h"
 
@@ -31,6 +33,10 @@ struct ToolkitState {
   std::unique_ptr<CTimerManager> TimerManager;
   UINT64 TscTicksPerSecond = 0;
   UINT8 OnePassFlag = 0;
+  // Input dispatch: the pointer device the session made (the GUI manager names it) and the
+  // pointer dispatcher, which owns the focus manager.
+  std::unique_ptr<CPointerDevice> PointerDevice;
+  std::unique_ptr<CPointerDispatcher> PointerDispatcher;
 };
 extern ToolkitState gToolkit;
 

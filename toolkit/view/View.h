@@ -72,6 +72,8 @@ class CView {
   virtual void OnPrimaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit);
+  virtual void OnSecondaryDown(INT32 x, INT32 y, UINT32 flags, CView *hit) {}
+  virtual void OnSecondaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit) {}
   virtual void OnThirdButton(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnDrag(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit);
