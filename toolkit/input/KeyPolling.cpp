@@ -11,23 +11,22 @@ namespace {
 // pass.
 constexpr UINTN kMaxDrainedKeys = 64;
 
-EFI_STATUS ReadKeyCode(KeyCodeProtocol *KeyCode, KeyRecord *Key) {
-  EFI_STATUS status = KeyCode->ReadKey(KeyCode, Key);
-  if (!EFI_ERROR(status) && IsKeyStateOnly(*Key)) return EFI_NOT_READY;
-  return status;
-}
-
 }  // namespace
 
 INTN PollKeyboard(CGuiManager *Manager) {
   if (Manager == nullptr) return -1;
   if (KeyCodeProtocol *keyCode = Manager->KeyCode) {
-    if (EFI_ERROR(ReadKeyCode(keyCode, &Manager->Key))) return -1;
+    // A failed read leaves the last key's record as it was.
+    KeyRecord key{};
+    if (EFI_ERROR(ReadKeyStroke(keyCode, &key))) return -1;
+    Manager->Key = key;
     KeyRecord scratch{};
-    for (UINTN i = 0; i < kMaxDrainedKeys && !EFI_ERROR(ReadKeyCode(keyCode, &scratch)); ++i) {
+    for (UINTN i = 0; i < kMaxDrainedKeys && !EFI_ERROR(ReadKeyStroke(keyCode, &scratch)); ++i) {
     }
   } else if (EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *textIn = Manager->TextInputEx) {
-    if (EFI_ERROR(textIn->ReadKeyStrokeEx(textIn, &Manager->RawKey))) return -1;
+    EFI_KEY_DATA raw{};
+    if (EFI_ERROR(textIn->ReadKeyStrokeEx(textIn, &raw))) return -1;
+    Manager->RawKey = raw;
     Manager->Key.ScanCode = Manager->RawKey.Key.ScanCode;
     Manager->Key.UnicodeChar = Manager->RawKey.Key.UnicodeChar;
     Manager->Key.KeyShiftState = Manager->RawKey.KeyState.KeyShiftState;
