@@ -9,6 +9,16 @@
 #include <new>
 
 namespace vexo::toolkit {
+namespace {
+
+using ViewEvent = void (CView::*)(INT32, INT32, UINT32, CView *);
+
+// The event at the point relative to the receiving view.
+void Send(CView *view, ViewEvent event, INT32 x, INT32 y, CView *hit) {
+  (view->*event)(x - view->GetAbsoluteX(), y - view->GetAbsoluteY(), 0, hit);
+}
+
+}  // namespace
 
 CPointerDispatcher::CPointerDispatcher(CGuiManager *manager) : manager_(manager) {
   manager_->PressX = manager_->PressY = kNoPressPoint;
@@ -38,24 +48,29 @@ void CPointerDispatcher::OnPointerMoved(INT32 x, INT32 y, UINT32 flags) {
   RefPtr<CView> hit(HitView(x, y));
   if (hovered_ != nullptr && hovered_ != hit.Get()) {
     RefPtr<CView> left(std::exchange(hovered_, nullptr));
-    left->OnPointerLeave(x - left->GetAbsoluteX(), y - left->GetAbsoluteY(), 0, hit.Get());
+    Send(left.Get(), &CView::OnPointerLeave, x, y, hit.Get());
   }
   if (captured_ != nullptr) {
     RefPtr<CView> captured(captured_);
-    captured->OnDrag(x - captured->GetAbsoluteX(), y - captured->GetAbsoluteY(), 0, hit.Get());
+    Send(captured.Get(), &CView::OnDrag, x, y, hit.Get());
   } else if (hit) {
     hovered_ = hit.Get();
-    hit->OnPointerEnter(x - hit->GetAbsoluteX(), y - hit->GetAbsoluteY(), 0, hit.Get());
+    Send(hit.Get(), &CView::OnPointerEnter, x, y, hit.Get());
   }
   ClearPressPoint();
 }
 
-void CPointerDispatcher::OnPrimaryDown(INT32 x, INT32 y, UINT32 flags) {
-  if (currentRoot_ == nullptr) return;
+BOOLEAN CPointerDispatcher::Press(INT32 x, INT32 y, void (CView::*event)(INT32, INT32, UINT32, CView *)) {
+  if (currentRoot_ == nullptr) return FALSE;
   RefPtr<CView> hit(HitView(x, y));
-  if (!hit) return;
+  if (!hit) return FALSE;
   captured_ = hit.Get();
-  hit->OnPrimaryDown(x - hit->GetAbsoluteX(), y - hit->GetAbsoluteY(), 0, hit.Get());
+  Send(hit.Get(), event, x, y, hit.Get());
+  return TRUE;
+}
+
+void CPointerDispatcher::OnPrimaryDown(INT32 x, INT32 y, UINT32 flags) {
+  if (!Press(x, y, &CView::OnPrimaryDown)) return;
   manager_->PressX = x;
   manager_->PressY = y;
 }
@@ -72,35 +87,29 @@ void CPointerDispatcher::OnPrimaryUp(INT32 x, INT32 y, UINT32 flags) {
       const INT32 hx = hit ? hit->GetAbsoluteX() : 0, hy = hit ? hit->GetAbsoluteY() : 0;
       focused->OnClickedElsewhere(x - hx, y - hy, 0, hit.Get());
     }
-    captured->OnPrimaryUp(x - captured->GetAbsoluteX(), y - captured->GetAbsoluteY(), 0, hit.Get());
+    Send(captured.Get(), &CView::OnPrimaryUp, x, y, hit.Get());
     if (click) {
       if (focused && focused != captured.Get()) focus_->FocusView(captured.Get());
-      captured->OnClick(x - captured->GetAbsoluteX(), y - captured->GetAbsoluteY(), 0, hit.Get());
+      Send(captured.Get(), &CView::OnClick, x, y, hit.Get());
     }
   }
   ClearPressPoint();
 }
 
-void CPointerDispatcher::OnSecondaryDown(INT32 x, INT32 y, UINT32 flags) {
-  if (currentRoot_ == nullptr) return;
-  RefPtr<CView> hit(HitView(x, y));
-  if (!hit) return;
-  captured_ = hit.Get();
-  hit->OnSecondaryDown(x - hit->GetAbsoluteX(), y - hit->GetAbsoluteY(), 0, hit.Get());
-}
+void CPointerDispatcher::OnSecondaryDown(INT32 x, INT32 y, UINT32 flags) { Press(x, y, &CView::OnSecondaryDown); }
 
 void CPointerDispatcher::OnSecondaryUp(INT32 x, INT32 y, UINT32 flags) {
   if (currentRoot_ == nullptr) return;
   RefPtr<CView> hit(HitView(x, y));
   if (!hit) return;
   captured_ = nullptr;
-  hit->OnSecondaryUp(x - hit->GetAbsoluteX(), y - hit->GetAbsoluteY(), 0, hit.Get());
+  Send(hit.Get(), &CView::OnSecondaryUp, x, y, hit.Get());
 }
 
 void CPointerDispatcher::OnThirdButton(INT32 x, INT32 y, UINT32 flags) {
   if (currentRoot_ == nullptr) return;
   RefPtr<CView> hit(HitView(x, y));
-  if (hit) hit->OnThirdButton(x - hit->GetAbsoluteX(), y - hit->GetAbsoluteY(), 0, hit.Get());
+  if (hit) Send(hit.Get(), &CView::OnThirdButton, x, y, hit.Get());
 }
 
 void CPointerDispatcher::ResetHover() { hovered_ = nullptr; }

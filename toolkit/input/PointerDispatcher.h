@@ -47,6 +47,8 @@ class CPointerDispatcher : public CPointerListener {
 
  private:
   CView *HitView(INT32 x, INT32 y) const;
+  // The view under the point captures the pointer and gets the press; false when there is none.
+  BOOLEAN Press(INT32 x, INT32 y, void (CView::*event)(INT32, INT32, UINT32, CView *));
   BOOLEAN IsClick(INT32 x, INT32 y) const;
   void ClearPressPoint();
 
