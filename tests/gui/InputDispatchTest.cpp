@@ -98,6 +98,16 @@ TEST_F(InputDispatch, AReleaseOverAnotherViewGoesToTheCapturedView) {
   Pass();
   EXPECT_EQ(Take(), (Log{"b elsewhere 5,50", "a up 205,50", "b lost", "a gained", "a click 205,50", "b enter 5,50"}));
   EXPECT_EQ(Focused(), a_->GetView());
+
+  // Outside every view (the page does not cover the point): clicked elsewhere in screen pixels.
+  page_->GetView()->SetWidth(800);
+  FocusViewInListeners(Manager(), b_->GetView());
+  Press(290, 150);
+  Pass();
+  Take();
+  Release(900, 150);
+  Pass();
+  EXPECT_EQ(Take(), (Log{"b elsewhere 900,150", "a up 800,50", "b leave"}));
 }
 
 TEST_F(InputDispatch, HoverRepeatsEnterAndACapturedViewGetsTheDrag) {
@@ -164,6 +174,40 @@ TEST_F(InputDispatch, TheButtonStateMachineSendsEachChangeToEveryPointerListener
   Pass();  // nothing new: nothing sent
   EXPECT_TRUE(machine.empty());
   Manager()->PointerListeners[1] = nullptr;
+}
+
+// A view that takes the secondary button itself (the base view's handlers are empty).
+class SecondaryView : public CView {
+ public:
+  explicit SecondaryView(Log &log) : log_(log) {}
+  void OnSecondaryDown(INT32 x, INT32 y, UINT32, CView *) override { Add("secondary down", x, y); }
+  void OnSecondaryUp(INT32 x, INT32 y, UINT32, CView *) override { Add("secondary up", x, y); }
+  void OnThirdButton(INT32 x, INT32 y, UINT32, CView *) override { Add("third", x, y); }
+
+ private:
+  void Add(const char *what, INT32 x, INT32 y) { log_.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y)); }
+  Log &log_;
+};
+
+TEST_F(InputDispatch, SecondaryAndThirdButtonsGoToTheViewUnderThePointer) {
+  auto *view = new SecondaryView(log_);
+  page_->GetView()->AddChild(view);
+  view->Release();  // the page owns it
+  view->SetX(600);
+  view->SetY(600);
+  view->SetWidth(100);
+  view->SetHeight(100);
+  view->SetPointerTarget(TRUE);
+  Press(610, 620, host::PointerButton::Secondary);
+  Pass();
+  EXPECT_EQ(GetPointerDispatcher()->GetCapturedView(), view);
+  Release(615, 625, host::PointerButton::Secondary);
+  Pass();
+  EXPECT_EQ(GetPointerDispatcher()->GetCapturedView(), nullptr);
+  Press(650, 650, host::PointerButton::Third);
+  Pass();
+  EXPECT_EQ(GetPointerDispatcher()->GetCapturedView(), nullptr);  // the third button captures nothing
+  EXPECT_EQ(Take(), (Log{"secondary down 10,20", "secondary up 15,25", "third 50,50"}));
 }
 
 TEST_F(InputDispatch, OnlyTheFirstOfTwoKeysInOnePassArrives) {
