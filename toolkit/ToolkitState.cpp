@@ -25,6 +25,8 @@ VOID ResetToolkitState() {
   gToolkit.ScreenWidth = 0;
   gToolkit.ScreenHeight = 0;
   gToolkit.TimerManager.reset();
+  gToolkit.PointerDispatcher.reset();
+  gToolkit.PointerDevice.reset();
   gToolkit.GuiManager.reset();
   gToolkit.TscTicksPerSecond = 0;
   gToolkit.OnePassFlag = 0;

@@ -6,6 +6,8 @@
 
 #include "toolkit/files/DeviceTables.h"
 #include "toolkit/images/ImageCaches.h"
+#include "toolkit/input/PointerDevice.h"
+#include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/loop/TimerManager.h"
 #include "toolkit/anim/AnimationRegistry.h"
@@ -44,6 +46,10 @@ struct ToolkitState {
   std::unique_ptr<CAnimationRegistry> AnimationRegistry;
   // Fonts and text: the graphical session's font table (LoadGuiFonts to ReleaseGuiFonts).
   GuiFontTable Fonts;
+  // Input dispatch: the pointer device the session made (the GUI manager names it) and the
+  // pointer dispatcher, which owns the focus manager.
+  std::unique_ptr<CPointerDevice> PointerDevice;
+  std::unique_ptr<CPointerDispatcher> PointerDispatcher;
 };
 extern ToolkitState gToolkit;
 

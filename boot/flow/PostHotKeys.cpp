@@ -24,16 +24,6 @@ constexpr UINTN kMaxKeysPerPoll = 64;
 // The board's checkers; this board has none.
 constexpr HotKeyChecker kHotKeyCheckers[] = {nullptr};
 
-bool IsModifierAlone(const KeyRecord &key) {
-  return (key.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 && key.ScanCode == 0 && key.UnicodeChar == 0;
-}
-
-EFI_STATUS ReadOneKey(KeyCodeProtocol *keys, KeyRecord *key) {
-  EFI_STATUS status = keys->ReadKey(keys, key);
-  if (!EFI_ERROR(status) && IsModifierAlone(*key)) status = EFI_NOT_READY;
-  return status;
-}
-
 bool RequestsSetup(const KeyRecord &key) {
   if (!MatchKeyShiftState(key.KeyShiftState, kNoModifier)) return false;
   return key.ScanCode == SCAN_DELETE || key.ScanCode == SCAN_F2 || (key.ScanCode == 0 && key.UnicodeChar == u'.');
@@ -99,11 +89,11 @@ EFI_STATUS ReadPostHotKeys() {
   auto *keys = static_cast<KeyCodeProtocol *>(interface);
   for (UINTN round = 0; round < kMaxKeysPerPoll; ++round) {
     KeyRecord key{};
-    status = ReadOneKey(keys, &key);
+    status = ReadKeyStroke(keys, &key);
     if (EFI_ERROR(status)) return status;
     for (UINTN dropped = 0; dropped < kMaxKeysPerPoll; ++dropped) {
       KeyRecord scratch{};
-      if (EFI_ERROR(ReadOneKey(keys, &scratch))) break;
+      if (EFI_ERROR(ReadKeyStroke(keys, &scratch))) break;
     }
     HandleKey(key);
   }

@@ -7,13 +7,6 @@
 #include "engine/text/KeyActionTable.h"
 
 namespace vexo {
-namespace {
-
-bool IsModifierAlone(const KeyRecord &key) {
-  return (key.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 && key.ScanCode == 0 && key.UnicodeChar == 0;
-}
-
-}  // namespace
 
 EFI_STATUS ReadKeyWithTimeout(KeyRecord *Key) {
   if (Key == nullptr || gST == nullptr || gBS == nullptr) return EFI_INVALID_PARAMETER;
@@ -33,13 +26,12 @@ EFI_STATUS ReadKeyWithTimeout(KeyRecord *Key) {
   CloseEventAndClear(&timer);
   if (index != 0) return EFI_NOT_READY;
 
-  status = keyCode->ReadKey(keyCode, Key);
+  status = ReadKeyStroke(keyCode, Key);
   if (EFI_ERROR(status)) return status;
-  if (IsModifierAlone(*Key)) return EFI_NOT_READY;
   // Type-ahead is dropped: one call yields one key. The queue the firmware keeps is bounded.
   for (;;) {
     KeyRecord scratch{};
-    if (EFI_ERROR(keyCode->ReadKey(keyCode, &scratch)) || IsModifierAlone(scratch)) break;
+    if (EFI_ERROR(ReadKeyStroke(keyCode, &scratch))) break;
   }
   return EFI_SUCCESS;
 }

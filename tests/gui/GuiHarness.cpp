@@ -4,6 +4,8 @@
 #include "engine/core/EngineGlobals.h"
 #include "console/PngWriter.h"
 #include "lib/Utf16.h"
+#include "toolkit/input/PointerDevice.h"
+#include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/MainLoop.h"
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/view/RootWidget.h"
@@ -32,6 +34,9 @@ void GuiHarness::SetUp() {
   RunLibraryConstructors(nullptr, st());
   manager_ = toolkit::GetGuiManager();
   ASSERT_NE(manager_, nullptr);
+  // The session's pointer set-up over the screen.
+  ASSERT_EQ(toolkit::StartPointerDevice(manager_, console_->Display().Width(), console_->Display().Height()),
+            EFI_SUCCESS);
 }
 
 void GuiHarness::TearDown() {
@@ -113,6 +118,27 @@ void GuiHarness::Advance(UINT64 milliseconds) {
 
 void GuiHarness::Key(UINT16 scanCode, CHAR16 character, UINT32 shiftState) {
   EXPECT_TRUE(console_->Keyboard().Press(scanCode, character, shiftState));
+}
+
+void GuiHarness::Move(INT32 x, INT32 y) { console_->Pointer().MoveTo(x, y); }
+void GuiHarness::Press(host::PointerButton button) { console_->Pointer().Press(button); }
+void GuiHarness::Release(host::PointerButton button) { console_->Pointer().Release(button); }
+void GuiHarness::Press(INT32 x, INT32 y, host::PointerButton button) { console_->Pointer().PressAt(x, y, button); }
+void GuiHarness::Release(INT32 x, INT32 y, host::PointerButton button) {
+  console_->Pointer().ReleaseAt(x, y, button);
+}
+void GuiHarness::Click(INT32 x, INT32 y, host::PointerButton button) { console_->Pointer().Click(x, y, button); }
+void GuiHarness::Wheel(int notches) { console_->Pointer().Wheel(notches); }
+
+void GuiHarness::PassUntilIdle(int maxPasses) {
+  for (int i = 0; i < maxPasses && (console_->Pointer().Pending() > 0 || console_->Keyboard().Pending() > 0); ++i) {
+    Pass();
+  }
+}
+
+toolkit::CView *GuiHarness::Focused() {
+  toolkit::CFocusManager *focus = toolkit::GetFocusManager();
+  return focus != nullptr ? focus->GetFocusedView() : nullptr;
 }
 
 void GuiHarness::Type(std::u16string_view text) {

@@ -1,8 +1,10 @@
 // The headless GUI harness: a platform in virtual time with the host console (the Graphics
 // Output modes a test names), the driver's globals on it and the toolkit reset. A test runs
 // main-loop passes, acts after the passes of any loop (inside a dialog's modal loop too),
-// moves the virtual clock and types through the host keyboard. With the screen set up it reads
-// what reached Graphics Output and what the screen bitmap holds, and counts the Blt calls.
+// moves the virtual clock, types through the host keyboard and works the mouse through the host
+// pointer (the queue the window and the key script fill), with the session's pointer device. With
+// the screen set up it reads what reached Graphics Output and what the screen bitmap holds, and
+// counts the Blt calls.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "PlatformFixture.h"
 #include "console/HostConsole.h"
+#include "toolkit/view/View.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/repaint/RepaintManager.h"
 #include "toolkit/view/View.h"
@@ -39,6 +42,20 @@ class GuiHarness : public PlatformFixture {
   // Keys through the host keyboard: a scan code or a character, with the modifiers held.
   void Key(UINT16 scanCode, CHAR16 character = 0, UINT32 shiftState = 0);
   void Type(std::u16string_view text);
+  // The mouse through the host pointer, in screen pixels; each call is read by a later pass.
+  void Move(INT32 x, INT32 y);
+  void Press(host::PointerButton button = host::PointerButton::Primary);
+  void Release(host::PointerButton button = host::PointerButton::Primary);
+  // A button change at a new point, reported in one reading (no move report before it).
+  void Press(INT32 x, INT32 y, host::PointerButton button = host::PointerButton::Primary);
+  void Release(INT32 x, INT32 y, host::PointerButton button = host::PointerButton::Primary);
+  void Click(INT32 x, INT32 y, host::PointerButton button = host::PointerButton::Primary);
+  // Positive notches roll up, negative ones down.
+  void Wheel(int notches);
+  // Passes until the host queues are empty (at most the given number).
+  void PassUntilIdle(int maxPasses = 64);
+  // The view of the focus manager's current entry, or null.
+  toolkit::CView *Focused();
   // How often the loops waited between passes.
   UINTN Waits() const { return waits_; }
   // The view-tree dump of the render tree, one line per view (and per text line) with '\n'.

@@ -20,6 +20,7 @@ TEST(WindowTest, OpensShowsTheFrameAndCloses) {
     }
     GTEST_SKIP() << "no display: " << why;
   }
+  EXPECT_FALSE(window.HostCursorShown());  // only the cursor the setup draws is seen
   Platform platform;
   HostConsole &console = platform.Attach(std::make_unique<HostConsole>());
   ASSERT_EQ(console.InstallAll(platform.SystemTable()), EFI_SUCCESS);

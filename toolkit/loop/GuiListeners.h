@@ -16,13 +16,16 @@ class CKeyListener {
   virtual void SetFocusEntry(CView *view, BOOLEAN enabled) = 0;
   virtual void FocusFirst() = 0;
   virtual void ReorderFocusEntries(CView **views, UINTN count) = 0;
-  virtual void InsertFocusEntries(CView **views, UINTN count) = 0;
-  virtual void RemoveFocusEntries(CView **views, UINTN count) = 0;
+  // The views' entries directly after the anchor's entry (insert), or the run of entries after
+  // it that ends with the last view's (remove).
+  virtual void InsertFocusEntries(CView *anchor, CView **views, UINTN count) = 0;
+  virtual void RemoveFocusEntries(CView *anchor, CView **views, UINTN count) = 0;
   virtual void ClearFocusChain() = 0;
   virtual void EnsureFocus() = 0;
   virtual void FocusView(CView *view) = 0;
   virtual void UnfocusView(CView *view) = 0;
-  virtual CView *GetNavigationTarget(UINT32 kind) = 0;
+  // The view in the direction (1-7), or null when there is none.
+  virtual CView *GetNavigationTarget(UINT32 direction) = 0;
 };
 
 // Button handlers take (x, y, 0) in screen pixels.

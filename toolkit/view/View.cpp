@@ -2,6 +2,7 @@
 #include "toolkit/view/View.h"
 
 #include "toolkit/images/ImageLoaders.h"
+#include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/TimerManager.h"
 #include "toolkit/repaint/Invalidation.h"
 #include "toolkit/view/Widget.h"
@@ -33,6 +34,7 @@ void CView::Release() {
 
 CView::~CView() {
   ForgetViewTimers(this);
+  ForgetViewInput(this);
   if (layout_) {
     RefPtr<CLayoutManager> manager = std::move(layout_);
     manager->OnDetached(this);

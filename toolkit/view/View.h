@@ -64,7 +64,8 @@ class CView {
   virtual void SendMessageUp(UINT32 message);
 
   // Events, passed to the delegate widget (primary down and up, clicked elsewhere, pointer
-  // enter and leave go to the parent view when there is no delegate).
+  // enter and leave go to the parent view when there is no delegate). The secondary button's
+  // are empty here: only a view class of its own takes them.
   virtual void OnFocusGained();
   virtual void OnFocusLost();
   virtual BOOLEAN OnKey(UINT32 action);
@@ -72,6 +73,8 @@ class CView {
   virtual void OnPrimaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit);
+  virtual void OnSecondaryDown(INT32 x, INT32 y, UINT32 flags, CView *hit) {}
+  virtual void OnSecondaryUp(INT32 x, INT32 y, UINT32 flags, CView *hit) {}
   virtual void OnThirdButton(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnDrag(INT32 x, INT32 y, UINT32 flags, CView *hit);
   virtual void OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit);

@@ -68,6 +68,24 @@ void PointerInput::Release(PointerButton button) {
   Push(s);
 }
 
+void PointerInput::PressAt(INT32 x, INT32 y, PointerButton button) {
+  Sample s = Last();
+  s.x = x;
+  s.y = y;
+  s.buttons |= static_cast<UINT32>(button);
+  s.wheel = 0;
+  Push(Clamp(s));
+}
+
+void PointerInput::ReleaseAt(INT32 x, INT32 y, PointerButton button) {
+  Sample s = Last();
+  s.x = x;
+  s.y = y;
+  s.buttons &= ~static_cast<UINT32>(button);
+  s.wheel = 0;
+  Push(Clamp(s));
+}
+
 void PointerInput::Click(INT32 x, INT32 y, PointerButton button) {
   MoveTo(x, y);
   Press(button);

@@ -27,6 +27,9 @@ class PointerInput {
   void MoveTo(INT32 x, INT32 y);
   void Press(PointerButton button);
   void Release(PointerButton button);
+  // A button change reported together with a new position (one reading, no move before it).
+  void PressAt(INT32 x, INT32 y, PointerButton button);
+  void ReleaseAt(INT32 x, INT32 y, PointerButton button);
   void Click(INT32 x, INT32 y, PointerButton button = PointerButton::Primary);
   // Positive notches roll up, negative ones down.
   void Wheel(int notches);

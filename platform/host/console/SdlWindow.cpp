@@ -103,10 +103,14 @@ bool SdlWindow::Open(const std::string &title, UINT32 width, UINT32 height, std:
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_StartTextInput();
+  // A board's screen has no cursor of its own: over the window only the one the setup draws shows.
+  SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
 bool SdlWindow::IsOpen() const { return impl_->renderer != nullptr; }
+
+bool SdlWindow::HostCursorShown() const { return IsOpen() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
 void SdlWindow::Present(const FrameBuffer &screen) {
   if (!IsOpen() || screen.Width() == 0 || screen.Generation() == impl_->shownGeneration) return;
@@ -164,13 +168,12 @@ bool SdlWindow::Pump(HostConsole &console) {
       case SDL_MOUSEMOTION:
         console.Pointer().MoveTo(e.motion.x, e.motion.y);
         break;
+      // A button event carries its position: one reading, as a board's pointer reports it.
       case SDL_MOUSEBUTTONDOWN:
-        console.Pointer().MoveTo(e.button.x, e.button.y);
-        console.Pointer().Press(ButtonOf(e.button.button));
+        console.Pointer().PressAt(e.button.x, e.button.y, ButtonOf(e.button.button));
         break;
       case SDL_MOUSEBUTTONUP:
-        console.Pointer().MoveTo(e.button.x, e.button.y);
-        console.Pointer().Release(ButtonOf(e.button.button));
+        console.Pointer().ReleaseAt(e.button.x, e.button.y, ButtonOf(e.button.button));
         break;
       case SDL_MOUSEWHEEL:
         console.Pointer().Wheel(e.wheel.y);
@@ -203,6 +206,7 @@ bool SdlWindow::Open(const std::string &, UINT32, UINT32, std::string *error) {
   return false;
 }
 bool SdlWindow::IsOpen() const { return false; }
+bool SdlWindow::HostCursorShown() const { return false; }
 void SdlWindow::Present(const FrameBuffer &) {}
 bool SdlWindow::Pump(HostConsole &) { return false; }
 void SdlWindow::Close() {}

@@ -19,6 +19,8 @@ class SdlWindow {
   // False when SDL has no display (or was not built in): the caller runs headless instead.
   bool Open(const std::string &title, UINT32 width, UINT32 height, std::string *error = nullptr);
   bool IsOpen() const;
+  // Whether the host's own cursor shows over the window (never once it is open).
+  bool HostCursorShown() const;
   // Shows the frame buffer when it changed since the last call.
   void Present(const FrameBuffer &screen);
   // Hands pending window events to the console; false once the user closed the window.

@@ -46,6 +46,19 @@ struct KeyCodeProtocol {
 static_assert(offsetof(KeyCodeProtocol, ReadKey) == 0x08);
 static_assert(offsetof(KeyCodeProtocol, WaitForKey) == 0x10);
 
+// A record that only reports a shift or toggle change (the key state is exposed and no key
+// came): readers count it as no key.
+constexpr bool IsKeyStateOnly(const KeyRecord &key) {
+  return (key.KeyToggleState & EFI_KEY_STATE_EXPOSED) != 0 && key.ScanCode == 0 && key.UnicodeChar == 0;
+}
+
+// One key through the protocol; a state-only record reads as EFI_NOT_READY.
+inline EFI_STATUS ReadKeyStroke(KeyCodeProtocol *keys, KeyRecord *key) {
+  EFI_STATUS status = keys->ReadKey(keys, key);
+  if (!EFI_ERROR(status) && IsKeyStateOnly(*key)) return EFI_NOT_READY;
+  return status;
+}
+
 // Actual shift state against a required one: bit 31 (state valid) is ignored; a left/right
 // modifier pair that the required state sets completely matches either key of the pair.
 constexpr bool MatchKeyShiftState(UINT32 actual, UINT32 required) {
