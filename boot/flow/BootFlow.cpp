@@ -12,6 +12,7 @@
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/BootFlowServices.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/SystemServices.h"
 #include "engine/core/Events.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
@@ -195,6 +196,8 @@ VOID WaitOnePass(EFI_EVENT tick) {
 // Step 13: the user's time to press a hot key.
 VOID WaitForHotKeys() {
   BootFlowState &flow = gBootFlow;
+  DebugPrint(kDebugInfo, u"Hot-key wait: %d tenths of a second (condition %d, setup request %d)",
+             (UINT64)flow.TimeoutTenths, (UINT64)flow.Condition, (UINT64)flow.SetupRequest);
   flow.StopWait = flow.TimeoutTenths == 0;
   EFI_EVENT timeout = nullptr;
   if (!flow.StopWait && flow.TimeoutTenths != kNoTimeout &&
