@@ -844,7 +844,10 @@ VOID ExtractTypedValue(UINT8 Type, const UINT8 *Value, const UINT8 *Op, const UI
     case EFI_IFR_TYPE_BUFFER: case EFI_IFR_TYPE_REF: width = std::min<UINTN>(AskedWidth, 22); break;
     default: width = 0; break;
   }
-  const UINTN available = (UINTN)(Op + IfrOpLength(Op) - Value);
+  // The value must lie inside its opcode (and the package): a short opcode has no room for it.
+  const UINT8 *opEnd = Op + IfrOpLength(Op);
+  if (End != nullptr && End < opEnd) opEnd = End;
+  const UINTN available = Value >= Op && Value <= opEnd ? (UINTN)(opEnd - Value) : 0;
   if (Type != EFI_IFR_TYPE_OTHER && width > 0 && width <= available) {
     std::memcpy(Buffer, Value, width);
     *Width = width;

@@ -13,14 +13,14 @@
 namespace vexo {
 namespace {
 
-UINT8 NumericSize(const UINT8 *Op) { return IfrFieldOr<UINT8>(Op, 13, 0) & EFI_IFR_NUMERIC_SIZE; }
+UINT8 NumericSize(const UINT8 *Op) { return QuestionFieldOr<UINT8>(Op, 13, 0) & EFI_IFR_NUMERIC_SIZE; }
 
 UINT64 ReadSized(const UINT8 *Op, UINTN Offset, UINT8 Size) {
   switch (Size) {
-    case 0: return IfrFieldOr<UINT8>(Op, Offset, 0);
-    case 1: return IfrFieldOr<UINT16>(Op, Offset, 0);
-    case 2: return IfrFieldOr<UINT32>(Op, Offset, 0);
-    default: return IfrFieldOr<UINT64>(Op, Offset, 0);
+    case 0: return QuestionFieldOr<UINT8>(Op, Offset, 0);
+    case 1: return QuestionFieldOr<UINT16>(Op, Offset, 0);
+    case 2: return QuestionFieldOr<UINT32>(Op, Offset, 0);
+    default: return QuestionFieldOr<UINT64>(Op, Offset, 0);
   }
 }
 
@@ -30,20 +30,20 @@ bool IsOptionQuestion(UINT8 Op) { return Op == EFI_IFR_ONE_OF_OP || Op == EFI_IF
 
 EFI_STRING_ID GetQuestionPromptId(const UINT8 *Op) {
   if (Op == nullptr || !IsQuestionOpcode(IfrOpCode(Op))) return 0;
-  return IfrFieldOr<UINT16>(Op, 2, 0);
+  return QuestionFieldOr<UINT16>(Op, 2, 0);
 }
 
 EFI_STRING_ID GetQuestionHelpId(const UINT8 *Op) {
   if (Op == nullptr || !(IsQuestionOpcode(IfrOpCode(Op)) || IfrOpCode(Op) == EFI_IFR_TEXT_OP)) return 0;
-  return IfrFieldOr<UINT16>(Op, 4, 0);
+  return QuestionFieldOr<UINT16>(Op, 4, 0);
 }
 
 EFI_STRING_ID GetTitleStringId(const UINT8 *Op) {
   if (Op == nullptr) return 0;
   switch (IfrOpCode(Op)) {
-    case EFI_IFR_FORM_OP: return IfrFieldOr<UINT16>(Op, 4, 0);
-    case EFI_IFR_SUBTITLE_OP: return IfrFieldOr<UINT16>(Op, 2, 0);
-    case EFI_IFR_FORM_SET_OP: return IfrFieldOr<UINT16>(Op, 18, 0);
+    case EFI_IFR_FORM_OP: return QuestionFieldOr<UINT16>(Op, 4, 0);
+    case EFI_IFR_SUBTITLE_OP: return QuestionFieldOr<UINT16>(Op, 2, 0);
+    case EFI_IFR_FORM_SET_OP: return QuestionFieldOr<UINT16>(Op, 18, 0);
     default: return 0;
   }
 }
@@ -52,8 +52,8 @@ UINT64 GetQuestionMinimum(const UINT8 *Op) {
   if (Op == nullptr) return 0;
   switch (IfrOpCode(Op)) {
     case EFI_IFR_NUMERIC_OP: return ReadSized(Op, 14, NumericSize(Op));
-    case EFI_IFR_PASSWORD_OP: return IfrFieldOr<UINT16>(Op, 13, 0);
-    case EFI_IFR_STRING_OP: return IfrFieldOr<UINT8>(Op, 13, 0);
+    case EFI_IFR_PASSWORD_OP: return QuestionFieldOr<UINT16>(Op, 13, 0);
+    case EFI_IFR_STRING_OP: return QuestionFieldOr<UINT8>(Op, 13, 0);
     default: return 0;
   }
 }
@@ -63,8 +63,8 @@ UINT64 GetQuestionMaximum(const UINT8 *Op) {
   if (Op == nullptr) return 0;
   switch (IfrOpCode(Op)) {
     case EFI_IFR_NUMERIC_OP: return ReadSized(Op, kMaxAt[NumericSize(Op)], NumericSize(Op));
-    case EFI_IFR_PASSWORD_OP: return IfrFieldOr<UINT16>(Op, 15, 0);
-    case EFI_IFR_STRING_OP: return IfrFieldOr<UINT8>(Op, 14, 0);
+    case EFI_IFR_PASSWORD_OP: return QuestionFieldOr<UINT16>(Op, 15, 0);
+    case EFI_IFR_STRING_OP: return QuestionFieldOr<UINT8>(Op, 14, 0);
     default: return 0;
   }
 }
@@ -81,8 +81,8 @@ UINTN GetQuestionWidth(const UINT8 *Op) {
     case EFI_IFR_ONE_OF_OP:
     case EFI_IFR_NUMERIC_OP: return (UINTN)1 << NumericSize(Op);
     case EFI_IFR_CHECKBOX_OP: return 1;
-    case EFI_IFR_PASSWORD_OP: return (UINTN)IfrFieldOr<UINT16>(Op, 15, 0) * 2;
-    case EFI_IFR_STRING_OP: return (UINTN)IfrFieldOr<UINT8>(Op, 14, 0) * 2;
+    case EFI_IFR_PASSWORD_OP: return (UINTN)QuestionFieldOr<UINT16>(Op, 15, 0) * 2;
+    case EFI_IFR_STRING_OP: return (UINTN)QuestionFieldOr<UINT8>(Op, 14, 0) * 2;
     case EFI_IFR_DATE_OP: return sizeof(EFI_HII_DATE);
     case EFI_IFR_TIME_OP: return sizeof(EFI_HII_TIME);
     default: return 0;
@@ -91,7 +91,7 @@ UINTN GetQuestionWidth(const UINT8 *Op) {
 
 UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle) {
   if (Op == nullptr || !IsQuestionOpcode(IfrOpCode(Op))) return 0;
-  const UINT16 varStoreId = IfrFieldOr<UINT16>(Op, 8, 0);
+  const UINT16 varStoreId = QuestionFieldOr<UINT16>(Op, 8, 0);
   const UINT32 count = VariableCount(gForms.Tables);
   for (UINT32 i = 0; i < count; ++i) {
     const SetupVariable *v = VariableAt(gForms.Tables, i);
@@ -99,7 +99,7 @@ UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle) {
       return 0;
     }
   }
-  return IfrFieldOr<UINT16>(Op, 10, 0);
+  return QuestionFieldOr<UINT16>(Op, 10, 0);
 }
 
 UINTN GetQuestionStorageWidth(const SetupControl *Control) {
@@ -108,7 +108,7 @@ UINTN GetQuestionStorageWidth(const SetupControl *Control) {
     UINT8 type = 0;
     UINTN element = 0;
     GetOptionValueType(Control, &type, &element);
-    return element * IfrFieldOr<UINT8>(op, 13, 0);
+    return element * QuestionFieldOr<UINT8>(op, 13, 0);
   }
   return GetQuestionWidth(op);
 }
@@ -126,7 +126,7 @@ UINTN GetControlValueWidth(const SetupControl *Control) {
     case ControlType::Numeric:
     case ControlType::Password:
     case ControlType::String: return GetQuestionWidth(op);
-    case ControlType::OrderedList: return op ? IfrFieldOr<UINT8>(op, 13, 0) : 0;
+    case ControlType::OrderedList: return op ? QuestionFieldOr<UINT8>(op, 13, 0) : 0;
     default: return 0;
   }
 }
@@ -183,7 +183,7 @@ EFI_STATUS GetQuestionOptions(const SetupControl *Control, QuestionOptions *Opti
     }
   }
   if (question != nullptr && IsQuestionOpcode(IfrOpCode(question)) &&
-      (IfrFieldOr<UINT8>(question, 12, 0) & EFI_IFR_FLAG_CALLBACK)) {
+      (QuestionFieldOr<UINT8>(question, 12, 0) & EFI_IFR_FLAG_CALLBACK)) {
     Options->HasCallback = true;
     Options->QuestionId = Control->QuestionId;
   }
@@ -445,7 +445,7 @@ VOID ReleaseOpcodeCopies() {
 
 namespace {
 
-UINT8 DateTimeStorage(const UINT8 *Op) { return IfrFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE; }
+UINT8 DateTimeStorage(const UINT8 *Op) { return QuestionFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE; }
 
 }  // namespace
 

@@ -86,12 +86,14 @@ bool HoldsForm(const HiiHandleRecord &Record, UINT16 FormId) {
   return found;
 }
 
-// A pointer Offset bytes into the package, or 0 when it lies outside it.
+// A pointer to the opcode Offset bytes into the package, or 0 unless the whole opcode (its
+// header and the length its header gives) lies inside the package.
 UINT64 PointerInto(const HiiHandleRecord &Record, UINT64 From, UINT64 Offset) {
   const UINT64 at = From + Offset;  // a chain before its question wraps, as stored
-  const UINT64 begin = (UINT64)(UINTN)Record.FormPackage.data();
-  const UINT64 end = (UINT64)(UINTN)PackageEnd(Record);
-  return at >= begin && at + 2 <= end ? at : 0;
+  const UINT64 begin = (UINT64)(UINTN)Record.FormPackage.data() + sizeof(EFI_HII_PACKAGE_HEADER);
+  const UINT8 *end = PackageEnd(Record);
+  if (at < begin || at >= (UINT64)(UINTN)end) return 0;
+  return IfrOpcodeFits((const UINT8 *)(UINTN)at, end) ? at : 0;
 }
 
 void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) {

@@ -43,6 +43,54 @@ TEST_F(HiiMerge, PrecompiledPagesEqualTheParsedOnesAndPointIntoTheLivePackage) {
   EXPECT_EQ(ReadDynamicPageCount(), 0u);
 }
 
+// A form whose last question is a one-byte numeric, two ENDs from the package end.
+std::vector<UINT8> LastNumericForms() {
+  fwbuild::IfrBuilder b;
+  b.FormSet(kTestFormSetGuid, 1, 2).GuidClass(1).VarStore(kTestFormSetGuid, 1, 16, "Setup");
+  b.Form(10003, 10).CheckBox(Question(3, 4)).Numeric(Question(2, 2), EFI_IFR_NUMERIC_SIZE_1, 0, 100, 1).End();
+  b.End();
+  return b.FormPackage();
+}
+
+UINT8 *FindOpcode(std::vector<UINT8> &Package, UINT8 Op) {
+  const UINT8 *end = Package.data() + Package.size();
+  for (UINT8 *p = Package.data() + 4; end - p >= 2 && IfrOpLength(p) >= 2; p += IfrOpLength(p)) {
+    if (IfrOpCode(p) == Op) return p;
+  }
+  return nullptr;
+}
+
+TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
+  LoadSetupData({LastNumericForms()});
+  // The live package has the precompiled length, but its numeric claims 64-bit limits and a
+  // length that runs past the package end.
+  std::vector<UINT8> live = LastNumericForms();
+  UINT8 *numeric = FindOpcode(live, EFI_IFR_NUMERIC_OP);
+  ASSERT_NE(numeric, nullptr);
+  numeric[1] = (UINT8)(0x80 | 40);  // scope bit kept clear: length 40
+  numeric[13] = EFI_IFR_NUMERIC_SIZE_8;
+  Publish(live);
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+
+  const SetupPage *page = PageAt(gForms.Tables, 1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->ControlCount, 2u);
+  const SetupControl *box = ControlAt(gForms.Tables, page, 0);
+  const SetupControl *number = ControlAt(gForms.Tables, page, 1);
+  EXPECT_NE(QuestionOpcodeOf(box), nullptr);
+  EXPECT_EQ(QuestionOpcodeOf(number), nullptr);
+  EXPECT_EQ(GetQuestionStep(QuestionOpcodeOf(number)), 0u);
+
+  // The accessors themselves stop at the package end whatever the length byte says.
+  const INTN record = FindHiiHandleIndex(kTestFormSetGuid, 1, 0, 10003);
+  ASSERT_GE(record, 0);
+  const UINT8 *copy = FindOpcode(gForms.HiiHandles[(UINTN)record].FormPackage, EFI_IFR_NUMERIC_OP);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(GetQuestionStep(copy), 0u);
+  EXPECT_EQ(GetQuestionMaximum(copy), 0u);
+  EXPECT_NE(GetQuestionPromptId(copy), 0u);
+}
+
 TEST_F(HiiMerge, AFormPackageOfAnotherLengthIsParsedAndTheOthersStayPrecompiled) {
   LoadSetupData({MainForms(kTestFormSetGuid), DriverForms(kOtherFormSetGuid)});
   Publish(MainForms(kTestFormSetGuid, /*ExtraSubtitle=*/true));
