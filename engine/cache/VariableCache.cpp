@@ -92,6 +92,8 @@ VOID MarkDisabledLegacyDevices(VariableCacheEntry &Entry, UINT16 Marker) {
 bool IsNoChangeIndex(UINT32 Index) { return !SpecialIndex(Index).RaisesChange; }
 
 EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
+  // A question without storage has no entry: nothing is written and no value changed.
+  if (Index == kNoVariableIndex) return EFI_NOT_FOUND;
   UINT32 offset = Offset;
   UINT64 width = Width;
   UINT8 *converted = nullptr;
@@ -447,7 +449,8 @@ VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
                      ControlManufacturingDefault(control));
     AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, control->ValueWidth,
                      ControlStandardDefault(control));
-    if (index > PreviousCount) {
+    // Variables from PreviousCount on are new: their working copy starts from the defaults.
+    if (index >= PreviousCount) {
       AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, control->ValueWidth,
                        ControlStandardDefault(control));
     }

@@ -1,7 +1,10 @@
 #include "engine/forms/ControlConditions.h"
 
+#include <uefi/StatusCode.h>
+
 #include <vector>
 
+#include "engine/core/SystemServices.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/IfrExpression.h"
 #include "engine/forms/IfrWalk.h"
@@ -66,6 +69,10 @@ VOID EvaluateCondition(const SetupControl &Head, const UINT8 *Cond, const UINT8 
   UINTN consumed = 0;
   const EFI_STATUS status = EvaluateExpression(&copy, &value, &consumed);
   if (EFI_ERROR(status) || consumed == 0) {
+    // The condition's value is undefined (a question it reads has no value): it does not hold,
+    // and the log says so instead of dropping it without a word.
+    DebugPrint(DEBUG_WARN, u"Condition of question %d on page %d undefined: %r\n", (UINTN)Head.QuestionId,
+               (UINTN)Head.PageIndex, EFI_ERROR(status) ? status : EFI_INVALID_PARAMETER);
     *Holds = false;
     const UINTN length = GetConditionLength(Cond, End);
     *Next = Cond + (length ? length : IfrOpLength(Cond));

@@ -36,7 +36,7 @@ struct DefaultValue {
 
 // What a question's scope says about its value and flags.
 struct QuestionScope {
-  UINT32 VariableIndex = 0;
+  UINT32 VariableIndex = kNoVariableIndex;
   UINTN Width = 0;
   UINT8 QuestionFlags = 0;
   bool HasQuestionFlags = false;
@@ -398,9 +398,12 @@ UINT32 FormSetParser::ResolveVariableIndex(UINT16 VarStoreId, const UINT8 *Op, U
   const VarStoreMapNode *node = nullptr;
   for (const VarStoreMapNode &n : varStores_)
     if (n.VarStoreId == VarStoreId && n.HiiHandle == handle_) node = &n;
-  if (node == nullptr) return 0;
+  // Varstore id 0 with offset 0xFFFF, or a varstore the form set does not declare: a question
+  // without storage, whose value only its driver's callback gives.
+  if (VarStoreId == 0 && IfrFieldOr<UINT16>(Op, 10, 0) == 0xFFFF) return kNoVariableIndex;
+  if (node == nullptr) return kNoVariableIndex;
   std::vector<SetupVariable> &vars = gForms.Builders.Variables;
-  if (node->VariableIndex >= vars.size()) return 0;
+  if (node->VariableIndex >= vars.size()) return kNoVariableIndex;
   const UINT32 index = node->VariableIndex;
   if ((vars[index].VariableFlags & kVariableNameValue) == 0) return index;
 

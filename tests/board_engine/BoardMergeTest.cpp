@@ -3,6 +3,9 @@
 #include <string>
 
 #include "BoardEngineWorld.h"
+#include "engine/cache/VariableCache.h"
+#include "engine/forms/ControlConditions.h"
+#include "engine/merge/DynamicPages.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
 #include "engine/merge/PackageNotifications.h"
@@ -40,6 +43,34 @@ std::vector<UINT8> NicForms() {
   return b.FormPackage();
 }
 
+// The driver's only variable is its "Setup": a check box on by default, a numeric hidden while it
+// is on, and one whose condition reads a question the form set does not have.
+std::vector<UINT8> ConditionForms() {
+  fwbuild::IfrBuilder b;
+  b.FormSet(kNicFormSetGuid, kNicTitle, kNicTitle + 1).VarStore(kNicFormSetGuid, 1, 4, "Setup");
+  b.Form(kNicFormId, kNicTitle + 2).CheckBox(NicQuestion(2, 2), EFI_IFR_CHECKBOX_DEFAULT);
+  b.SuppressIf().EqIdVal(2, 1);
+  b.Numeric(NicQuestion(1, 0), EFI_IFR_NUMERIC_SIZE_2, 0, 4094, 1);
+  b.End();
+  b.SuppressIf().EqIdVal(99, 1);
+  b.Numeric(NicQuestion(3, 1), EFI_IFR_NUMERIC_SIZE_1, 0, 9, 1);
+  b.End();
+  b.End();
+  b.End();
+  return b.FormPackage();
+}
+
+// Two actions and a REF of another driver, none with storage (varstore 0, offset 0xFFFF).
+std::vector<UINT8> StoragelessForms() {
+  fwbuild::QuestionInfo first = NicQuestion(1, 0xFFFF), second = NicQuestion(2, 0xFFFF), ref = NicQuestion(3, 0xFFFF);
+  first.varStoreId = second.varStoreId = ref.varStoreId = 0;
+  fwbuild::IfrBuilder b;
+  b.FormSet(kNicFormSetGuid, kNicTitle, kNicTitle + 1).VarStore(kNicFormSetGuid, 1, 4, "NicCfg");
+  b.Form(kNicFormId, kNicTitle + 2).Action(first, 0).Action(second, 0).Ref(ref, kNicFormId).End();
+  b.End();
+  return b.FormPackage();
+}
+
 class BoardMerge : public BoardEngineWorld {
  protected:
   void SetUp() override {
@@ -53,10 +84,10 @@ class BoardMerge : public BoardEngineWorld {
     BoardEngineWorld::TearDown();
   }
 
-  UINT64 PublishNic() {
+  UINT64 PublishNic(const std::vector<UINT8> &Forms = NicForms()) {
     drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kNicVendorGuid));
     EFI_HII_HANDLE handle = nullptr;
-    EXPECT_EQ(drivers_.back()->Publish(fwbuild::PackageListBuilder(kNicVendorGuid).Add(NicForms()).Build(), &handle),
+    EXPECT_EQ(drivers_.back()->Publish(fwbuild::PackageListBuilder(kNicVendorGuid).Add(Forms).Build(), &handle),
               EFI_SUCCESS);
     return (UINT64)(UINTN)handle;
   }
@@ -182,6 +213,57 @@ TEST_F(BoardMerge, ADriversFormsJoinTheBoardsTablesAsADynamicPageAndLeaveAgain) 
     EXPECT_EQ(QuestionOpcodeOf(c), nullptr) << j;
   }
   EXPECT_NE(ControlAtOffset(gForms.Tables, board::kSetupIndex, board::setup::TuningMode.offset), nullptr);
+}
+
+TEST_F(BoardMerge, AConditionOnALateListsNewVariableHoldsOnArrivalAndAfterEveryReturn) {
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    platform().StatusCodes().Clear();
+    const UINT64 nic = PublishNic(ConditionForms());
+    ReplayPackageNotifications();
+    const std::vector<UINTN> pages = LivePagesOf(nic);
+    ASSERT_EQ(pages.size(), 1u) << cycle;
+    const SetupPage *page = PageAt(gForms.Tables, pages[0]);
+    const SetupControl *hidden = nullptr;
+    const SetupControl *undefined = nullptr;
+    for (UINT32 j = 0; j < page->ControlCount; ++j) {
+      const SetupControl *c = ControlAt(gForms.Tables, page, j);
+      if (c->QuestionId == 1) hidden = c;
+      if (c->QuestionId == 3) undefined = c;
+    }
+    ASSERT_NE(hidden, nullptr) << cycle;
+    ASSERT_NE(undefined, nullptr) << cycle;
+    EXPECT_EQ(EvaluateControlState(hidden), ControlState::Hidden) << cycle;
+    EXPECT_FALSE(platform().StatusCodes().Contains("Condition of question 1 ")) << cycle;
+    // A condition whose question has no value does not hold, and the log says why.
+    EXPECT_EQ(EvaluateControlState(undefined), ControlState::Normal) << cycle;
+    EXPECT_TRUE(platform().StatusCodes().Contains("Condition of question 3 on page")) << cycle;
+
+    ASSERT_EQ(drivers_.back()->Unpublish((EFI_HII_HANDLE)(UINTN)nic), EFI_SUCCESS);
+    ReplayPackageNotifications();
+    ASSERT_EQ(DropDeadPages(), EFI_SUCCESS);
+  }
+}
+
+TEST_F(BoardMerge, QuestionsWithoutStorageShareNoCacheEntry) {
+  const UINTN setupSize = gVariableCache.Working[board::kSetupIndex].Size;
+  const UINT64 nic = PublishNic(StoragelessForms());
+  ReplayPackageNotifications();
+  const std::vector<UINTN> pages = LivePagesOf(nic);
+  ASSERT_EQ(pages.size(), 1u);
+  const SetupPage *page = PageAt(gForms.Tables, pages[0]);
+  ASSERT_EQ(page->ControlCount, 3u);
+  const SetupControl *first = ControlAt(gForms.Tables, page, 0);
+  const SetupControl *second = ControlAt(gForms.Tables, page, 1);
+  for (UINT32 j = 0; j < 3; ++j) EXPECT_EQ(ControlAt(gForms.Tables, page, j)->VariableIndex, kNoVariableIndex) << j;
+
+  const UINT16 value = 0x1234;
+  EXPECT_EQ(gForms.Services->WriteCachedValue(first->VariableIndex, 0xFFFF, 2, &value), EFI_NOT_FOUND);
+  UINT16 other = 0;
+  EXPECT_TRUE(EFI_ERROR(gForms.Services->ReadCachedValue(second->VariableIndex, 0xFFFF, 2, &other)));
+  EXPECT_EQ(other, 0u);
+  // No entry grew to hold them: the board's "Setup" keeps its size.
+  EXPECT_EQ(gVariableCache.Working[board::kSetupIndex].Size, setupSize);
+  EXPECT_EQ(gSettingsChanged, 0);
 }
 
 }  // namespace
