@@ -282,8 +282,9 @@ EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, 
   const UINTN declared = DeclaredVariableSize(Index);
   if (Operation == CacheOperation::Write) {
     if (entry.Bytes == nullptr || entry.Size == 0) {
+      // A new entry has the variable's declared size (more only when the write reaches past it).
       if (EFI_ERROR(SetCacheEntry(&entry, nullptr, 0, std::max(end, declared)))) return EFI_INVALID_PARAMETER;
-      entry.Size = end;
+      entry.Size = std::max(end, declared);
     } else if (end > entry.Size) {
       if (end <= CapacityOf(entry)) {
         entry.Size = end;

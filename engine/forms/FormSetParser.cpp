@@ -92,6 +92,7 @@ class FormSetParser {
   VOID ReadDefault(const UINT8 *Op, QuestionScope *Out);
   VOID RegisterVarStore(const UINT8 *Op);
   UINT32 ResolveVariableIndex(UINT16 VarStoreId, const UINT8 *Op, UINTN Width);
+  bool IsShownFormSet(const UINT8 *Op, UINT8 Flags) const;
   UINT32 AppendVariableRecord(const SetupVariable &Variable);
   UINT16 FindOrAddFormSetRecord();
   VOID BuildFormTable(const UINT8 *First, UINT16 FirstPageId);
@@ -204,16 +205,25 @@ EFI_STATUS FormSetParser::WalkFormSetLevel(const UINT8 *Pos) {
   return EFI_SUCCESS;
 }
 
+// A form set of the platform-setup or driver-health class (any of the up to three class GUIDs
+// it carries), or one that Form Browser 2 was asked to show by its driver, whatever its class.
+bool FormSetParser::IsShownFormSet(const UINT8 *Op, UINT8 Flags) const {
+  const UINTN classes = Flags & EFI_IFR_FORM_SET_CLASS_GUID_COUNT;
+  for (UINTN i = 0; i < classes; ++i) {
+    EFI_GUID classGuid;
+    if (!IfrField(Op, 23 + sizeof(EFI_GUID) * i, &classGuid)) break;
+    if (classGuid == EFI_HII_PLATFORM_SETUP_FORMSET_GUID || classGuid == kDriverHealth) return true;
+  }
+  return gForms.BrowserShowsFormSet &&
+         (gForms.BrowserFormSetGuid == EFI_GUID{} || gForms.BrowserFormSetGuid == formSetGuid_);
+}
+
 EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
   UINT8 flags = 0;
-  EFI_GUID classGuid{};
   if (!IfrField(Op, 2, &formSetGuid_) || !IfrField(Op, 18, &formSetTitle_) || !IfrField(Op, 22, &flags)) {
     return EFI_INVALID_PARAMETER;
   }
-  const bool hasClass = (flags & EFI_IFR_FORM_SET_CLASS_GUID_COUNT) != 0 && IfrField(Op, 23, &classGuid);
-  if (!hasClass || !(classGuid == EFI_HII_PLATFORM_SETUP_FORMSET_GUID || classGuid == kDriverHealth)) {
-    return EFI_ABORTED;
-  }
+  if (!IsShownFormSet(Op, flags)) return EFI_ABORTED;
 
   // The form set's own "Setup" variable, or a placeholder, is varstore 0.
   UINT32 setupIndex = 0;

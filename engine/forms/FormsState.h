@@ -19,6 +19,7 @@ struct HiiHandleRecord {
   UINT16 Class = 0;
   UINT16 SubClass = 0;
   bool Parsed = false;
+  bool Counted = false;  // counted in "DynamicPageCount"
 };
 
 // The parser's table builders; the join turns them into the run-time lists.

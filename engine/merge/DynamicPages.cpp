@@ -39,7 +39,10 @@ VOID SplitRecords(const std::vector<UINT8> &List, std::vector<Record> *Out) {
 EFI_STATUS ParseAndRejoin(HiiHandleRecord &Record) {
   const EFI_STATUS status = ReparseFormSet(Record);
   GrowVariableCache();
-  if (status == EFI_SUCCESS) ChangeDynamicPageCount(+1);
+  if (status == EFI_SUCCESS && !Record.Counted) {
+    Record.Counted = true;
+    ChangeDynamicPageCount(+1);
+  }
   return status;
 }
 
@@ -128,10 +131,12 @@ EFI_STATUS RemoveDynamicPages(UINT64 Handle) {
     if (i == gMerge.CurrentPageId && i != 0) gMerge.LeavePageRequested = true;
     page->HiiHandle = kDroppedPageHandle;
   }
-  ChangeDynamicPageCount(-1);
+  // Only a list the count holds leaves it (one skipped by its class was never counted).
   const INTN index = FindRecordIndex(Handle);
   if (index >= 0) {
     HiiHandleRecord &record = gForms.HiiHandles[(UINTN)index];
+    if (record.Counted) ChangeDynamicPageCount(-1);
+    record.Counted = false;
     record.Class = 0;
     record.SubClass = 0;
     record.Parsed = false;

@@ -346,7 +346,10 @@ UINT64 Merger::ParseRemaining() {
   for (UINTN i = 0; i < gForms.HiiHandles.size(); ++i) {
     HiiHandleRecord &record = gForms.HiiHandles[i];
     if (record.Parsed || i == gMerge.RootRecord) continue;
-    if (ParseFormSet(record) == EFI_SUCCESS && !record.FormPackage.empty()) ++parsed;
+    if (ParseFormSet(record) == EFI_SUCCESS && !record.FormPackage.empty()) {
+      record.Counted = true;
+      ++parsed;
+    }
   }
   return parsed;
 }

@@ -40,6 +40,8 @@ class VariableStore {
   std::optional<std::vector<UINT8>> Read(std::u16string_view name, const EFI_GUID &guid) const;
   std::optional<UINT32> AttributesOf(std::u16string_view name, const EFI_GUID &guid) const;
   size_t Count() const { return variables_.size(); }
+  // SetVariable calls that reached the store, whatever their outcome.
+  size_t SetCalls() const { return setCalls_; }
 
   // Test hook: the next store write stops after this many bytes, as if the machine died.
   void FailNextWriteAfter(size_t bytes);
@@ -62,6 +64,7 @@ class VariableStore {
   StatusCodeLog &log_;
   std::unique_ptr<StoreFile> file_;
   std::vector<Variable> variables_;  // in creation order, which GetNextVariableName follows
+  size_t setCalls_ = 0;
 };
 
 }  // namespace vexo::host

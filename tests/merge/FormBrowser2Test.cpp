@@ -82,6 +82,20 @@ TEST_F(FormBrowser2, SendFormShowsOnlyThePackageListsThatHoldForms) {
   EXPECT_FALSE(gBrowser.SetupRunning);
 }
 
+TEST_F(FormBrowser2, SendFormShowsTheFormSetItIsAskedForWhateverItsClass) {
+  EFI_HII_HANDLE list = (EFI_HII_HANDLE)(UINTN)Publish(DriverForms(kThirdFormSetGuid, 1, {kOtherClassGuid}), kBrowserVendor);
+  MakeWorkingCopy(0, {0});
+  EFI_GUID wanted = kThirdFormSetGuid;
+  EXPECT_EQ(browser_->SendForm(browser_, &list, 1, &wanted, 0, nullptr, nullptr), EFI_ABORTED);
+  EXPECT_EQ(gSession.calls, 1u);
+  ASSERT_FALSE(gSession.pageHandles.empty());
+  for (UINT64 handle : gSession.pageHandles) EXPECT_EQ(handle, (UINT64)(UINTN)list);
+  // Outside a browser session the merge still skips it.
+  gSession = {};
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  for (UINTN i = 1; i < PageCount(gForms.Tables); ++i) EXPECT_NE(PageAt(gForms.Tables, i)->HiiHandle, (UINT64)(UINTN)list);
+}
+
 TEST_F(FormBrowser2, SendFormRefusesListsWithoutFormsBadArgumentsAndNestedCalls) {
   fwbuild::StringPackageBuilder strings;
   EFI_HII_HANDLE list = PublishStrings(strings);

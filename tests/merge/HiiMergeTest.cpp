@@ -60,6 +60,17 @@ UINT8 *FindOpcode(std::vector<UINT8> &Package, UINT8 Op) {
   return nullptr;
 }
 
+TEST_F(HiiMerge, AFormSetIsShownWhenAnyOfItsClassGuidsIsTheSetupClass) {
+  LoadSetupData({MainForms(kTestFormSetGuid)});
+  Publish(MainForms(kTestFormSetGuid));
+  const UINT64 second = Publish(DriverForms(kOtherFormSetGuid, 1, {kOtherClassGuid, EFI_HII_PLATFORM_SETUP_FORMSET_GUID}),
+                                kOtherVendor);
+  const UINT64 none = Publish(DriverForms(kThirdFormSetGuid, 1, {kOtherClassGuid}), kThirdVendor);
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  EXPECT_EQ(PagesOf(second).size(), 1u);
+  EXPECT_TRUE(PagesOf(none).empty());
+}
+
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
   LoadSetupData({LastNumericForms()});
   // The live package has the precompiled length, but its numeric claims 64-bit limits and a

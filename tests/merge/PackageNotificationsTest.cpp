@@ -85,5 +85,19 @@ TEST_F(PackageNotifications, TheDynamicPageCountNeverGoesBelowZero) {
   EXPECT_EQ(ReadDynamicPageCount(), 0u);
 }
 
+TEST_F(PackageNotifications, AListSkippedByItsClassLeavesTheDynamicPageCountAsItWas) {
+  const UINT64 counted = Publish(DriverForms(kOtherFormSetGuid), kDynamicVendor);
+  ReplayPackageNotifications();
+  ASSERT_EQ(ReadDynamicPageCount(), 1u);
+  const UINT64 skipped = Publish(DriverForms(kThirdFormSetGuid, 1, {kOtherClassGuid}), kDynamicVendor);
+  ReplayPackageNotifications();
+  EXPECT_TRUE(PagesOf(skipped).empty());
+  EXPECT_EQ(ReadDynamicPageCount(), 1u);
+  ASSERT_EQ(drivers_.back()->Unpublish((EFI_HII_HANDLE)(UINTN)skipped), EFI_SUCCESS);
+  ReplayPackageNotifications();
+  EXPECT_EQ(ReadDynamicPageCount(), 1u);
+  EXPECT_EQ(PagesOf(counted).size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexo::test
