@@ -109,8 +109,14 @@ EFI_STATUS LoadDefaultCopies() {
     StoredValue stored;
     ReadStored(i, &stored);
     if (stored.Size == 0) continue;
-    SetCacheEntry(&c.Standard[i], stored.Bytes, stored.Size, 0);
-    SetCacheEntry(&c.Manufacturing[i], stored.Bytes, stored.Size, 0);
+    if (EFI_ERROR(SetCacheEntry(&c.Standard[i], stored.Bytes, stored.Size, 0)) ||
+        EFI_ERROR(SetCacheEntry(&c.Manufacturing[i], stored.Bytes, stored.Size, 0))) {
+      // Defaults are never left partly loaded: the copies go and the caller sees why.
+      ReleaseCacheArray(&c.Standard, count);
+      ReleaseCacheArray(&c.Manufacturing, count);
+      c.DefaultCount = 0;
+      return EFI_OUT_OF_RESOURCES;
+    }
     if (i == kEngineSetupIndex) std::swap(engineSetup.Bytes, stored.Bytes), engineSetup.Size = stored.Size;
   }
 
@@ -249,15 +255,19 @@ UINT8 *ConvertDefaultLegacyDevOrder(const UINT8 *DefaultOrder, UINTN Size) {
 
 VariableCacheEntry *StandardDefaultCopy() { return gVariableCache.Standard; }
 
-VOID RereadDefaultCopies(UINTN VariableIndex) {
+EFI_STATUS RereadDefaultCopies(UINTN VariableIndex) {
   VariableCacheState &c = gVariableCache;
-  if (c.Standard == nullptr || c.Manufacturing == nullptr || VariableIndex >= c.DefaultCount) return;
+  if (c.Standard == nullptr || c.Manufacturing == nullptr || VariableIndex >= c.DefaultCount) return EFI_NOT_READY;
   StoredValue stored;
   ReadStored((UINT32)VariableIndex, &stored);
+  EFI_STATUS result = EFI_SUCCESS;
   for (VariableCacheEntry *entry : {&c.Standard[VariableIndex], &c.Manufacturing[VariableIndex]}) {
-    if (stored.Size == 0) ClearCacheEntry(entry);
-    else SetCacheEntry(entry, stored.Bytes, stored.Size, 0);
+    const EFI_STATUS status = stored.Size == 0 ? EFI_SUCCESS : SetCacheEntry(entry, stored.Bytes, stored.Size, 0);
+    // A copy that cannot take the new bytes is emptied rather than left stale.
+    if (stored.Size == 0 || EFI_ERROR(status)) ClearCacheEntry(entry);
+    if (EFI_ERROR(status)) result = status;
   }
+  return result;
 }
 
 }  // namespace vexo

@@ -41,7 +41,7 @@ BOOLEAN IsUsbDeviceHandle(EFI_HANDLE Handle);
 // The standard-default copy (NULL before LoadDefaults).
 VariableCacheEntry *StandardDefaultCopy();
 // Re-reads both default entries of one variable from its store.
-VOID RereadDefaultCopies(UINTN VariableIndex);
+EFI_STATUS RereadDefaultCopies(UINTN VariableIndex);
 
 // Overwrites the password fields of an "OzrVynSetup" entry with the stored ones (zeros when
 // nothing is stored).

@@ -157,14 +157,16 @@ EFI_STATUS DiscardChanges(UINT8, VOID *) {
   UINT16 option = 0;
   const bool remembered = RememberLegacyGroup(&option);
   FreeVariableSnapshot();
-  LoadVariableCache(nullptr);
+  // A reload that fails leaves the working copy partly stale: the caller is told.
+  const EFI_STATUS reloaded = LoadVariableCache(nullptr);
   const std::vector<UINT8> &language = gDefaultStores.EntryLanguage;
   if (!language.empty()) WriteVariableByIndex(kPlatformLangIndex, language.data(), language.size());
   RunCacheHook(HookId::HOOK_CHANGES_DISCARDED);
   WriteLegacyGroupCount(remembered, option);
   if (!gChangesSaved) gResetOnExit = 0;
   CallFormCallbacks(kEngineActionRetrieve);
-  return SignalProtocolNotify(&kDiscardGroup);
+  const EFI_STATUS signalled = SignalProtocolNotify(&kDiscardGroup);
+  return EFI_ERROR(reloaded) ? reloaded : signalled;
 }
 
 VOID LoadValueSet(VariableCacheEntry *ValueSet, const CHAR16 *) {

@@ -36,24 +36,32 @@ bool AddFits(UINT32 Offset, UINT64 Width, UINTN *End) {
 }
 
 // The whole array Copy replaced by Fresh, each working buffer kept in place when it can be.
-VOID AdoptFreshCopy(VariableCacheEntry *Fresh, UINTN Count) {
+// An entry that cannot take its fresh bytes is emptied (read again from the store on its next
+// read) and the failure returned.
+EFI_STATUS AdoptFreshCopy(VariableCacheEntry *Fresh, UINTN Count) {
   VariableCacheState &c = gVariableCache;
   if (c.Working != nullptr && c.WorkingCount == Count) {
+    EFI_STATUS result = EFI_SUCCESS;
     for (UINTN i = 0; i < Count; ++i) {
       VariableCacheEntry &fresh = Fresh[i];
       if (fresh.Bytes == nullptr) {
         ClearCacheEntry(&c.Working[i]);
         continue;
       }
-      SetCacheEntry(&c.Working[i], fresh.Bytes, fresh.Size, DeclaredVariableSize((UINT32)i));
+      const EFI_STATUS status = SetCacheEntry(&c.Working[i], fresh.Bytes, fresh.Size, DeclaredVariableSize((UINT32)i));
+      if (EFI_ERROR(status)) {
+        ClearCacheEntry(&c.Working[i]);
+        result = status;
+      }
     }
     ReleaseCacheArray(&Fresh, Count);
-    return;
+    return result;
   }
   ReleaseCacheArray(&c.Working, c.WorkingCount);
   c.Working = Fresh;
   c.WorkingCount = Count;
   ++c.Generation;
+  return EFI_SUCCESS;
 }
 
 // Order positions naming an existing option that is neither active nor hidden become the
@@ -91,9 +99,10 @@ VOID MarkDisabledLegacyDevices(VariableCacheEntry &Entry, UINT16 Marker) {
 
 bool IsNoChangeIndex(UINT32 Index) { return !SpecialIndex(Index).RaisesChange; }
 
-EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
-  // A question without storage has no entry: nothing is written and no value changed.
-  if (Index == kNoVariableIndex) return EFI_NOT_FOUND;
+// Converts and stores the value in the working copy, writes the platform language through and
+// then, unless Quiet or a no-change index, raises HOOK_VALUE_CHANGED and sets gSettingsChanged
+// whatever the store's status (a refused language position included).
+EFI_STATUS StoreInWorkingCopy(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
   UINT32 offset = Offset;
   UINT64 width = Width;
   UINT8 *converted = nullptr;
@@ -117,6 +126,13 @@ EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOI
     status = WriteVariableByIndex(Index, value, width);
   }
   FreeAndClear(&converted);
+  return status;
+}
+
+EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
+  // A question without storage has no entry: nothing is written and no value changed.
+  if (Index == kNoVariableIndex) return EFI_NOT_FOUND;
+  const EFI_STATUS status = StoreInWorkingCopy(Index, Offset, Width, Value, Quiet);
   if (!Quiet && !IsNoChangeIndex(Index)) {
     RunCacheHook(HookId::HOOK_VALUE_CHANGED);
     gSettingsChanged = 1;
@@ -268,8 +284,8 @@ EFI_STATUS LoadVariableCache(VariableCacheEntry *Fallback) {
     MarkInactiveOptions(fresh[kDriverOrderIndex], gBootOptions.Driver, gBootOptions.DriverMarker);
   }
   if (kLegacyDevOrderIndex < count) MarkDisabledLegacyDevices(fresh[kLegacyDevOrderIndex], gBootOptions.BootMarker);
-  AdoptFreshCopy(fresh, count);
-  return result;
+  const EFI_STATUS adopted = AdoptFreshCopy(fresh, count);
+  return EFI_ERROR(adopted) ? adopted : result;
 }
 
 EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, UINT32 Index, UINT32 Offset,
@@ -399,18 +415,22 @@ EFI_STATUS ConvertCachedWrite(UINT32 Index, UINT32 *Offset, UINT64 *Width, const
   }
 }
 
-VOID RefreshCacheEntry(UINT32 Index) {
+EFI_STATUS RefreshCacheEntry(UINT32 Index) {
   VariableCacheState &c = gVariableCache;
-  if (c.Working == nullptr) {
-    LoadVariableCache(nullptr);
-    return;
-  }
-  if (Index >= c.WorkingCount) return;
+  if (c.Working == nullptr) return LoadVariableCache(nullptr);
+  if (Index >= c.WorkingCount) return EFI_INVALID_PARAMETER;
   UINT64 size = 0;
   VOID *stored = ReadVariableByIndex(Index, &size);
-  if (stored == nullptr || size == 0) ClearCacheEntry(&c.Working[Index]);
-  else SetCacheEntry(&c.Working[Index], stored, size, DeclaredVariableSize(Index));
+  EFI_STATUS status = EFI_SUCCESS;
+  if (stored == nullptr || size == 0) {
+    ClearCacheEntry(&c.Working[Index]);
+  } else {
+    status = SetCacheEntry(&c.Working[Index], stored, size, DeclaredVariableSize(Index));
+    // Never a stale value: an entry that cannot take the stored bytes is read again later.
+    if (EFI_ERROR(status)) ClearCacheEntry(&c.Working[Index]);
+  }
   FreeAndClear(&stored);
+  return status;
 }
 
 VOID *CopyCachedVariable(UINT32 Index, UINT64 *Size) {

@@ -72,7 +72,7 @@ EFI_STATUS ConvertCachedWrite(UINT32 Index, UINT32 *Offset, UINT64 *Width, const
 
 // Re-reads the variable from its store into the working copy (loading the working copy first
 // when there is none).
-VOID RefreshCacheEntry(UINT32 Index);
+EFI_STATUS RefreshCacheEntry(UINT32 Index);
 
 // A new block with the working copy's bytes; *Size 0 asks for the whole entry and is capped by
 // it. NULL when there is no working copy or the size is 0.
