@@ -157,10 +157,12 @@ EFI_STATUS CallConfigAccess(EFI_HII_HANDLE PackageList, EFI_QUESTION_ID Question
   auto *access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(interface);
   EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
   {
+    // A callback inside a callback keeps the outer one's flag set when it returns.
     ConfigCallScope scope;
+    const UINT8 outer = gInCallback;
     gInCallback = 1;
     status = access->Callback(access, Action, QuestionId, Type, Value, &request);
-    gInCallback = 0;
+    gInCallback = outer;
   }
   if (EFI_ERROR(status)) return status;
   // Without merged tables there is no page to drop, and the driver's answer stands.
