@@ -3,6 +3,10 @@
 #include <string>
 
 #include "BoardEngineWorld.h"
+#include "boot/flow/PostConsole.h"
+#include "engine/core/BootFlowServices.h"
+#include "boot/options/PlatformLanguages.h"
+#include "engine/cache/SettingsStore.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/forms/ControlConditions.h"
 #include "engine/merge/DynamicPages.h"
@@ -12,6 +16,8 @@
 #include "engine/util/Utf16.h"
 #include "fwbuild/hii/IfrBuilder.h"
 #include "fwbuild/hii/PackageList.h"
+#include "fwbuild/hii/StringPackageBuilder.h"
+#include "console/HostConsole.h"
 
 namespace vexo::test {
 namespace {
@@ -69,6 +75,20 @@ std::vector<UINT8> StoragelessForms() {
   b.Form(kNicFormId, kNicTitle + 2).Action(first, 0).Action(second, 0).Ref(ref, kNicFormId).End();
   b.End();
   return b.FormPackage();
+}
+
+// A driver form whose numeric carries a NO_SUBMIT_IF that always holds, with its error string.
+std::vector<UINT8> NoSubmitListWith(EFI_STRING_ID *Error) {
+  fwbuild::StringPackageBuilder strings({"en-US"});
+  *Error = strings.Add(u"Fan curve out of range");
+  fwbuild::IfrBuilder b;
+  b.FormSet(kNicFormSetGuid, kNicTitle, kNicTitle + 1).VarStore(kNicFormSetGuid, 1, 4, "NicCfg");
+  b.Form(kNicFormId, kNicTitle + 2).Numeric(NicQuestion(1, 0), EFI_IFR_NUMERIC_SIZE_2, 0, 4094, 1, fwbuild::Scope::Open);
+  b.NoSubmitIf(*Error).True().End();
+  b.End();
+  b.End();
+  b.End();
+  return fwbuild::PackageListBuilder(kNicVendorGuid).Add(b.FormPackage()).Add(strings.Packages()).Build();
 }
 
 class BoardMerge : public BoardEngineWorld {
@@ -264,6 +284,31 @@ TEST_F(BoardMerge, QuestionsWithoutStorageShareNoCacheEntry) {
   // No entry grew to hold them: the board's "Setup" keeps its size.
   EXPECT_EQ(gVariableCache.Working[board::kSetupIndex].Size, setupSize);
   EXPECT_EQ(gSettingsChanged, 0);
+}
+
+TEST_F(BoardMerge, ASaveANoSubmitCheckStopsShowsTheSubmitErrorOnTheConsole) {
+  host::HostConsole &console = platform().Attach(std::make_unique<host::HostConsole>());
+  ASSERT_EQ(console.InstallAll(st()), EFI_SUCCESS);
+  // The boot console and the languages a setup session runs with.
+  InitPostConsole();
+  StartPostScreen();
+  InitPlatformLanguages();
+  EFI_STRING_ID error = 0;
+  drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kNicVendorGuid));
+  EFI_HII_HANDLE handle = nullptr;
+  ASSERT_EQ(drivers_.back()->Publish(NoSubmitListWith(&error), &handle), EFI_SUCCESS);
+  ReplayPackageNotifications();
+  ASSERT_EQ(LivePagesOf((UINT64)(UINTN)handle).size(), 1u);
+
+  // No box can be shown (the post manager is gone): the text goes straight to the console.
+  VOID *post = nullptr;
+  ASSERT_EQ(bs()->LocateProtocol(const_cast<EFI_GUID *>(&POST_MANAGER_PROTOCOL_GUID), nullptr, &post), EFI_SUCCESS);
+  ASSERT_EQ(bs()->UninstallProtocolInterface(gStartup.ProtocolHandle, const_cast<EFI_GUID *>(&POST_MANAGER_PROTOCOL_GUID), post),
+            EFI_SUCCESS);
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_ABORTED);
+  std::string screen;
+  for (const std::string &line : console.Text().ScreenLines()) screen += line + "\n";
+  EXPECT_NE(screen.find("Submit error"), std::string::npos) << screen;
 }
 
 }  // namespace
