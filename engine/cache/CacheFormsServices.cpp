@@ -4,9 +4,11 @@
 
 #include "boot/flow/PostManagerProtocol.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "engine/hii/HiiStrings.h"
+#include "engine/util/DevicePathLib.h"
 
 namespace vexo {
 namespace {
@@ -58,6 +60,22 @@ class CacheServices final : public FormsServices {
   EFI_STRING_ID NewString(UINT64 HiiHandle, const std::u16string &Text) override {
     const EFI_STRING_ID id = NewStringAllLanguages((EFI_HII_HANDLE)(UINTN)HiiHandle, Text.c_str());
     return id == kNoStringId ? 0 : id;
+  }
+  // The device path of the driver the HII database gives for the package list, as text.
+  bool GetPackageListDevicePathText(UINT64 HiiHandle, std::u16string *Text) override {
+    if (Text == nullptr || HiiHandle == 0 || EFI_ERROR(LocateHiiProtocols())) return false;
+    EFI_HII_DATABASE_PROTOCOL *db = gStartup.HiiDatabase;
+    EFI_HANDLE driver = nullptr;
+    if (EFI_ERROR(db->GetPackageListHandle(db, (EFI_HII_HANDLE)(UINTN)HiiHandle, &driver)) || driver == nullptr) {
+      return false;
+    }
+    VOID *path = nullptr;
+    if (EFI_ERROR(gBS->HandleProtocol(driver, const_cast<EFI_GUID *>(&EFI_DEVICE_PATH_PROTOCOL_GUID), &path)) ||
+        path == nullptr || DevicePathSize(static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(path)) == 0) {
+      return false;
+    }
+    *Text = FormatDevicePath(static_cast<const EFI_DEVICE_PATH_PROTOCOL *>(path));
+    return !Text->empty();
   }
   // The post manager's timed box; the console when no box can be shown.
   VOID ShowUnrecoverableError(const CHAR16 *Text) override {

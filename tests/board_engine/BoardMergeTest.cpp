@@ -5,6 +5,7 @@
 #include "BoardEngineWorld.h"
 #include "boot/flow/PostConsole.h"
 #include "engine/core/BootFlowServices.h"
+#include "engine/text/ScreenBuffer.h"
 #include "boot/options/PlatformLanguages.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/cache/VariableCache.h"
@@ -293,6 +294,9 @@ TEST_F(BoardMerge, ASaveANoSubmitCheckStopsShowsTheSubmitErrorOnTheConsole) {
   InitPostConsole();
   StartPostScreen();
   InitPlatformLanguages();
+  EFI_GUID global = EFI_GLOBAL_VARIABLE;
+  ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"PlatformLang"), &global, 7, 6, const_cast<char *>("en-US")),
+            EFI_SUCCESS);
   EFI_STRING_ID error = 0;
   drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kNicVendorGuid));
   EFI_HII_HANDLE handle = nullptr;
@@ -300,15 +304,26 @@ TEST_F(BoardMerge, ASaveANoSubmitCheckStopsShowsTheSubmitErrorOnTheConsole) {
   ReplayPackageNotifications();
   ASSERT_EQ(LivePagesOf((UINT64)(UINTN)handle).size(), 1u);
 
+  auto screen = [&] {
+    std::string all;
+    for (const std::string &line : console.Text().ScreenLines()) all += line + "\n";
+    return all;
+  };
+  // The post manager's box, dismissed by the user.
+  console.Keyboard().Press(0, u'\r');
+  EXPECT_EQ(SaveAllSetupVariables(), EFI_ABORTED);
+  EXPECT_NE(screen().find("Submit error"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("Fan curve out of range"), std::string::npos) << screen();
+
   // No box can be shown (the post manager is gone): the text goes straight to the console.
+  ClearScreenAndConsole();
   VOID *post = nullptr;
   ASSERT_EQ(bs()->LocateProtocol(const_cast<EFI_GUID *>(&POST_MANAGER_PROTOCOL_GUID), nullptr, &post), EFI_SUCCESS);
   ASSERT_EQ(bs()->UninstallProtocolInterface(gStartup.ProtocolHandle, const_cast<EFI_GUID *>(&POST_MANAGER_PROTOCOL_GUID), post),
             EFI_SUCCESS);
   EXPECT_EQ(SaveAllSetupVariables(), EFI_ABORTED);
-  std::string screen;
-  for (const std::string &line : console.Text().ScreenLines()) screen += line + "\n";
-  EXPECT_NE(screen.find("Submit error"), std::string::npos) << screen;
+  EXPECT_NE(screen().find("Submit error"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("Fan curve out of range"), std::string::npos) << screen();
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The merge: precompiled pages bound to the live packages, stale ones parsed again, and the
 // form sets beyond the setup data parsed into dynamic pages.
 #include "MergeWorld.h"
+#include "engine/cache/CacheFormsServices.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/util/DevicePathLib.h"
+#include "fwbuild/hii/StringPackageBuilder.h"
 
 namespace vexo::test {
 namespace {
@@ -69,6 +73,44 @@ TEST_F(HiiMerge, AFormSetIsShownWhenAnyOfItsClassGuidsIsTheSetupClass) {
   ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
   EXPECT_EQ(PagesOf(second).size(), 1u);
   EXPECT_TRUE(PagesOf(none).empty());
+}
+
+TEST_F(HiiMerge, ARefByDevicePathReachesTheFormSetOfThatDriver) {
+  // The driver's own services: strings and device paths come from the HII database.
+  gForms.Services = CacheFormsServices();
+  gHiiStrings.Languages = {{"en-US", u"en-US", u"English", 0}};
+  SetPlatformLang("en-US");
+  LoadSetupData({MainForms(kTestFormSetGuid)});
+  gForms.Services = CacheFormsServices();
+  Publish(MainForms(kTestFormSetGuid));
+  const UINT64 target = Publish(DriverForms(kOtherFormSetGuid, 7), kOtherVendor);
+  const std::u16string path =
+      FormatDevicePath(reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(drivers_.back()->DevicePath().data()));
+  ASSERT_FALSE(path.empty());
+
+  fwbuild::StringPackageBuilder strings({"en-US"});
+  const EFI_STRING_ID pathId = strings.Add(path);
+  fwbuild::IfrBuilder b;
+  b.FormSet(kThirdFormSetGuid, 30, 31).VarStore(kThirdFormSetGuid, 1, 4, "Cfg");
+  b.Form(1, 32).Ref4(Question(50, 0), 7, 0, EFI_GUID{}, pathId).End();
+  b.End();
+  drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kThirdVendor));
+  EFI_HII_HANDLE source = nullptr;
+  ASSERT_EQ(drivers_.back()->Publish(
+                fwbuild::PackageListBuilder(kThirdVendor).Add(b.FormPackage()).Add(strings.Packages()).Build(), &source),
+            EFI_SUCCESS);
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+
+  const std::vector<UINTN> targetPages = PagesOf(target);
+  const std::vector<UINTN> sourcePages = PagesOf((UINT64)(UINTN)source);
+  ASSERT_EQ(targetPages.size(), 1u);
+  ASSERT_EQ(sourcePages.size(), 1u);
+  const SetupControl *ref = ControlAt(gForms.Tables, PageAt(gForms.Tables, sourcePages[0]), 0);
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->DestinationPageId, targetPages[0]);
+  std::u16string text;
+  EXPECT_TRUE(gForms.Services->GetPackageListDevicePathText(target, &text));
+  EXPECT_EQ(text, path);
 }
 
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
