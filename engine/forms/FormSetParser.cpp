@@ -114,6 +114,7 @@ class FormSetParser {
   bool locked_ = false;
   UINT16 enclosedCount_ = 0;
   UINT32 pageFlags_ = 0;  // flags of the page under construction
+  UINT16 firstPageId_ = 0;  // page of the form set's first form, the one its root entry opens
   EFI_STATUS result_ = EFI_SUCCESS;
 };
 
@@ -237,7 +238,8 @@ EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
     setupIndex = AppendVariableRecord(placeholder);
   }
   varStores_.push_back({0, (UINT16)setupIndex, handle_});
-  BuildFormTable(IfrNext(Op), NextPageId());
+  firstPageId_ = NextPageId();
+  BuildFormTable(IfrNext(Op), firstPageId_);
   AddRootEntry();
   return EFI_SUCCESS;
 }
@@ -471,7 +473,9 @@ EFI_STATUS FormSetParser::StartPage(const UINT8 *Op, const UINT8 **Next) {
 
   const bool precompiled = std::find(gForms.StaticPageFormSets.begin(), gForms.StaticPageFormSets.end(),
                                      formSetGuid_) != gForms.StaticPageFormSets.end();
-  if (!precompiled && head.ParentPageId == 0) {
+  // Only the first form is the form set's top-level page; a form no REF reaches (a driver
+  // routes there from a callback) keeps its own title and no parent.
+  if (!precompiled && head.ParentPageId == 0 && head.PageId == firstPageId_) {
     head.TitleStringId = formSetTitle_;
     pageFlags_ |= kPageDynamicTopLevel;
     const bool special = formSetGuid_ == kDriverHealth || formSetGuid_ == kUserCredential;

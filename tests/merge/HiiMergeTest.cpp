@@ -113,6 +113,35 @@ TEST_F(HiiMerge, ARefByDevicePathReachesTheFormSetOfThatDriver) {
   EXPECT_EQ(text, path);
 }
 
+TEST_F(HiiMerge, AFormNoRefReachesIsNotATopLevelPageAndKeepsItsTitle) {
+  LoadSetupData({MainForms(kTestFormSetGuid)});
+  Publish(MainForms(kTestFormSetGuid));
+  fwbuild::IfrBuilder b;
+  b.FormSet(kThirdFormSetGuid, 30, 31).VarStore(kThirdFormSetGuid, 1, 4, "Cfg");
+  b.Form(1, 32).Ref(Question(50, 0), 2).End();
+  b.Form(2, 33).CheckBox(Question(51, 0)).End();
+  b.Form(3, 34).CheckBox(Question(52, 1)).End();  // reached only from the driver's callback
+  b.End();
+  const UINT64 driver = Publish(b.FormPackage(), kThirdVendor);
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+
+  const std::vector<UINTN> pages = PagesOf(driver);
+  ASSERT_EQ(pages.size(), 3u);
+  struct Expected {
+    UINT16 formId, title;
+    bool topLevel;
+  };
+  const Expected expected[] = {{1, 30, true}, {2, 33, false}, {3, 34, false}};
+  for (UINTN i = 0; i < 3; ++i) {
+    const SetupPage *page = PageAt(gForms.Tables, pages[i]);
+    EXPECT_EQ(page->FormId, expected[i].formId);
+    EXPECT_EQ(page->TitleStringId, expected[i].title) << i;
+    EXPECT_EQ((page->PageFlags & kPageDynamicTopLevel) != 0, expected[i].topLevel) << i;
+  }
+  EXPECT_EQ(PageAt(gForms.Tables, pages[1])->ParentPageId, pages[0]);
+  EXPECT_EQ(PageAt(gForms.Tables, pages[2])->ParentPageId, 0u);
+}
+
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
   LoadSetupData({LastNumericForms()});
   // The live package has the precompiled length, but its numeric claims 64-bit limits and a
