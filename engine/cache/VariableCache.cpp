@@ -457,25 +457,115 @@ VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *, const EFI_GUID *, UI
   return copy != nullptr ? copy : ReadVariableByIndex(Index, Size);
 }
 
-VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
+VOID ApplyControlDefaults(SetupControl *Control, bool Working) {
   VariableCacheState &c = gVariableCache;
+  if (Control == nullptr || Control->QuestionOpcode == 0 || Control->ValueWidth == 0) return;
+  const UINT32 index = Control->VariableIndex;
+  if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) return;
+  const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(Control), Control->HiiHandle);
+  AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, Control->ValueWidth,
+                   ControlManufacturingDefault(Control));
+  AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, Control->ValueWidth,
+                   ControlStandardDefault(Control));
+  if (Working) {
+    AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, Control->ValueWidth,
+                     ControlStandardDefault(Control));
+  }
+}
+
+VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
   if (Page == nullptr) return;
   for (UINT32 j = 0; j < Page->ControlCount; ++j) {
     SetupControl *control = ControlAt(gForms.Tables, Page, j);
-    if (control == nullptr || control->QuestionOpcode == 0 || control->ValueWidth == 0) continue;
-    const UINT32 index = control->VariableIndex;
-    if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) continue;
-    const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(control), control->HiiHandle);
-    AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, control->ValueWidth,
-                     ControlManufacturingDefault(control));
-    AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, control->ValueWidth,
-                     ControlStandardDefault(control));
     // Variables from PreviousCount on are new: their working copy starts from the defaults.
-    if (index >= PreviousCount) {
-      AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, control->ValueWidth,
-                       ControlStandardDefault(control));
+    if (control != nullptr) ApplyControlDefaults(control, control->VariableIndex >= PreviousCount);
+  }
+}
+
+namespace {
+
+constexpr UINTN kNoOldIndex = ~(UINTN)0;
+
+// The same variable: GUID, name and name string; with Strict also of the same package list.
+bool SameVariable(const SetupVariable &A, const SetupVariable &B, bool Strict) {
+  return A.VariableGuid == B.VariableGuid && (!Strict || A.HiiHandle == B.HiiHandle) &&
+         A.NameStringId == B.NameStringId && std::memcmp(A.Name, B.Name, sizeof(A.Name)) == 0;
+}
+
+// A new entry array in which entry i is the old entry From[i] (moved, not copied); the old
+// entries nobody took are released with the old array.
+EFI_STATUS RemapEntries(VariableCacheEntry **Copy, UINTN OldCount, const std::vector<UINTN> &From) {
+  if (*Copy == nullptr) return EFI_SUCCESS;
+  auto *fresh = static_cast<VariableCacheEntry *>(
+      AllocateZeroPool(sizeof(VariableCacheEntry) * std::max<UINTN>(From.size(), 1)));
+  if (fresh == nullptr) return EFI_OUT_OF_RESOURCES;
+  for (UINTN i = 0; i < From.size(); ++i) {
+    if (From[i] >= OldCount) continue;
+    fresh[i] = (*Copy)[From[i]];
+    (*Copy)[From[i]] = VariableCacheEntry{};
+  }
+  ReleaseCacheArray(Copy, OldCount);
+  *Copy = fresh;
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS ReindexVariableCache(const std::vector<SetupVariable> &Previous) {
+  VariableCacheState &c = gVariableCache;
+  if (c.Working == nullptr) return EFI_SUCCESS;
+  const UINT32 count = CurrentVariableCount();
+  std::vector<UINTN> from(count, kNoOldIndex);
+  std::vector<bool> taken(Previous.size(), false);
+  bool moved = count != c.WorkingCount;
+  // Same package list first; then a record whose list changed (a precompiled one bound anew).
+  for (bool strict : {true, false}) {
+    for (UINT32 i = 0; i < count; ++i) {
+      const SetupVariable *record = VariableRecord(i);
+      if (record == nullptr || from[i] != kNoOldIndex) continue;
+      SetupVariable now;
+      std::memcpy(&now, record, sizeof(now));  // joined records are only 4-byte aligned
+      for (UINTN j = 0; j < Previous.size(); ++j) {
+        if (taken[j] || !SameVariable(now, Previous[j], strict)) continue;
+        from[i] = j;
+        taken[j] = true;
+        break;
+      }
     }
   }
+  for (UINT32 i = 0; i < count; ++i) moved |= from[i] != i;
+  if (!moved) return EFI_SUCCESS;
+  const UINTN oldWorking = c.WorkingCount, oldDefaults = c.DefaultCount;
+  EFI_STATUS status = RemapEntries(&c.Working, oldWorking, from);
+  if (EFI_ERROR(status)) return status;
+  c.WorkingCount = count;
+  ++c.Generation;
+  if (c.Standard != nullptr && c.Manufacturing != nullptr) {
+    status = RemapEntries(&c.Standard, oldDefaults, from);
+    if (!EFI_ERROR(status)) status = RemapEntries(&c.Manufacturing, oldDefaults, from);
+    if (EFI_ERROR(status)) return status;
+    c.DefaultCount = count;
+  }
+  // Variables the cache did not hold before start from their store and their questions' defaults.
+  for (UINT32 i = 0; i < count; ++i) {
+    if (from[i] != kNoOldIndex) continue;
+    UINT64 size = 0;
+    VOID *stored = ReadVariableByIndex(i, &size);
+    if (stored != nullptr && size > 0) status = SetCacheEntry(&c.Working[i], stored, size, DeclaredVariableSize(i));
+    FreeAndClear(&stored);
+    if (EFI_ERROR(status)) return status;
+  }
+  const UINT32 pages = PageCount(gForms.Tables);
+  for (UINT32 p = 1; p < pages; ++p) {
+    const SetupPage *page = PageAt(gForms.Tables, p);
+    if (page == nullptr || page->HiiHandle == 0 || page->HiiHandle == kDroppedPageHandle) continue;
+    for (UINT32 j = 0; j < page->ControlCount; ++j) {
+      SetupControl *control = ControlAt(gForms.Tables, page, j);
+      if (control == nullptr || control->VariableIndex >= count || from[control->VariableIndex] != kNoOldIndex) continue;
+      ApplyControlDefaults(control, true);
+    }
+  }
+  return EFI_SUCCESS;
 }
 
 VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {

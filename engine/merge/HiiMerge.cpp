@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/forms/FormSetParser.h"
 #include "engine/forms/IfrAccessors.h"
@@ -355,7 +356,17 @@ UINT64 Merger::ParseRemaining() {
 }
 
 EFI_STATUS Merger::Run() {
-  if (gMerge.RunTimeTables) ResetEngineTables();
+  // A merge over merged tables rebuilds the variable list: the cache follows its records.
+  const bool remerge = gMerge.RunTimeTables;
+  std::vector<SetupVariable> previous;
+  if (remerge) {
+    for (UINTN i = 0; i < VariableCount(gForms.Tables); ++i) {
+      SetupVariable record{};
+      if (const SetupVariable *at = VariableAt(gForms.Tables, i)) std::memcpy(&record, at, sizeof(record));
+      previous.push_back(record);
+    }
+    ResetEngineTables();
+  }
   EFI_STATUS status = RegisterPackageNotifications();
   if (EFI_ERROR(status)) return status;
   status = CollectPackageLists();
@@ -371,6 +382,10 @@ EFI_STATUS Merger::Run() {
   status = JoinBuilderTables();
   if (EFI_ERROR(status)) return status;
   gMerge.RunTimeTables = true;
+  if (remerge) {
+    status = ReindexVariableCache(previous);
+    if (EFI_ERROR(status)) return status;
+  }
   GrowVariableCache();
   ResolveCrossReferences();
   RegisterRefreshEvents();

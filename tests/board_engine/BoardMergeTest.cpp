@@ -326,5 +326,42 @@ TEST_F(BoardMerge, ASaveANoSubmitCheckStopsShowsTheSubmitErrorOnTheConsole) {
   EXPECT_NE(screen().find("Fan curve out of range"), std::string::npos) << screen();
 }
 
+TEST_F(BoardMerge, AMergeAfterARemovalKeepsEachWorkingValueWithItsVariable) {
+  // Another driver's list first, so the NIC's variables come after its own.
+  constexpr EFI_GUID kOtherSet = {0x6e1c0011, 0x7a2b, 0x4c3d, {0x9e, 0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x78}};
+  fwbuild::IfrBuilder b;
+  b.FormSet(kOtherSet, kNicTitle, kNicTitle + 1).VarStore(kOtherSet, 1, 2, "OtherCfg");
+  b.Form(1, kNicTitle + 2).CheckBox(NicQuestion(7, 0)).End();
+  b.End();
+  drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kOtherSet));
+  EFI_HII_HANDLE other = nullptr;
+  ASSERT_EQ(drivers_.back()->Publish(fwbuild::PackageListBuilder(kOtherSet).Add(b.FormPackage()).Build(), &other),
+            EFI_SUCCESS);
+  fwbuild::FakeHiiDriver *otherDriver = drivers_.back().get();
+  const UINT64 nic = PublishNic();
+  ReplayPackageNotifications();
+
+  auto nicNumeric = [&]() -> const SetupControl * {
+    const std::vector<UINTN> pages = LivePagesOf(nic);
+    if (pages.size() != 1) return nullptr;
+    return ControlAt(gForms.Tables, PageAt(gForms.Tables, pages[0]), 0);
+  };
+  ASSERT_NE(nicNumeric(), nullptr);
+  const UINT32 before = nicNumeric()->VariableIndex;
+  const UINT16 value = 1234;
+  ASSERT_EQ(WriteCachedValue(before, 0, 2, &value), EFI_SUCCESS);
+
+  ASSERT_EQ(otherDriver->Unpublish(other), EFI_SUCCESS);
+  ReplayPackageNotifications();
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  ASSERT_NE(nicNumeric(), nullptr);
+  const UINT32 after = nicNumeric()->VariableIndex;
+  EXPECT_LT(after, before);
+  UINT16 read = 0;
+  ASSERT_EQ(ReadCachedValue(after, 0, 2, &read, FALSE), EFI_SUCCESS);
+  EXPECT_EQ(read, value);
+  EXPECT_EQ(gVariableCache.WorkingCount, VariableCount(gForms.Tables));
+}
+
 }  // namespace
 }  // namespace vexo::test
