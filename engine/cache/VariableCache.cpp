@@ -1,6 +1,7 @@
 #include "engine/cache/VariableCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "boot/options/BootOptionLists.h"
@@ -599,11 +600,34 @@ VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {
       FreeAndClear(&stored);
     }
   }
+  // New variables, and ones whose entry a removal emptied (a list that came back), start from
+  // their questions' defaults.
+  // An emptied entry is read from its store first; only a variable the store lacks is fresh.
+  std::vector<bool> fresh(c.Working != nullptr ? c.WorkingCount : 0, false);
+  for (UINTN i = 0; i < fresh.size(); ++i) {
+    const SetupVariable *record = VariableRecord((UINT32)i);
+    UINT64 owner = 0;  // joined records are only 4-byte aligned: the handle is copied out
+    if (record != nullptr) {
+      std::memcpy(&owner, reinterpret_cast<const UINT8 *>(record) + offsetof(SetupVariable, HiiHandle), sizeof(owner));
+    }
+    if (i < PreviousCount && c.Working[i].Size == 0 && record != nullptr && owner == HiiHandle) {
+      UINT64 size = 0;
+      VOID *stored = ReadVariableByIndex((UINT32)i, &size);
+      if (stored != nullptr && size > 0) SetCacheEntry(&c.Working[i], stored, size, DeclaredVariableSize((UINT32)i));
+      FreeAndClear(&stored);
+    }
+    fresh[i] = i >= PreviousCount || c.Working[i].Size == 0;
+  }
   const UINT32 pages = PageCount(gForms.Tables);
   for (UINT32 p = 1; p < pages; ++p) {
     const SetupPage *page = PageAt(gForms.Tables, p);
     if (page == nullptr || page->HiiHandle == kDroppedPageHandle || page->HiiHandle != HiiHandle) continue;
-    ApplyPageControlDefaults(page, PreviousCount);
+    for (UINT32 j = 0; j < page->ControlCount; ++j) {
+      SetupControl *control = ControlAt(gForms.Tables, page, j);
+      if (control == nullptr) continue;
+      const UINT32 index = control->VariableIndex;
+      ApplyControlDefaults(control, index < fresh.size() ? fresh[index] : index >= PreviousCount);
+    }
   }
 }
 

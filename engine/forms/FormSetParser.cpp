@@ -98,6 +98,8 @@ class FormSetParser {
   VOID BuildFormTable(const UINT8 *First, UINT16 FirstPageId);
   UINT16 FindPageOfForm(UINT16 FormId) const;
   UINT32 AppendControlRecord(const std::vector<UINT8> &Bytes);
+  UINT16 DroppedPageFor(UINT16 FormId) const;
+  VOID FreePageControls(UINT16 PageId);
   VOID AddRootEntry();
 
   HiiHandleRecord &record_;
@@ -115,6 +117,10 @@ class FormSetParser {
   UINT16 enclosedCount_ = 0;
   UINT32 pageFlags_ = 0;  // flags of the page under construction
   UINT16 firstPageId_ = 0;  // page of the form set's first form, the one its root entry opens
+  UINT16 currentPageId_ = 0;  // page under construction
+  bool firstPageReused_ = false;
+  // Control records of the dropped pages this parse reuses: (offset, record size).
+  std::vector<std::pair<UINT32, UINTN>> freeControls_;
   EFI_STATUS result_ = EFI_SUCCESS;
 };
 
@@ -238,14 +244,27 @@ EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
     setupIndex = AppendVariableRecord(placeholder);
   }
   varStores_.push_back({0, (UINT16)setupIndex, handle_});
-  firstPageId_ = NextPageId();
-  BuildFormTable(IfrNext(Op), firstPageId_);
+  BuildFormTable(IfrNext(Op), NextPageId());
   AddRootEntry();
   return EFI_SUCCESS;
 }
 
 VOID FormSetParser::AddRootEntry() {
   TableBuilders &b = gForms.Builders;
+  // The entry the form set had before it was dropped leads to the same page again.
+  for (UINT32 offset : b.RootControls) {
+    if (!firstPageReused_ || offset == 0 || offset + sizeof(SetupControl) > b.Controls.size()) continue;
+    SetupControl entry;
+    std::memcpy(&entry, b.Controls.data() + offset, sizeof(entry));
+    if (entry.HiiHandle != 0 || entry.ControlType != (UINT16)ControlType::Submenu ||
+        entry.DestinationPageId != firstPageId_) {
+      continue;
+    }
+    entry.HiiHandle = handle_;
+    entry.ControlFlags = kControlParsed;
+    std::memcpy(b.Controls.data() + offset, &entry, sizeof(entry));
+    return;
+  }
   if (gForms.RootEntryCount == kRootEntriesBeforeGap) {
     b.RootControls.push_back(0);
     b.RootControls.push_back(0);
@@ -254,7 +273,7 @@ VOID FormSetParser::AddRootEntry() {
   SetupControl entry{};
   entry.HiiHandle = handle_;
   entry.ControlType = (UINT16)ControlType::Submenu;
-  entry.DestinationPageId = NextPageId();
+  entry.DestinationPageId = firstPageId_;
   entry.ControlFlags = kControlParsed;
   std::memcpy(bytes.data(), &entry, sizeof(entry));
   b.RootControls.push_back(AppendControlRecord(bytes));
@@ -289,7 +308,11 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
           if (!haveFirst) firstFormId = formId, haveFirst = true;
         } else {
           FormTableEntry *e = find(formId);
-          if (e->PageId == 0) e->PageId = nextPage++;
+          if (e->PageId == 0) {
+            // A form of this form set that was dropped with its package list takes its old page.
+            const UINT16 dropped = DroppedPageFor(formId);
+            e->PageId = dropped != 0 ? dropped : nextPage++;
+          }
           currentPage = e->PageId;
         }
       } else if (op == EFI_IFR_REF_OP && IfrField(p, 13, &formId)) {
@@ -305,6 +328,8 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
   // Parent cycles are cut by re-parenting to the first form's page.
   const FormTableEntry *first = haveFirst ? find(firstFormId) : nullptr;
   const UINT16 firstPage = first ? first->PageId : 0;
+  firstPageId_ = firstPage != 0 ? firstPage : FirstPageId;
+  firstPageReused_ = firstPage != 0 && firstPage < FirstPageId;
   for (FormTableEntry &e : formTable_) {
     UINT16 parent = e.ParentPageId;
     for (UINTN steps = 0; parent != 0 && steps <= formTable_.size(); ++steps) {
@@ -335,8 +360,57 @@ UINT16 FormSetParser::FindOrAddFormSetRecord() {
   return (UINT16)(sets.size() - 1);
 }
 
+// A page of the package list's form set and form that a removal dropped (no handle), past the
+// precompiled pages and not yet taken by this parse; 0 when there is none.
+UINT16 FormSetParser::DroppedPageFor(UINT16 FormId) const {
+  const TableBuilders &b = gForms.Builders;
+  const UINTN firstDynamic = std::max<UINTN>(PageCount(gForms.StaticTables), 1);
+  for (UINTN id = firstDynamic; id <= b.Pages.size(); ++id) {
+    const std::vector<UINT8> &bytes = b.Pages[id - 1];
+    if (bytes.size() < sizeof(SetupPage)) continue;
+    SetupPage head;
+    std::memcpy(&head, bytes.data(), sizeof(head));
+    if (head.HiiHandle != 0 || head.FormId != FormId || head.FormSetIndex >= b.FormSets.size() ||
+        !(b.FormSets[head.FormSetIndex].FormSetGuid == formSetGuid_)) {
+      continue;
+    }
+    bool taken = false;
+    for (const FormTableEntry &e : formTable_) taken |= e.PageId == id;
+    if (!taken) return (UINT16)id;
+  }
+  return 0;
+}
+
+// The control records of a dropped page become free for records of the same size.
+VOID FormSetParser::FreePageControls(UINT16 PageId) {
+  TableBuilders &b = gForms.Builders;
+  if (PageId == 0 || PageId > b.Pages.size()) return;
+  std::vector<UINT8> &bytes = b.Pages[PageId - 1];
+  if (bytes.size() < sizeof(SetupPage)) return;
+  SetupPage head;
+  std::memcpy(&head, bytes.data(), sizeof(head));
+  for (UINTN j = 0; j < head.ControlCount && sizeof(SetupPage) + 4 * (j + 1) <= bytes.size(); ++j) {
+    UINT32 offset;
+    std::memcpy(&offset, bytes.data() + sizeof(SetupPage) + 4 * j, 4);
+    if (offset == 0 || offset + sizeof(SetupControl) > b.Controls.size()) continue;
+    SetupControl c;
+    std::memcpy(&c, b.Controls.data() + offset, sizeof(c));
+    const UINTN size = ControlRecordSize(c.ValueWidth, c.DefaultStoreCount);
+    if (offset + size <= b.Controls.size()) freeControls_.push_back({offset, size});
+  }
+  head.ControlCount = 0;
+  bytes.assign((const UINT8 *)&head, (const UINT8 *)(&head + 1));
+}
+
 UINT32 FormSetParser::AppendControlRecord(const std::vector<UINT8> &Bytes) {
   std::vector<UINT8> &data = gForms.Builders.Controls;
+  for (auto it = freeControls_.begin(); it != freeControls_.end(); ++it) {
+    if (it->second != Bytes.size()) continue;
+    const UINT32 offset = it->first;
+    std::memcpy(data.data() + offset, Bytes.data(), Bytes.size());
+    freeControls_.erase(it);
+    return offset;
+  }
   const UINTN at = AlignControlOffset(data.size());
   data.resize(at, 0);
   data.insert(data.end(), Bytes.begin(), Bytes.end());
@@ -347,6 +421,16 @@ UINT32 FormSetParser::AppendVariableRecord(const SetupVariable &Variable) {
   std::vector<SetupVariable> &vars = gForms.Builders.Variables;
   if (vars.size() >= kMaxSupportedVariables && gForms.Services) {
     gForms.Services->ShowUnrecoverableError(u"Reached Vyn Maximum supported variables");
+  }
+  // The record of the same variable that a removal dropped is taken again.
+  for (UINTN i = 0; i < vars.size(); ++i) {
+    const SetupVariable &old = vars[i];
+    if (old.HiiHandle == kDroppedPageHandle && old.VariableGuid == Variable.VariableGuid &&
+        old.VarStoreId == Variable.VarStoreId && old.NameStringId == Variable.NameStringId &&
+        std::memcmp(old.Name, Variable.Name, sizeof(old.Name)) == 0) {
+      vars[i] = Variable;
+      return (UINT32)i;
+    }
   }
   vars.push_back(Variable);
   return (UINT32)(vars.size() - 1);
@@ -466,7 +550,12 @@ EFI_STATUS FormSetParser::StartPage(const UINT8 *Op, const UINT8 **Next) {
   head.HiiHandle = handle_;
   head.FormSetIndex = FindOrAddFormSetRecord();
   head.FormId = formId;
-  head.PageId = NextPageId();
+  // The page the form table gave the form: a dropped page of it, or the next new one.
+  head.PageId = FindPageOfForm(formId);
+  const bool reused = head.PageId != kNoDestinationPage && head.PageId <= gForms.Builders.Pages.size();
+  if (!reused) head.PageId = NextPageId();
+  if (reused) FreePageControls(head.PageId);
+  currentPageId_ = head.PageId;
   for (const FormTableEntry &e : formTable_)
     if (e.PageId == head.PageId) head.ParentPageId = e.ParentPageId;
   head.TitleStringId = title;
@@ -504,7 +593,8 @@ EFI_STATUS FormSetParser::StartPage(const UINT8 *Op, const UINT8 **Next) {
   std::vector<UINT8> bytes(sizeof(SetupPage) + 4 * page.Offsets.size());
   std::memcpy(bytes.data(), &head, sizeof(head));
   if (!page.Offsets.empty()) std::memcpy(bytes.data() + sizeof(head), page.Offsets.data(), 4 * page.Offsets.size());
-  gForms.Builders.Pages.push_back(std::move(bytes));
+  if (reused) gForms.Builders.Pages[head.PageId - 1] = std::move(bytes);
+  else gForms.Builders.Pages.push_back(std::move(bytes));
   if (head.ControlCount >= kMaxPageControls && gForms.Services) {
     gForms.Services->ShowUnrecoverableError(u"Reached Vyn Maximum supported Controls");
   }
@@ -607,7 +697,7 @@ EFI_STATUS FormSetParser::BuildControl(const UINT8 *Op, ControlType Type, const 
   SetupControl head{};
   head.HiiHandle = handle_;
   head.ControlType = (UINT16)Type;
-  head.PageIndex = NextPageId();
+  head.PageIndex = currentPageId_;
   head.DestinationPageId = kNoDestinationPage;
   head.EnclosedOpcodeCount = enclosedCount_;
   if (op == EFI_IFR_RULE_OP) {

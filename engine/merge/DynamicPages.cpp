@@ -1,7 +1,9 @@
 #include "engine/merge/DynamicPages.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "engine/cache/VariableCache.h"
 #include "engine/forms/FormSetParser.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
@@ -39,11 +41,32 @@ VOID SplitRecords(const std::vector<UINT8> &List, std::vector<Record> *Out) {
 EFI_STATUS ParseAndRejoin(HiiHandleRecord &Record) {
   const EFI_STATUS status = ReparseFormSet(Record);
   GrowVariableCache();
+  // A list that came back takes its old variable records: their emptied entries refill.
+  if (gVariableCache.Working != nullptr) GrowVariableCache(Record.HiiHandle, gVariableCache.WorkingCount);
   if (status == EFI_SUCCESS && !Record.Counted) {
     Record.Counted = true;
     ChangeDynamicPageCount(+1);
   }
   return status;
+}
+
+// The list's variables are marked dropped, so the same list coming back takes their records
+// again, and their cache entries are emptied: it starts from the store and its defaults.
+VOID DropVariablesOf(UINT64 Handle) {
+  EngineTables &t = gForms.Tables;
+  VariableCacheState &c = gVariableCache;
+  for (UINT32 i = 0; i < VariableCount(t); ++i) {
+    SetupVariable *record = VariableAt(t, i);
+    if (record == nullptr) continue;
+    UINT64 handle;
+    std::memcpy(&handle, reinterpret_cast<const UINT8 *>(record) + offsetof(SetupVariable, HiiHandle), sizeof(handle));
+    if (handle != Handle || Handle == 0) continue;
+    std::memcpy(reinterpret_cast<UINT8 *>(record) + offsetof(SetupVariable, HiiHandle), &kDroppedPageHandle,
+                sizeof(handle));
+    if (c.Working != nullptr && i < c.WorkingCount) ClearCacheEntry(&c.Working[i]);
+    if (c.Standard != nullptr && i < c.DefaultCount) ClearCacheEntry(&c.Standard[i]);
+    if (c.Manufacturing != nullptr && i < c.DefaultCount) ClearCacheEntry(&c.Manufacturing[i]);
+  }
 }
 
 }  // namespace
@@ -95,12 +118,18 @@ EFI_STATUS ReparseFormSet(HiiHandleRecord &Record) {
 
 EFI_STATUS AddDynamicPages(UINT64 Handle, std::vector<UINT8> FormPackage) {
   if (FormPackage.empty() && !FindFormPackage(Handle, &FormPackage)) return EFI_SUCCESS;
-  HiiHandleRecord record;
-  record.FormPackage = std::move(FormPackage);
-  record.HiiHandle = Handle;
-  ReadFormSetClassExtension(record);
-  gForms.HiiHandles.push_back(std::move(record));
-  return ParseAndRejoin(gForms.HiiHandles.back());
+  // The record a removed list left behind is taken again before a new one is added.
+  HiiHandleRecord *record = nullptr;
+  for (UINTN i = 0; i < gForms.HiiHandles.size() && record == nullptr; ++i) {
+    HiiHandleRecord &r = gForms.HiiHandles[i];
+    if (i != gMerge.RootRecord && r.FormPackage.empty() && !r.Parsed && !r.Counted) record = &r;
+  }
+  if (record == nullptr) record = &gForms.HiiHandles.emplace_back();
+  *record = HiiHandleRecord{};
+  record->FormPackage = std::move(FormPackage);
+  record->HiiHandle = Handle;
+  ReadFormSetClassExtension(*record);
+  return ParseAndRejoin(*record);
 }
 
 EFI_STATUS ReparseChangedPackageList(UINTN RecordIndex, std::vector<UINT8> FormPackage) {
@@ -131,6 +160,7 @@ EFI_STATUS RemoveDynamicPages(UINT64 Handle) {
     if (i == gMerge.CurrentPageId && i != 0) gMerge.LeavePageRequested = true;
     page->HiiHandle = kDroppedPageHandle;
   }
+  DropVariablesOf(Handle);
   // Only a list the count holds leaves it (one skipped by its class was never counted).
   const INTN index = FindRecordIndex(Handle);
   if (index >= 0) {
