@@ -411,10 +411,7 @@ UINT32 FormSetParser::AppendControlRecord(const std::vector<UINT8> &Bytes) {
     freeControls_.erase(it);
     return offset;
   }
-  const UINTN at = AlignControlOffset(data.size());
-  data.resize(at, 0);
-  data.insert(data.end(), Bytes.begin(), Bytes.end());
-  return (UINT32)at;
+  return AppendControlData(Bytes.data(), Bytes.size());
 }
 
 UINT32 FormSetParser::AppendVariableRecord(const SetupVariable &Variable) {

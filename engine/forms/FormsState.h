@@ -69,6 +69,9 @@ struct FormsState {
 extern FormsState gForms;
 VOID ResetFormsState();
 
+// Appends a control record to the builders' control data on its 8-byte boundary; its offset.
+UINT32 AppendControlData(const UINT8 *Bytes, UINTN Size);
+
 // Joins the builders into the run-time lists and makes them the working tables.
 EFI_STATUS JoinBuilderTables();
 

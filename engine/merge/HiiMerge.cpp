@@ -106,14 +106,6 @@ void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) 
   std::memcpy(At + 13, &FormId, 2);
 }
 
-UINT32 AppendControlBytes(const UINT8 *Bytes, UINTN Size) {
-  std::vector<UINT8> &data = gForms.Builders.Controls;
-  const UINTN at = AlignControlOffset(data.size());
-  data.resize(at, 0);
-  data.insert(data.end(), Bytes, Bytes + Size);
-  return (UINT32)at;
-}
-
 // The merge's own working data: the root record's REF binding and copied control offsets.
 struct MergeRun {
   std::map<UINT32, UINT32> Copied;  // static control offset -> builder offset
@@ -294,7 +286,7 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
       }
     }
     std::memcpy(bytes.data(), &c, sizeof(c));
-    const UINT32 at = AppendControlBytes(bytes.data(), bytes.size());
+    const UINT32 at = AppendControlData(bytes.data(), bytes.size());
     run_.Copied[stored] = at;
     offsets.push_back(at);
   }
@@ -336,7 +328,7 @@ VOID Merger::AddExtraRootEntry(UINTN PageId, const SetupPage &Head) {
     entry.ControlFlags = kControlParsed;
     entry.QuestionOpcode = (UINT64)(UINTN)ref;
     entry.PromptStringId = Head.TitleStringId;
-    b.RootControls.push_back(AppendControlBytes((const UINT8 *)&entry, sizeof(entry)));
+    b.RootControls.push_back(AppendControlData((const UINT8 *)&entry, sizeof(entry)));
     ++gForms.RootEntryCount;
     return;
   }
