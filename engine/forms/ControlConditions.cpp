@@ -26,13 +26,8 @@ VOID RunStorageExpressions(const SetupControl *Control) {
   const UINT8 *question = QuestionOpcodeOf(Control);
   const UINT8 *end = FindOpcodeLimit(question);
   if (!IfrOpcodeFits(question, end) || !IfrOpScope(question)) return;
-  UINTN depth = 1;
-  for (const UINT8 *p = IfrNext(question); depth > 0 && IfrOpcodeFits(p, end); p = IfrNext(p)) {
+  IfrWalkScope(question, end, [&](const UINT8 *p, UINTN) {
     const UINT8 op = IfrOpCode(p);
-    if (op == EFI_IFR_END_OP) {
-      --depth;
-      continue;
-    }
     IfrValue value;
     if (op == EFI_IFR_READ_OP) {
       if (!EFI_ERROR(EvaluateStorageExpression(p, Control, &value)) && value.Kind() != IfrValueType::Undefined) {
@@ -43,8 +38,8 @@ VOID RunStorageExpressions(const SetupControl *Control) {
     } else if (op == EFI_IFR_DEFAULT_OP && IfrOpcodeFits(IfrNext(p), end) && IfrOpCode(IfrNext(p)) == EFI_IFR_VALUE_OP) {
       EvaluateStorageExpression(IfrNext(p), Control, &value);
     }
-    if (IfrOpScope(p)) ++depth;
-  }
+    return false;
+  });
 }
 
 // The state a condition imposes when its expression holds.

@@ -95,7 +95,7 @@ class FormSetParser {
   bool IsShownFormSet(const UINT8 *Op, UINT8 Flags) const;
   UINT32 AppendVariableRecord(const SetupVariable &Variable);
   UINT16 FindOrAddFormSetRecord();
-  VOID BuildFormTable(const UINT8 *First, UINT16 FirstPageId);
+  VOID BuildFormTable(const UINT8 *FormSet, UINT16 FirstPageId);
   UINT16 FindPageOfForm(UINT16 FormId) const;
   UINT32 AppendControlRecord(const std::vector<UINT8> &Bytes);
   UINT16 DroppedPageFor(UINT16 FormId) const;
@@ -244,7 +244,7 @@ EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
     setupIndex = AppendVariableRecord(placeholder);
   }
   varStores_.push_back({0, (UINT16)setupIndex, handle_});
-  BuildFormTable(IfrNext(Op), NextPageId());
+  BuildFormTable(Op, NextPageId());
   AddRootEntry();
   return EFI_SUCCESS;
 }
@@ -280,7 +280,7 @@ VOID FormSetParser::AddRootEntry() {
   ++gForms.RootEntryCount;
 }
 
-VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
+VOID FormSetParser::BuildFormTable(const UINT8 *FormSet, UINT16 FirstPageId) {
   formTable_.clear();
   auto find = [&](UINT16 formId) -> FormTableEntry * {
     for (FormTableEntry &e : formTable_)
@@ -292,15 +292,9 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
   UINT16 firstFormId = 0;
   bool haveFirst = false;
   for (int pass = 0; pass < 2; ++pass) {
-    UINTN depth = 1;
     UINT16 currentPage = 0;
-    for (const UINT8 *p = First; depth > 0 && IfrOpcodeFits(p, end_); p = IfrNext(p)) {
+    IfrWalkScope(FormSet, end_, [&](const UINT8 *p, UINTN) {
       const UINT8 op = IfrOpCode(p);
-      if (op == EFI_IFR_END_OP) {
-        --depth;
-        continue;
-      }
-      if (IfrOpScope(p)) ++depth;
       UINT16 formId = 0;
       if ((op == EFI_IFR_FORM_OP || op == EFI_IFR_FORM_MAP_OP) && IfrField(p, 2, &formId)) {
         if (pass == 0) {
@@ -323,7 +317,8 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
           if (e->PageId != currentPage) e->ParentPageId = currentPage;
         }
       }
-    }
+      return false;
+    });
   }
   // Parent cycles are cut by re-parenting to the first form's page.
   const FormTableEntry *first = haveFirst ? find(firstFormId) : nullptr;
@@ -781,10 +776,8 @@ EFI_STATUS FormSetParser::BuildControl(const UINT8 *Op, ControlType Type, const 
 }
 
 EFI_STATUS FormSetParser::ParseQuestionScope(const UINT8 *Op, const UINT8 *Chain, bool Nested, QuestionScope *Out) {
-  const UINT8 *p = Op;
-  UINTN depth = 0;
-  do {
-    if (!IfrOpcodeFits(p, end_)) return EFI_INVALID_PARAMETER;
+  if (!IfrOpcodeFits(Op, end_)) return EFI_INVALID_PARAMETER;
+  auto visit = [&](const UINT8 *p) {
     const UINT8 op = IfrOpCode(p);
     const bool own = p == Op;
     switch (op) {
@@ -883,14 +876,13 @@ EFI_STATUS FormSetParser::ParseQuestionScope(const UINT8 *Op, const UINT8 *Chain
       default:
         break;
     }
-    if (op == EFI_IFR_END_OP) {
-      if (depth > 0) --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-    p = IfrNext(p);
-  } while (depth > 0);
-  return EFI_SUCCESS;
+  };
+  visit(Op);
+  const UINT8 *after = IfrWalkScope(Op, end_, [&](const UINT8 *p, UINTN) {
+    visit(p);
+    return false;
+  });
+  return after != nullptr ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
 }
 
 VOID FormSetParser::ReadDefault(const UINT8 *Op, QuestionScope *Out) {

@@ -194,27 +194,16 @@ VOID GetOptionValueType(const SetupControl *Control, UINT8 *Type, UINTN *Width) 
   *Type = 0;
   *Width = 1;
   const UINT8 *question = Control ? QuestionOpcodeOf(Control) : nullptr;
-  const UINT8 *end = FindOpcodeLimit(question);
-  UINTN depth = 0;
-  for (const UINT8 *p = question; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-    const UINT8 op = IfrOpCode(p);
-    if (op == EFI_IFR_END_OP) {
-      if (depth <= 1) return;
-      --depth;
-      continue;
+  IfrWalkScope(question, FindOpcodeLimit(question), [&](const UINT8 *p, UINTN) {
+    if (IfrOpCode(p) != EFI_IFR_ONE_OF_OPTION_OP) return false;
+    switch (IfrFieldOr<UINT8>(p, 5, 0)) {
+      case EFI_IFR_TYPE_NUM_SIZE_16: *Type = 1, *Width = 2; break;
+      case EFI_IFR_TYPE_NUM_SIZE_32: *Type = 2, *Width = 4; break;
+      case EFI_IFR_TYPE_NUM_SIZE_64: *Type = 3, *Width = 8; break;
+      default: break;
     }
-    if (op == EFI_IFR_ONE_OF_OPTION_OP) {
-      switch (IfrFieldOr<UINT8>(p, 5, 0)) {
-        case EFI_IFR_TYPE_NUM_SIZE_16: *Type = 1, *Width = 2; break;
-        case EFI_IFR_TYPE_NUM_SIZE_32: *Type = 2, *Width = 4; break;
-        case EFI_IFR_TYPE_NUM_SIZE_64: *Type = 3, *Width = 8; break;
-        default: break;
-      }
-      return;
-    }
-    if (IfrOpScope(p)) ++depth;
-    if (depth == 0) return;
-  }
+    return true;
+  });
 }
 
 INTN FindSuppressQuestionId(const UINT8 *Chain, const UINT8 *Op, const UINT8 *End) {
@@ -240,18 +229,14 @@ INTN FindSuppressQuestionId(const UINT8 *Chain, const UINT8 *Op, const UINT8 *En
     }
   }
   if (open.empty()) return -1;
-  UINTN depth = 0;
-  for (const UINT8 *p = open.back(); p < Op && IfrOpcodeFits(p, End); p = IfrNext(p)) {
-    const UINT8 op = IfrOpCode(p);
-    if (op == EFI_IFR_EQ_ID_VAL_OP) return IfrFieldOr<UINT16>(p, 4, 0);
-    if (op == EFI_IFR_END_OP) {
-      if (depth <= 1) return -1;
-      --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
-  return -1;
+  INTN value = -1;
+  IfrWalkScope(open.back(), End, [&](const UINT8 *p, UINTN) {
+    if (p >= Op) return true;
+    if (IfrOpCode(p) != EFI_IFR_EQ_ID_VAL_OP) return false;
+    value = IfrFieldOr<UINT16>(p, 4, 0);
+    return true;
+  });
+  return value;
 }
 
 SetupControl *FindQuestionControl(EFI_QUESTION_ID QuestionId, UINTN PageIndex, UINTN *FoundPage) {
@@ -296,16 +281,13 @@ const UINT8 *FirstConditionTest(const UINT8 *Cond, const UINT8 *End, bool Strict
     if (!IfrOpcodeFits(p, End)) return nullptr;
     return (IfrOpCode(p) == EFI_IFR_EQ_ID_VAL_OP || IfrOpCode(p) == EFI_IFR_EQ_ID_VAL_LIST_OP) ? p : nullptr;
   }
-  for (UINTN depth = 1; IfrOpcodeFits(p, End); p = IfrNext(p)) {
-    const UINT8 o = IfrOpCode(p);
-    if (o == EFI_IFR_EQ_ID_VAL_OP || o == EFI_IFR_EQ_ID_VAL_LIST_OP) return p;
-    if (o == EFI_IFR_END_OP) {
-      if (--depth == 0) return nullptr;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
-  return nullptr;
+  const UINT8 *test = nullptr;
+  IfrWalkScope(Cond, End, [&](const UINT8 *q, UINTN) {
+    const UINT8 o = IfrOpCode(q);
+    if (o == EFI_IFR_EQ_ID_VAL_OP || o == EFI_IFR_EQ_ID_VAL_LIST_OP) test = q;
+    return test != nullptr;
+  });
+  return test;
 }
 
 }  // namespace

@@ -63,17 +63,7 @@ template <class Visit>
 VOID WalkFormSetScope(const HiiHandleRecord &Record, Visit visit) {
   const UINT8 *op = FormSetOpcode(Record);
   if (op == nullptr) return;
-  const UINT8 *end = PackageEnd(Record);
-  UINTN depth = 0;
-  for (const UINT8 *p = op; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-    if (p != op && visit(p, depth)) return;
-    if (IfrOpCode(p) == EFI_IFR_END_OP) {
-      if (depth <= 1) return;
-      --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
+  IfrWalkScope(op, PackageEnd(Record), visit);
 }
 
 bool HoldsForm(const HiiHandleRecord &Record, UINT16 FormId) {
