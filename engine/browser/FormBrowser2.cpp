@@ -16,6 +16,7 @@
 #include "engine/cache/VariableCache.h"
 #include "engine/callbacks/CallbackContext.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
@@ -117,7 +118,9 @@ EFI_STATUS Retrieve(const SetupVariable &V, const VariableCacheEntry &Copy, UINT
   EFI_STRING config = nullptr;
   EFI_STRING progress = nullptr;
   const UINTN bytes = std::min<UINTN>(V.Size, Copy.Size);
-  std::vector<UINT8> block(V.Size, 0);
+  std::vector<UINT8> block;
+  const EFI_STATUS room = ResizeOrFail(block, V.Size);
+  if (EFI_ERROR(room)) return room;
   if (bytes > 0) std::memcpy(block.data(), Copy.Bytes, bytes);
   EFI_STATUS status = routing->BlockToConfig(routing, request.data(), block.data(), block.size(), &config, &progress);
   if (EFI_ERROR(status)) return status;

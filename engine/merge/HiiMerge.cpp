@@ -9,6 +9,7 @@
 
 #include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/Memory.h"
 #include "engine/forms/FormSetParser.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/IfrWalk.h"
@@ -412,7 +413,8 @@ EFI_STATUS ListPackageListHandles(std::vector<UINT64> *Handles) {
     UINTN size = buffer.size() * sizeof(EFI_HII_HANDLE);
     const EFI_STATUS status = db->ListPackageLists(db, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size, buffer.data());
     if (status == EFI_BUFFER_TOO_SMALL) {
-      buffer.resize(size / sizeof(EFI_HII_HANDLE) + 1);
+      const EFI_STATUS grown = ResizeOrFail(buffer, size / sizeof(EFI_HII_HANDLE) + 1);
+      if (EFI_ERROR(grown)) return grown;
       continue;
     }
     if (EFI_ERROR(status)) return status;
@@ -432,7 +434,7 @@ bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
   UINTN size = 0;
   EFI_STATUS status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size, nullptr);
   if (status != EFI_BUFFER_TOO_SMALL || size < kPackageListHeaderSize) return false;
-  list.resize(size);
+  if (EFI_ERROR(ResizeOrFail(list, size))) return false;
   status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size,
                                   (EFI_HII_PACKAGE_LIST_HEADER *)list.data());
   if (EFI_ERROR(status)) return false;
@@ -447,7 +449,8 @@ bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
     if (HiiPackageType(p) == EFI_HII_PACKAGE_FORMS) {
       const UINT8 *op = p + sizeof(EFI_HII_PACKAGE_HEADER);
       if (!IfrOpcodeFits(op, p + length) || IfrOpCode(op) != EFI_IFR_FORM_SET_OP) return false;
-      Package->assign(p, p + length);
+      if (EFI_ERROR(ResizeOrFail(*Package, length))) return false;
+      std::memcpy(Package->data(), p, length);
       return true;
     }
     at += length;

@@ -142,6 +142,20 @@ TEST_F(HiiMerge, AFormNoRefReachesIsNotATopLevelPageAndKeepsItsTitle) {
   EXPECT_EQ(PageAt(gForms.Tables, pages[2])->ParentPageId, 0u);
 }
 
+EFI_STATUS EFIAPI RefusePool(EFI_MEMORY_TYPE, UINTN, VOID **) { return EFI_OUT_OF_RESOURCES; }
+
+TEST_F(HiiMerge, APackageTheMemoryCannotHoldIsSkippedWithoutThrowing) {
+  const UINT64 driver = Publish(DriverForms(kOtherFormSetGuid), kOtherVendor);
+  std::vector<UINT8> package;
+  ASSERT_TRUE(FindFormPackage(driver, &package));
+  const auto allocate = bs()->AllocatePool;
+  bs()->AllocatePool = RefusePool;
+  std::vector<UINT8> refused;
+  EXPECT_FALSE(FindFormPackage(driver, &refused));
+  bs()->AllocatePool = allocate;
+  EXPECT_TRUE(refused.empty());
+}
+
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
   LoadSetupData({LastNumericForms()});
   // The live package has the precompiled length, but its numeric claims 64-bit limits and a
