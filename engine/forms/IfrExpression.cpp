@@ -121,7 +121,16 @@ class Evaluation {
   EFI_STATUS RunStorage(const UINT8 *First, IfrValue *Result);
 
  private:
+  using Family = EFI_STATUS (Evaluation::*)(const UINT8 *Op);
+  static Family FamilyOf(UINT8 Op);
   EFI_STATUS Dispatch(const UINT8 *Op, bool *Handled);
+  EFI_STATUS QuestionTests(const UINT8 *Op);
+  EFI_STATUS Logic(const UINT8 *Op);
+  EFI_STATUS Numbers(const UINT8 *Op);
+  EFI_STATUS Constants(const UINT8 *Op);
+  EFI_STATUS Conversions(const UINT8 *Op);
+  EFI_STATUS Strings(const UINT8 *Op);
+  EFI_STATUS Stack(const UINT8 *Op);
   EFI_STATUS Pop(IfrValue *V) {
     if (stack_.empty()) return EFI_ACCESS_DENIED;
     *V = stack_.back();
@@ -269,7 +278,10 @@ EFI_STATUS Evaluation::QuestionRef3(const UINT8 *Op) {
     for (UINT32 i = 0; i < pages; ++i) {
       const SetupPage *p = PageAt(gForms.Tables, i);
       Text text;
-      if (p == nullptr || p->ParentPageId != 0 || p->HiiHandle == 0) continue;
+      // Top-level: no parent, or another driver's form set hosted under the dynamic-page host.
+      if (p == nullptr || (p->ParentPageId != 0 && !(p->PageFlags & kPageDynamicTopLevel)) || p->HiiHandle == 0) {
+        continue;
+      }
       if (!gForms.Services->GetPackageListDevicePathText(p->HiiHandle, &text) || text != wanted) continue;
       if (found >= 0) return EFI_INVALID_PARAMETER;
       found = i;
@@ -286,13 +298,12 @@ EFI_STATUS Evaluation::QuestionRef3(const UINT8 *Op) {
   return status;
 }
 
-EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
-  *Handled = true;
+// Question values and tests: EQ_ID_*, QUESTION_REF1-3, RULE_REF, THIS.
+EFI_STATUS Evaluation::QuestionTests(const UINT8 *Op) {
   const UINTN page = control_ ? control_->PageIndex : 0;
   const UINT8 op = IfrOpCode(Op);
   EFI_STATUS status = EFI_SUCCESS;
-  IfrValue a, b, c;
-  Text s, t;
+  IfrValue a, b;
   switch (op) {
     case EFI_IFR_EQ_ID_VAL_OP: {
       UINT16 id, value;
@@ -327,48 +338,6 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       Push(IfrValue::Boolean(any));
       return EFI_SUCCESS;
     }
-    case EFI_IFR_AND_OP:
-    case EFI_IFR_OR_OP:
-      status = Pop(&a);
-      if (!EFI_ERROR(status)) status = Pop(&b);
-      if (EFI_ERROR(status)) return status;
-      if (a.Kind() != IfrValueType::Boolean || b.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
-      Push(IfrValue::Boolean(op == EFI_IFR_AND_OP ? (a.AsBoolean() && b.AsBoolean()) : (a.AsBoolean() || b.AsBoolean())));
-      return EFI_SUCCESS;
-    case EFI_IFR_NOT_OP:
-      status = Pop(&a);
-      if (EFI_ERROR(status)) return status;
-      if (a.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
-      Push(IfrValue::Boolean(!a.AsBoolean()));
-      return EFI_SUCCESS;
-    case EFI_IFR_TO_LOWER_OP:
-    case EFI_IFR_TO_UPPER_OP:
-      status = PopString(&s, EFI_UNSUPPORTED);
-      if (EFI_ERROR(status)) return status;
-      ChangeCase(s, op == EFI_IFR_TO_UPPER_OP);
-      return PushText(s);
-    case EFI_IFR_VERSION_OP:
-      Push(IfrValue::Of(IfrValueType::Uint16, 0x0231));
-      return EFI_SUCCESS;
-    case EFI_IFR_MATCH_OP:
-      status = PopString(&s, EFI_UNSUPPORTED);
-      if (!EFI_ERROR(status)) status = PopString(&t, EFI_UNSUPPORTED);
-      if (EFI_ERROR(status)) return status;
-      Push(IfrValue::Boolean(MetaMatch(s, t)));
-      return EFI_SUCCESS;
-    case EFI_IFR_EQUAL_OP: case EFI_IFR_NOT_EQUAL_OP: case EFI_IFR_GREATER_THAN_OP:
-    case EFI_IFR_GREATER_EQUAL_OP: case EFI_IFR_LESS_THAN_OP: case EFI_IFR_LESS_EQUAL_OP:
-      return Compare(op, false);
-    case EFI_IFR_BITWISE_AND_OP: case EFI_IFR_BITWISE_OR_OP: case EFI_IFR_SHIFT_LEFT_OP:
-    case EFI_IFR_SHIFT_RIGHT_OP: case EFI_IFR_ADD_OP: case EFI_IFR_SUBTRACT_OP: case EFI_IFR_MULTIPLY_OP:
-    case EFI_IFR_DIVIDE_OP: case EFI_IFR_MODULO_OP:
-      return Arithmetic(op, false);
-    case EFI_IFR_BITWISE_NOT_OP:
-      status = Pop(&a);
-      if (EFI_ERROR(status)) return status;
-      if (a.Type > (UINT8)IfrValueType::Date) return EFI_INVALID_PARAMETER;
-      Push(IfrValue::Uint64(~a.AsUint64()));
-      return EFI_SUCCESS;
     case EFI_IFR_RULE_REF_OP: {
       UINT8 rule;
       if (!IfrField(Op, 2, &rule)) return EFI_INVALID_PARAMETER;
@@ -389,6 +358,83 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       if (!EFI_ERROR(status)) Push(a);
       return status;
     }
+    case EFI_IFR_QUESTION_REF3_OP:
+      return QuestionRef3(Op);
+    case EFI_IFR_THIS_OP:
+      status = ReadQuestion(control_ ? control_->QuestionId : 0, page, &a);
+      if (!EFI_ERROR(status)) Push(a);
+      return status;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// AND, OR, NOT and CONDITIONAL.
+EFI_STATUS Evaluation::Logic(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a, b, c;
+  switch (op) {
+    case EFI_IFR_AND_OP:
+    case EFI_IFR_OR_OP:
+      status = Pop(&a);
+      if (!EFI_ERROR(status)) status = Pop(&b);
+      if (EFI_ERROR(status)) return status;
+      if (a.Kind() != IfrValueType::Boolean || b.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
+      Push(IfrValue::Boolean(op == EFI_IFR_AND_OP ? (a.AsBoolean() && b.AsBoolean()) : (a.AsBoolean() || b.AsBoolean())));
+      return EFI_SUCCESS;
+    case EFI_IFR_NOT_OP:
+      status = Pop(&a);
+      if (EFI_ERROR(status)) return status;
+      if (a.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
+      Push(IfrValue::Boolean(!a.AsBoolean()));
+      return EFI_SUCCESS;
+    case EFI_IFR_CONDITIONAL_OP:
+      // Pushed as condition, value if true, value if false.
+      status = Pop(&a);
+      if (!EFI_ERROR(status)) status = Pop(&b);
+      if (!EFI_ERROR(status)) status = Pop(&c);
+      if (EFI_ERROR(status)) return status;
+      if (c.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
+      Push(c.AsBoolean() ? b : a);
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// Comparisons, arithmetic and bit operations.
+EFI_STATUS Evaluation::Numbers(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a;
+  switch (op) {
+    case EFI_IFR_EQUAL_OP: case EFI_IFR_NOT_EQUAL_OP: case EFI_IFR_GREATER_THAN_OP:
+    case EFI_IFR_GREATER_EQUAL_OP: case EFI_IFR_LESS_THAN_OP: case EFI_IFR_LESS_EQUAL_OP:
+      return Compare(op, false);
+    case EFI_IFR_BITWISE_AND_OP: case EFI_IFR_BITWISE_OR_OP: case EFI_IFR_SHIFT_LEFT_OP:
+    case EFI_IFR_SHIFT_RIGHT_OP: case EFI_IFR_ADD_OP: case EFI_IFR_SUBTRACT_OP: case EFI_IFR_MULTIPLY_OP:
+    case EFI_IFR_DIVIDE_OP: case EFI_IFR_MODULO_OP:
+      return Arithmetic(op, false);
+    case EFI_IFR_BITWISE_NOT_OP:
+      status = Pop(&a);
+      if (EFI_ERROR(status)) return status;
+      if (a.Type > (UINT8)IfrValueType::Date) return EFI_INVALID_PARAMETER;
+      Push(IfrValue::Uint64(~a.AsUint64()));
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// Constants: UINT8-64, TRUE, FALSE, ZERO, ONE, ONES, UNDEFINED, VERSION.
+EFI_STATUS Evaluation::Constants(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  IfrValue a;
+  switch (op) {
+    case EFI_IFR_VERSION_OP:
+      Push(IfrValue::Of(IfrValueType::Uint16, 0x0231));
+      return EFI_SUCCESS;
     case EFI_IFR_UINT8_OP: case EFI_IFR_UINT16_OP: case EFI_IFR_UINT32_OP: case EFI_IFR_UINT64_OP: {
       const UINTN size = (UINTN)1 << (op - EFI_IFR_UINT8_OP);
       if (IfrOpLength(Op) < 2 + size) return EFI_INVALID_PARAMETER;
@@ -399,6 +445,28 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
     }
     case EFI_IFR_TRUE_OP: Push(IfrValue::Boolean(true)); return EFI_SUCCESS;
     case EFI_IFR_FALSE_OP: Push(IfrValue::Boolean(false)); return EFI_SUCCESS;
+    case EFI_IFR_ZERO_OP: Push(IfrValue::Of(IfrValueType::Uint8, 0)); return EFI_SUCCESS;
+    case EFI_IFR_ONE_OP: Push(IfrValue::Of(IfrValueType::Uint8, 1)); return EFI_SUCCESS;
+    case EFI_IFR_ONES_OP: Push(IfrValue::Uint64(~(UINT64)0)); return EFI_SUCCESS;
+    case EFI_IFR_UNDEFINED_OP: Push(IfrValue::Typed(IfrValueType::NoValue)); return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// TO_UINT, TO_STRING, TO_BOOLEAN, TO_LOWER/UPPER and LENGTH.
+EFI_STATUS Evaluation::Conversions(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a;
+  Text s;
+  switch (op) {
+    case EFI_IFR_TO_LOWER_OP:
+    case EFI_IFR_TO_UPPER_OP:
+      status = PopString(&s, EFI_UNSUPPORTED);
+      if (EFI_ERROR(status)) return status;
+      ChangeCase(s, op == EFI_IFR_TO_UPPER_OP);
+      return PushText(s);
     case EFI_IFR_TO_UINT_OP:
       status = Pop(&a);
       if (EFI_ERROR(status)) return status;
@@ -459,6 +527,28 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       } else {
         return EFI_INVALID_PARAMETER;
       }
+      return EFI_SUCCESS;
+    case EFI_IFR_LENGTH_OP:
+      status = PopString(&s, EFI_INVALID_PARAMETER);
+      if (EFI_ERROR(status)) return status == EFI_NOT_FOUND ? EFI_INVALID_PARAMETER : status;
+      Push(IfrValue::Uint64(s.size()));
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// String operators: MATCH, MID, FIND, TOKEN, STRING_REF1/2, SPAN, CATENATE.
+EFI_STATUS Evaluation::Strings(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  Text s, t;
+  switch (op) {
+    case EFI_IFR_MATCH_OP:
+      status = PopString(&s, EFI_UNSUPPORTED);
+      if (!EFI_ERROR(status)) status = PopString(&t, EFI_UNSUPPORTED);
+      if (EFI_ERROR(status)) return status;
+      Push(IfrValue::Boolean(MetaMatch(s, t)));
       return EFI_SUCCESS;
     case EFI_IFR_MID_OP: {
       UINT64 length, position;
@@ -521,36 +611,6 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       }
       return PushText(Text());
     }
-    case EFI_IFR_CONDITIONAL_OP:
-      // Pushed as condition, value if true, value if false.
-      status = Pop(&a);
-      if (!EFI_ERROR(status)) status = Pop(&b);
-      if (!EFI_ERROR(status)) status = Pop(&c);
-      if (EFI_ERROR(status)) return status;
-      if (c.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
-      Push(c.AsBoolean() ? b : a);
-      return EFI_SUCCESS;
-    case EFI_IFR_QUESTION_REF3_OP:
-      return QuestionRef3(Op);
-    case EFI_IFR_ZERO_OP: Push(IfrValue::Of(IfrValueType::Uint8, 0)); return EFI_SUCCESS;
-    case EFI_IFR_ONE_OP: Push(IfrValue::Of(IfrValueType::Uint8, 1)); return EFI_SUCCESS;
-    case EFI_IFR_ONES_OP: Push(IfrValue::Uint64(~(UINT64)0)); return EFI_SUCCESS;
-    case EFI_IFR_UNDEFINED_OP: Push(IfrValue::Typed(IfrValueType::NoValue)); return EFI_SUCCESS;
-    case EFI_IFR_LENGTH_OP:
-      status = PopString(&s, EFI_INVALID_PARAMETER);
-      if (EFI_ERROR(status)) return status == EFI_NOT_FOUND ? EFI_INVALID_PARAMETER : status;
-      Push(IfrValue::Uint64(s.size()));
-      return EFI_SUCCESS;
-    case EFI_IFR_DUP_OP:
-      status = Pop(&a);
-      if (EFI_ERROR(status)) return status;
-      Push(a);
-      Push(a);
-      return EFI_SUCCESS;
-    case EFI_IFR_THIS_OP:
-      status = ReadQuestion(control_ ? control_->QuestionId : 0, page, &a);
-      if (!EFI_ERROR(status)) Push(a);
-      return status;
     case EFI_IFR_SPAN_OP: {
       UINT8 flags;
       if (!IfrField(Op, 2, &flags) || flags > EFI_IFR_FLAGS_FIRST_NON_MATCHING) return EFI_INVALID_PARAMETER;
@@ -578,9 +638,99 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       if (EFI_ERROR(status)) return status;
       return PushText(t + s);
     default:
-      *Handled = false;
-      return EFI_SUCCESS;
+      return EFI_INVALID_PARAMETER;
   }
+}
+
+// DUP.
+EFI_STATUS Evaluation::Stack(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a;
+  switch (op) {
+    case EFI_IFR_DUP_OP:
+      status = Pop(&a);
+      if (EFI_ERROR(status)) return status;
+      Push(a);
+      Push(a);
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// The family of operators an opcode belongs to; nullptr for one that ends the expression.
+Evaluation::Family Evaluation::FamilyOf(UINT8 Op) {
+  struct Row {
+    UINT8 Op;
+    Family Run;
+  };
+  static constexpr Row kRows[] = {
+      {EFI_IFR_EQ_ID_VAL_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_EQ_ID_ID_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_EQ_ID_VAL_LIST_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_QUESTION_REF1_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_QUESTION_REF2_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_QUESTION_REF3_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_RULE_REF_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_THIS_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_AND_OP, &Evaluation::Logic},
+      {EFI_IFR_OR_OP, &Evaluation::Logic},
+      {EFI_IFR_NOT_OP, &Evaluation::Logic},
+      {EFI_IFR_CONDITIONAL_OP, &Evaluation::Logic},
+      {EFI_IFR_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_NOT_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_GREATER_THAN_OP, &Evaluation::Numbers},
+      {EFI_IFR_GREATER_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_LESS_THAN_OP, &Evaluation::Numbers},
+      {EFI_IFR_LESS_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_BITWISE_AND_OP, &Evaluation::Numbers},
+      {EFI_IFR_BITWISE_OR_OP, &Evaluation::Numbers},
+      {EFI_IFR_SHIFT_LEFT_OP, &Evaluation::Numbers},
+      {EFI_IFR_SHIFT_RIGHT_OP, &Evaluation::Numbers},
+      {EFI_IFR_ADD_OP, &Evaluation::Numbers},
+      {EFI_IFR_SUBTRACT_OP, &Evaluation::Numbers},
+      {EFI_IFR_MULTIPLY_OP, &Evaluation::Numbers},
+      {EFI_IFR_DIVIDE_OP, &Evaluation::Numbers},
+      {EFI_IFR_MODULO_OP, &Evaluation::Numbers},
+      {EFI_IFR_BITWISE_NOT_OP, &Evaluation::Numbers},
+      {EFI_IFR_UINT8_OP, &Evaluation::Constants},
+      {EFI_IFR_UINT16_OP, &Evaluation::Constants},
+      {EFI_IFR_UINT32_OP, &Evaluation::Constants},
+      {EFI_IFR_UINT64_OP, &Evaluation::Constants},
+      {EFI_IFR_TRUE_OP, &Evaluation::Constants},
+      {EFI_IFR_FALSE_OP, &Evaluation::Constants},
+      {EFI_IFR_ZERO_OP, &Evaluation::Constants},
+      {EFI_IFR_ONE_OP, &Evaluation::Constants},
+      {EFI_IFR_ONES_OP, &Evaluation::Constants},
+      {EFI_IFR_UNDEFINED_OP, &Evaluation::Constants},
+      {EFI_IFR_VERSION_OP, &Evaluation::Constants},
+      {EFI_IFR_TO_UINT_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_STRING_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_BOOLEAN_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_LOWER_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_UPPER_OP, &Evaluation::Conversions},
+      {EFI_IFR_LENGTH_OP, &Evaluation::Conversions},
+      {EFI_IFR_MATCH_OP, &Evaluation::Strings},
+      {EFI_IFR_MID_OP, &Evaluation::Strings},
+      {EFI_IFR_FIND_OP, &Evaluation::Strings},
+      {EFI_IFR_TOKEN_OP, &Evaluation::Strings},
+      {EFI_IFR_STRING_REF1_OP, &Evaluation::Strings},
+      {EFI_IFR_STRING_REF2_OP, &Evaluation::Strings},
+      {EFI_IFR_SPAN_OP, &Evaluation::Strings},
+      {EFI_IFR_CATENATE_OP, &Evaluation::Strings},
+      {EFI_IFR_DUP_OP, &Evaluation::Stack},
+  };
+  for (const Row &row : kRows) {
+    if (row.Op == Op) return row.Run;
+  }
+  return nullptr;
+}
+
+EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
+  const Family run = FamilyOf(IfrOpCode(Op));
+  *Handled = run != nullptr;
+  return run != nullptr ? (this->*run)(Op) : EFI_SUCCESS;
 }
 
 EFI_STATUS Evaluation::Run(const UINT8 *Condition, IfrValue *Result, UINTN *Consumed) {
