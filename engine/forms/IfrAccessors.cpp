@@ -144,16 +144,10 @@ EFI_STATUS GetQuestionOptions(const SetupControl *Control, QuestionOptions *Opti
     const UINT8 *end = FindOpcodeLimit(question);
     // The outermost SUPPRESS_IF open inside the question's scope governs the options within.
     const UINT8 *suppress = nullptr;
-    UINTN suppressDepth = 0;
-    UINTN depth = 0;
-    for (const UINT8 *p = question; IfrOpcodeFits(p, end); p = IfrNext(p)) {
+    UINTN suppressDepth = 0;  // depth of the SUPPRESS_IF itself: its scope closes before the next opcode at it
+    IfrWalkScope(question, end, [&](const UINT8 *p, UINTN depth) {
+      if (suppress != nullptr && depth <= suppressDepth) suppress = nullptr;
       const UINT8 op = IfrOpCode(p);
-      if (op == EFI_IFR_END_OP) {
-        if (suppress != nullptr && depth == suppressDepth) suppress = nullptr;
-        if (depth <= 1) break;
-        --depth;
-        continue;
-      }
       if (op == EFI_IFR_ONE_OF_OPTION_OP) {
         bool hidden = false;
         if (suppress != nullptr) {
@@ -176,11 +170,10 @@ EFI_STATUS GetQuestionOptions(const SetupControl *Control, QuestionOptions *Opti
       }
       if (op == EFI_IFR_SUPPRESS_IF_OP && suppress == nullptr && IfrOpScope(p)) {
         suppress = p;
-        suppressDepth = depth + 1;
+        suppressDepth = depth;
       }
-      if (IfrOpScope(p)) ++depth;
-      if (depth == 0) break;
-    }
+      return false;
+    });
   }
   if (question != nullptr && IsQuestionOpcode(IfrOpCode(question)) &&
       (QuestionFieldOr<UINT8>(question, 12, 0) & EFI_IFR_FLAG_CALLBACK)) {
