@@ -2,6 +2,8 @@
 // form sets beyond the setup data parsed into dynamic pages.
 #include "MergeWorld.h"
 #include "engine/cache/CacheFormsServices.h"
+#include "engine/cache/VariableCache.h"
+#include "engine/forms/ControlConditions.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/util/DevicePathLib.h"
 #include "fwbuild/hii/StringPackageBuilder.h"
@@ -92,7 +94,12 @@ TEST_F(HiiMerge, ARefByDevicePathReachesTheFormSetOfThatDriver) {
   const EFI_STRING_ID pathId = strings.Add(path);
   fwbuild::IfrBuilder b;
   b.FormSet(kThirdFormSetGuid, 30, 31).VarStore(kThirdFormSetGuid, 1, 4, "Cfg");
-  b.Form(1, 32).Ref4(Question(50, 0), 7, 0, EFI_GUID{}, pathId).End();
+  b.Form(1, 32).Ref4(Question(50, 0), 7, 0, EFI_GUID{}, pathId);
+  // Hidden while question 40 of the driver found by that device path holds 0.
+  b.SuppressIf().Uint16(40).QuestionRef3(pathId).Uint8(0).Equal();
+  b.CheckBox(Question(51, 0));
+  b.End();
+  b.End();
   b.End();
   drivers_.push_back(std::make_unique<fwbuild::FakeHiiDriver>(st(), kThirdVendor));
   EFI_HII_HANDLE source = nullptr;
@@ -111,6 +118,19 @@ TEST_F(HiiMerge, ARefByDevicePathReachesTheFormSetOfThatDriver) {
   std::u16string text;
   EXPECT_TRUE(gForms.Services->GetPackageListDevicePathText(target, &text));
   EXPECT_EQ(text, path);
+
+  // QUESTION_REF3 by the same device path reads the other driver's question.
+  ASSERT_EQ(LoadVariableCache(nullptr), EFI_SUCCESS);
+  const SetupControl *box = ControlAt(gForms.Tables, PageAt(gForms.Tables, sourcePages[0]), 1);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->QuestionId, 51u);
+  const SetupControl *numeric = ControlAt(gForms.Tables, PageAt(gForms.Tables, targetPages[0]), 0);
+  ASSERT_EQ(numeric->QuestionId, 40u);
+  for (UINT16 value : {0, 5}) {
+    ASSERT_EQ(WriteCachedValueQuiet(numeric->VariableIndex, 0, 2, &value), EFI_SUCCESS);
+    EXPECT_EQ(EvaluateControlState(box), value == 0 ? ControlState::Hidden : ControlState::Normal) << value;
+  }
+  FreeWorkingCopy();
 }
 
 TEST_F(HiiMerge, AFormNoRefReachesIsNotATopLevelPageAndKeepsItsTitle) {
