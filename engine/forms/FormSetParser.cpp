@@ -968,6 +968,16 @@ VOID ExtractTypedValue(UINT8 Type, const UINT8 *Value, const UINT8 *Op, const UI
   *Width = size;
 }
 
+ControlType CheckBoxTypeOf(const UINT8 *Op, const UINT8 *End) {
+  bool board = false;
+  IfrWalkScope(Op, End, [&](const UINT8 *p, UINTN) {
+    EFI_GUID guid;
+    board = IfrOpCode(p) == EFI_IFR_GUID_OP && IfrField(p, 2, &guid) && guid == kBoardCheckBoxGuid;
+    return board;
+  });
+  return board ? ControlType::BoardCheckBox : ControlType::CheckBox;
+}
+
 EFI_STATUS ParseFormSet(HiiHandleRecord &Record) { return FormSetParser(Record).Run(); }
 
 }  // namespace vexo

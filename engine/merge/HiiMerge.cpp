@@ -271,6 +271,11 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
       if (question != 0) c.QuestionOpcode = PointerInto(*Record, base, question);
       if (chain != 0) c.ConditionChain = PointerInto(*Record, question ? c.QuestionOpcode : base, chain);
       if (question != 0 && c.QuestionOpcode == 0) c.ConditionChain = 0;
+      // A check box stored as a one-of takes its own type from the live question.
+      const UINT8 *live = (const UINT8 *)(UINTN)c.QuestionOpcode;
+      if (live != nullptr && IfrOpCode(live) == EFI_IFR_CHECKBOX_OP && c.ControlType == (UINT16)ControlType::OneOf) {
+        c.ControlType = (UINT16)CheckBoxTypeOf(live, PackageEnd(*Record));
+      }
       if (c.VariableIndex < gForms.Builders.Variables.size()) {
         SetupVariable &v = gForms.Builders.Variables[c.VariableIndex];
         if (v.HiiHandle == 0) v.HiiHandle = Record->HiiHandle;

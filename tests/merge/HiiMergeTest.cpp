@@ -176,6 +176,21 @@ TEST_F(HiiMerge, APackageTheMemoryCannotHoldIsSkippedWithoutThrowing) {
   EXPECT_TRUE(refused.empty());
 }
 
+TEST_F(HiiMerge, APrecompiledCheckBoxStoredAsAOneOfIsRetypedFromTheLiveQuestion) {
+  LoadSetupData({MainForms(kTestFormSetGuid)});
+  // Setup data of another tool: the check box of form 10004 stored with the one-of type.
+  const SetupPage *stored = PageAt(gForms.StaticTables, 2);
+  ASSERT_NE(stored, nullptr);
+  SetupControl *box = ControlAt(gForms.StaticTables, stored, 1);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->ControlType, (UINT16)ControlType::CheckBox);
+  box->ControlType = (UINT16)ControlType::OneOf;
+  Publish(MainForms(kTestFormSetGuid));
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  EXPECT_EQ(ControlAt(gForms.Tables, PageAt(gForms.Tables, 2), 1)->ControlType, (UINT16)ControlType::CheckBox);
+  EXPECT_EQ(ControlAt(gForms.Tables, PageAt(gForms.Tables, 2), 0)->ControlType, (UINT16)ControlType::Numeric);
+}
+
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
   LoadSetupData({LastNumericForms()});
   // The live package has the precompiled length, but its numeric claims 64-bit limits and a
