@@ -783,28 +783,21 @@ EFI_STATUS Evaluation::RunStorage(const UINT8 *First, IfrValue *Result) {
         IfrValue found = IfrValue::Typed(IfrValueType::Undefined);
         bool matched = false;
         std::vector<IfrValue> constants;
-        const UINT8 *p = IfrNext(pos);
-        for (UINTN inner = 1; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-          if (IfrOpCode(p) == EFI_IFR_END_OP) {
-            if (--inner == 0) break;
-            continue;
-          }
-          if (IfrOpScope(p)) ++inner;
+        const UINT8 *after = IfrWalkScope(pos, end, [&](const UINT8 *p, UINTN) {
           const UINT8 o = IfrOpCode(p);
-          if (o >= EFI_IFR_UINT8_OP && o <= EFI_IFR_UINT64_OP) {
-            const UINTN size = (UINTN)1 << (o - EFI_IFR_UINT8_OP);
-            if (IfrOpLength(p) < 2 + size) continue;
-            IfrValue k = IfrValue::Typed((IfrValueType)(o - EFI_IFR_UINT8_OP));
-            std::memcpy(k.Value, p + 2, size);
-            constants.push_back(k);
-          }
-        }
-        if (!IfrOpcodeFits(p, end)) return EFI_INVALID_PARAMETER;
+          const UINTN size = o >= EFI_IFR_UINT8_OP && o <= EFI_IFR_UINT64_OP ? (UINTN)1 << (o - EFI_IFR_UINT8_OP) : 0;
+          if (size == 0 || IfrOpLength(p) < 2 + size) return false;
+          IfrValue k = IfrValue::Typed((IfrValueType)(o - EFI_IFR_UINT8_OP));
+          std::memcpy(k.Value, p + 2, size);
+          constants.push_back(k);
+          return false;
+        });
+        if (after == nullptr) return EFI_INVALID_PARAMETER;
         for (UINTN i = 0; !matched && i + 1 < constants.size(); i += 2) {
           if (constants[i].AsUint64() == a.AsUint64()) found = constants[i + 1], matched = true;
         }
         Push(found);
-        pos = IfrNext(p);
+        pos = after;
         continue;  // the scope was consumed here
       }
       case EFI_IFR_GET_OP:
