@@ -121,6 +121,13 @@ class Evaluation {
   EFI_STATUS RunStorage(const UINT8 *First, IfrValue *Result);
 
  private:
+  using StorageStep = EFI_STATUS (Evaluation::*)(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  static StorageStep StorageStepOf(UINT8 Op);
+  EFI_STATUS StorageMap(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageAccess(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageNumbers(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageValues(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageThis(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
   using Family = EFI_STATUS (Evaluation::*)(const UINT8 *Op);
   static Family FamilyOf(UINT8 Op);
   EFI_STATUS Dispatch(const UINT8 *Op, bool *Handled);
@@ -765,6 +772,131 @@ EFI_STATUS Evaluation::Run(const UINT8 *Condition, IfrValue *Result, UINTN *Cons
   return EFI_SUCCESS;
 }
 
+// MAP: the value popped is looked up among the (match, result) constant pairs of its scope,
+// which it consumes (*Next: the position after the scope).
+EFI_STATUS Evaluation::StorageMap(const UINT8 *Op, const UINT8 *End, const UINT8 **Next) {
+  IfrValue a;
+  EFI_STATUS status = Pop(&a);
+  if (EFI_ERROR(status)) return status;
+  std::vector<IfrValue> constants;
+  const UINT8 *after = IfrWalkScope(Op, End, [&](const UINT8 *p, UINTN) {
+    const UINT8 o = IfrOpCode(p);
+    const UINTN size = o >= EFI_IFR_UINT8_OP && o <= EFI_IFR_UINT64_OP ? (UINTN)1 << (o - EFI_IFR_UINT8_OP) : 0;
+    if (size == 0 || IfrOpLength(p) < 2 + size) return false;
+    IfrValue k = IfrValue::Typed((IfrValueType)(o - EFI_IFR_UINT8_OP));
+    std::memcpy(k.Value, p + 2, size);
+    constants.push_back(k);
+    return false;
+  });
+  if (after == nullptr) return EFI_INVALID_PARAMETER;
+  IfrValue found = IfrValue::Typed(IfrValueType::Undefined);
+  for (UINTN i = 0; i + 1 < constants.size(); i += 2) {
+    if (constants[i].AsUint64() == a.AsUint64()) {
+      found = constants[i + 1];
+      break;
+    }
+  }
+  Push(found);
+  *Next = after;
+  return EFI_SUCCESS;
+}
+
+// GET and SET of a varstore's bytes; an unreadable value is undefined, an undefined one not set.
+EFI_STATUS Evaluation::StorageAccess(const UINT8 *Op, const UINT8 *, const UINT8 **) {
+  UINT16 varStore, offset;
+  UINT8 type;
+  if (!IfrField(Op, 2, &varStore) || !IfrField(Op, 4, &offset) || !IfrField(Op, 6, &type)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINT32 index = 0;
+  const UINTN width = std::min<UINTN>(IfrTypeValueSize(type), 8);
+  IfrValue a;
+  if (IfrOpCode(Op) == EFI_IFR_SET_OP) {
+    const EFI_STATUS status = Pop(&a);
+    if (EFI_ERROR(status)) return status;
+    if (a.Kind() != IfrValueType::Undefined && width > 0 && gForms.Services &&
+        !EFI_ERROR(FindVariableByVarStore(varStore, control_, &index))) {
+      gForms.Services->WriteCachedValue(index, offset, (UINT32)width, a.Value);
+    }
+    Push(a);
+    return EFI_SUCCESS;
+  }
+  a = IfrValue::Typed(type <= (UINT8)IfrValueType::Date ? (IfrValueType)type : IfrValueType::Uint64);
+  if (width == 0 || gForms.Services == nullptr || EFI_ERROR(FindVariableByVarStore(varStore, control_, &index)) ||
+      EFI_ERROR(gForms.Services->ReadCachedValue(index, offset, (UINT32)width, a.Value))) {
+    a = IfrValue::Typed(IfrValueType::Undefined);
+  }
+  Push(a);
+  return EFI_SUCCESS;
+}
+
+// Comparisons and arithmetic with the storage rules (a failed comparison pushes nothing).
+EFI_STATUS Evaluation::StorageNumbers(const UINT8 *Op, const UINT8 *, const UINT8 **) {
+  const UINT8 op = IfrOpCode(Op);
+  const bool compare = op == EFI_IFR_EQUAL_OP || op == EFI_IFR_NOT_EQUAL_OP || op == EFI_IFR_GREATER_THAN_OP ||
+                       op == EFI_IFR_GREATER_EQUAL_OP || op == EFI_IFR_LESS_THAN_OP || op == EFI_IFR_LESS_EQUAL_OP;
+  return compare ? Compare(op, true) : Arithmetic(op, true);
+}
+
+// The constants, as in conditions, and CONDITIONAL, which takes any condition value.
+EFI_STATUS Evaluation::StorageValues(const UINT8 *Op, const UINT8 *, const UINT8 **) {
+  if (IfrOpCode(Op) != EFI_IFR_CONDITIONAL_OP) return Constants(Op);
+  IfrValue a, b, c;
+  EFI_STATUS status = Pop(&a);
+  if (!EFI_ERROR(status)) status = Pop(&b);
+  if (!EFI_ERROR(status)) status = Pop(&c);
+  if (EFI_ERROR(status)) return status;
+  Push(c.AsBoolean() ? b : a);
+  return EFI_SUCCESS;
+}
+
+// THIS: the question's own value; a question without one pushes nothing.
+EFI_STATUS Evaluation::StorageThis(const UINT8 *, const UINT8 *, const UINT8 **) {
+  IfrValue a;
+  if (!EFI_ERROR(ReadQuestionValue(control_ ? control_->QuestionId : 0, control_ ? control_->PageIndex : 0, &a,
+                                   control_))) {
+    Push(a);
+  }
+  return EFI_SUCCESS;
+}
+
+Evaluation::StorageStep Evaluation::StorageStepOf(UINT8 Op) {
+  struct Row {
+    UINT8 Op;
+    StorageStep Run;
+  };
+  static constexpr Row kRows[] = {
+      {EFI_IFR_MAP_OP, &Evaluation::StorageMap},
+      {EFI_IFR_GET_OP, &Evaluation::StorageAccess},
+      {EFI_IFR_SET_OP, &Evaluation::StorageAccess},
+      {EFI_IFR_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_NOT_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_GREATER_THAN_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_GREATER_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_LESS_THAN_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_LESS_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_BITWISE_AND_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_BITWISE_OR_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_SHIFT_LEFT_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_SHIFT_RIGHT_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_ADD_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_SUBTRACT_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_MULTIPLY_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_DIVIDE_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_MODULO_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_UINT8_OP, &Evaluation::StorageValues},
+      {EFI_IFR_UINT16_OP, &Evaluation::StorageValues},
+      {EFI_IFR_UINT32_OP, &Evaluation::StorageValues},
+      {EFI_IFR_UINT64_OP, &Evaluation::StorageValues},
+      {EFI_IFR_CONDITIONAL_OP, &Evaluation::StorageValues},
+      {EFI_IFR_THIS_OP, &Evaluation::StorageThis},
+  };
+  for (const Row &row : kRows) {
+    if (row.Op == Op) return row.Run;
+  }
+  return nullptr;
+}
+
 EFI_STATUS Evaluation::RunStorage(const UINT8 *First, IfrValue *Result) {
   *Result = IfrValue::Typed(IfrValueType::Undefined);
   const UINT8 *end = FindOpcodeLimit(First);
@@ -773,96 +905,18 @@ EFI_STATUS Evaluation::RunStorage(const UINT8 *First, IfrValue *Result) {
   do {
     if (!IfrOpcodeFits(pos, end)) return EFI_INVALID_PARAMETER;
     const UINT8 op = IfrOpCode(pos);
-    IfrValue a, b, c;
-    EFI_STATUS status = EFI_SUCCESS;
-    switch (op) {
-      case EFI_IFR_MAP_OP: {
-        status = Pop(&a);
-        if (EFI_ERROR(status)) return status;
-        // (match, result) pairs of constants inside the scope.
-        IfrValue found = IfrValue::Typed(IfrValueType::Undefined);
-        bool matched = false;
-        std::vector<IfrValue> constants;
-        const UINT8 *after = IfrWalkScope(pos, end, [&](const UINT8 *p, UINTN) {
-          const UINT8 o = IfrOpCode(p);
-          const UINTN size = o >= EFI_IFR_UINT8_OP && o <= EFI_IFR_UINT64_OP ? (UINTN)1 << (o - EFI_IFR_UINT8_OP) : 0;
-          if (size == 0 || IfrOpLength(p) < 2 + size) return false;
-          IfrValue k = IfrValue::Typed((IfrValueType)(o - EFI_IFR_UINT8_OP));
-          std::memcpy(k.Value, p + 2, size);
-          constants.push_back(k);
-          return false;
-        });
-        if (after == nullptr) return EFI_INVALID_PARAMETER;
-        for (UINTN i = 0; !matched && i + 1 < constants.size(); i += 2) {
-          if (constants[i].AsUint64() == a.AsUint64()) found = constants[i + 1], matched = true;
-        }
-        Push(found);
-        pos = after;
-        continue;  // the scope was consumed here
+    // UNDEFINED ends the expression with no value; other opcodes (READ, WRITE, END...) only
+    // open or close scopes here.
+    if (op == EFI_IFR_UNDEFINED_OP) return EFI_SUCCESS;
+    if (const StorageStep step = StorageStepOf(op)) {
+      const UINT8 *next = nullptr;
+      const EFI_STATUS status = (this->*step)(pos, end, &next);
+      if (EFI_ERROR(status)) return status;
+      if (next != nullptr) {
+        pos = next;  // the step consumed the opcode's scope
+        continue;
       }
-      case EFI_IFR_GET_OP:
-      case EFI_IFR_SET_OP: {
-        UINT16 varStore, offset;
-        UINT8 type;
-        if (!IfrField(pos, 2, &varStore) || !IfrField(pos, 4, &offset) || !IfrField(pos, 6, &type)) {
-          return EFI_INVALID_PARAMETER;
-        }
-        UINT32 index = 0;
-        const UINTN width = std::min<UINTN>(IfrTypeValueSize(type), 8);
-        if (op == EFI_IFR_SET_OP) {
-          status = Pop(&a);
-          if (EFI_ERROR(status)) return status;
-          if (a.Kind() != IfrValueType::Undefined && width > 0 && gForms.Services &&
-              !EFI_ERROR(FindVariableByVarStore(varStore, control_, &index))) {
-            gForms.Services->WriteCachedValue(index, offset, (UINT32)width, a.Value);
-          }
-          Push(a);
-          break;
-        }
-        a = IfrValue::Typed(type <= (UINT8)IfrValueType::Date ? (IfrValueType)type : IfrValueType::Uint64);
-        if (width == 0 || gForms.Services == nullptr || EFI_ERROR(FindVariableByVarStore(varStore, control_, &index)) ||
-            EFI_ERROR(gForms.Services->ReadCachedValue(index, offset, (UINT32)width, a.Value))) {
-          a = IfrValue::Typed(IfrValueType::Undefined);
-        }
-        Push(a);
-        break;
-      }
-      case EFI_IFR_EQUAL_OP: case EFI_IFR_NOT_EQUAL_OP: case EFI_IFR_GREATER_THAN_OP:
-      case EFI_IFR_GREATER_EQUAL_OP: case EFI_IFR_LESS_THAN_OP: case EFI_IFR_LESS_EQUAL_OP:
-        status = Compare(op, true);
-        break;
-      case EFI_IFR_BITWISE_AND_OP: case EFI_IFR_BITWISE_OR_OP: case EFI_IFR_SHIFT_LEFT_OP:
-      case EFI_IFR_SHIFT_RIGHT_OP: case EFI_IFR_ADD_OP: case EFI_IFR_SUBTRACT_OP: case EFI_IFR_MULTIPLY_OP:
-      case EFI_IFR_DIVIDE_OP: case EFI_IFR_MODULO_OP:
-        status = Arithmetic(op, true);
-        break;
-      case EFI_IFR_UINT8_OP: case EFI_IFR_UINT16_OP: case EFI_IFR_UINT32_OP: case EFI_IFR_UINT64_OP: {
-        const UINTN size = (UINTN)1 << (op - EFI_IFR_UINT8_OP);
-        if (IfrOpLength(pos) < 2 + size) return EFI_INVALID_PARAMETER;
-        a = IfrValue::Typed((IfrValueType)(op - EFI_IFR_UINT8_OP));
-        std::memcpy(a.Value, pos + 2, size);
-        Push(a);
-        break;
-      }
-      case EFI_IFR_CONDITIONAL_OP:
-        status = Pop(&a);
-        if (!EFI_ERROR(status)) status = Pop(&b);
-        if (!EFI_ERROR(status)) status = Pop(&c);
-        if (EFI_ERROR(status)) return status;
-        Push(c.AsBoolean() ? b : a);
-        break;
-      case EFI_IFR_UNDEFINED_OP:
-        *Result = IfrValue::Typed(IfrValueType::Undefined);
-        return EFI_SUCCESS;
-      case EFI_IFR_THIS_OP:
-        status = ReadQuestionValue(control_ ? control_->QuestionId : 0, control_ ? control_->PageIndex : 0, &a, control_);
-        if (!EFI_ERROR(status)) Push(a);
-        status = EFI_SUCCESS;
-        break;
-      default:
-        break;
     }
-    if (EFI_ERROR(status)) return status;
     if (op == EFI_IFR_END_OP) {
       if (depth > 0) --depth;
     } else if (IfrOpScope(pos)) {
