@@ -51,11 +51,12 @@ EFI_STATUS ParseAndRejoin(HiiHandleRecord &Record) {
 }
 
 // The list's variables are marked dropped, so the same list coming back takes their records
-// again, and their cache entries are emptied: it starts from the store and its defaults.
+// again, and their cache entries are emptied: it starts from the store and its defaults. The
+// precompiled variables keep their records and their working values (a save still writes them).
 VOID DropVariablesOf(UINT64 Handle) {
   EngineTables &t = gForms.Tables;
   VariableCacheState &c = gVariableCache;
-  for (UINT32 i = 0; i < VariableCount(t); ++i) {
+  for (UINT32 i = VariableCount(gForms.StaticTables); i < VariableCount(t); ++i) {
     SetupVariable *record = VariableAt(t, i);
     if (record == nullptr) continue;
     UINT64 handle;
