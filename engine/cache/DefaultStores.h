@@ -33,7 +33,7 @@ VOID ResetDefaultStoresState();
 // HOOK_DEFAULTS_READY.
 EFI_STATUS LoadDefaults();
 EFI_STATUS LoadDefaultCopies();
-VOID ApplyDefaultStoreVariable(UINT32 Index, const NvarStore *Store, VariableCacheEntry *Entry);
+EFI_STATUS ApplyDefaultStoreVariable(UINT32 Index, const NvarStore *Store, VariableCacheEntry *Entry);
 // The default legacy groups in the group sequence of the current legacy order, or NULL.
 UINT8 *ConvertDefaultLegacyDevOrder(const UINT8 *DefaultOrder, UINTN Size);
 BOOLEAN IsUsbDeviceHandle(EFI_HANDLE Handle);
