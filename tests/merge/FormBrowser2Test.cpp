@@ -126,16 +126,16 @@ TEST_F(FormBrowser2, ADriverCallsBrowserCallbackFromItsChangingCallback) {
                                     EFI_BROWSER_ACTION_REQUEST *) {
     if (action != EFI_BROWSER_ACTION_CHANGING) return EFI_SUCCESS;
     ++changing;
-    UINTN size = 2;
+    UINTN bytes = 2;
     CHAR16 small[1];
-    EXPECT_EQ(browser_->BrowserCallback(browser_, &size, small, TRUE, &kThirdFormSetGuid, u"Cfg"),
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, small, TRUE, &kThirdFormSetGuid, u"Cfg"),
               EFI_BUFFER_TOO_SMALL);
-    std::vector<CHAR16> text(size / 2);
-    EXPECT_EQ(browser_->BrowserCallback(browser_, &size, text.data(), TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
+    std::vector<CHAR16> text(bytes / 2);
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, text.data(), TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
     EXPECT_EQ(std::u16string(text.data()), u"OFFSET=0&WIDTH=4&VALUE=ddccbbaa");
     // Without a GUID: the variable of the question whose callback runs.
-    size = text.size() * 2;
-    EXPECT_EQ(browser_->BrowserCallback(browser_, &size, text.data(), TRUE, nullptr, nullptr), EFI_SUCCESS);
+    bytes = text.size() * 2;
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, text.data(), TRUE, nullptr, nullptr), EFI_SUCCESS);
     EXPECT_EQ(std::u16string(text.data()), u"OFFSET=0&WIDTH=4&VALUE=ddccbbaa");
 
     struct Submit {
@@ -148,16 +148,16 @@ TEST_F(FormBrowser2, ADriverCallsBrowserCallbackFromItsChangingCallback) {
     };
     for (const Submit &s : submits) {
       std::u16string results = s.results;
-      size = (results.size() + 1) * 2;
-      EXPECT_EQ(browser_->BrowserCallback(browser_, &size, results.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
+      bytes = (results.size() + 1) * 2;
+      EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, results.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
                 EFI_SUCCESS);
       const VariableCacheEntry &e = gVariableCache.Working[cfg];
       EXPECT_EQ(std::vector<UINT8>(e.Bytes, e.Bytes + e.Size), s.expected);
     }
     std::u16string bad = u"OFFSET=0&WIDTH=2&VALUE=zz";
-    size = (bad.size() + 1) * 2;
-    EXPECT_NE(browser_->BrowserCallback(browser_, &size, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
-    EXPECT_EQ(browser_->BrowserCallback(browser_, &size, bad.data(), FALSE, &kThirdFormSetGuid, nullptr),
+    bytes = (bad.size() + 1) * 2;
+    EXPECT_NE(browser_->BrowserCallback(browser_, &bytes, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, bad.data(), FALSE, &kThirdFormSetGuid, nullptr),
               EFI_NOT_FOUND);
     EXPECT_EQ(browser_->BrowserCallback(browser_, nullptr, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
               EFI_INVALID_PARAMETER);

@@ -191,6 +191,39 @@ TEST_F(HiiMerge, APrecompiledCheckBoxStoredAsAOneOfIsRetypedFromTheLiveQuestion)
   EXPECT_EQ(ControlAt(gForms.Tables, PageAt(gForms.Tables, 2), 0)->ControlType, (UINT16)ControlType::Numeric);
 }
 
+TEST_F(HiiMerge, AFormTwoPagesLeadToReturnsToTheOneTheUserCameFrom) {
+  LoadSetupData({MainForms(kTestFormSetGuid)});
+  Publish(MainForms(kTestFormSetGuid));
+  fwbuild::IfrBuilder b;
+  b.FormSet(kThirdFormSetGuid, 30, 31).VarStore(kThirdFormSetGuid, 1, 4, "Cfg");
+  b.Form(1, 32).Ref(Question(50, 0), 2).Ref(Question(53, 0), 3).End();
+  b.Form(2, 33).Ref(Question(51, 0), 3).End();
+  b.Form(3, 34).CheckBox(Question(52, 1)).End();
+  b.End();
+  const UINT64 driver = Publish(b.FormPackage(), kThirdVendor);
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  const std::vector<UINTN> pages = PagesOf(driver);
+  ASSERT_EQ(pages.size(), 3u);
+  const SetupControl *fromFirst = ControlAt(gForms.Tables, PageAt(gForms.Tables, pages[0]), 1);
+  const SetupControl *fromSecond = ControlAt(gForms.Tables, PageAt(gForms.Tables, pages[1]), 0);
+  const SetupPage *third = PageAt(gForms.Tables, pages[2]);
+
+  UINT16 reached = 0;
+  ASSERT_EQ(FollowReference(fromSecond, &reached), EFI_SUCCESS);
+  EXPECT_EQ(reached, pages[2]);
+  EXPECT_EQ(third->ParentPageId, pages[1]);
+  ASSERT_EQ(FollowReference(fromFirst, &reached), EFI_SUCCESS);
+  EXPECT_EQ(reached, pages[2]);
+  EXPECT_EQ(third->ParentPageId, pages[0]);
+  // The top-level page keeps its own parent.
+  const UINT16 topParent = PageAt(gForms.Tables, pages[0])->ParentPageId;
+  SetupControl back = *fromSecond;
+  back.DestinationPageId = (UINT16)pages[0];
+  ASSERT_EQ(FollowReference(&back, &reached), EFI_SUCCESS);
+  EXPECT_EQ(PageAt(gForms.Tables, pages[0])->ParentPageId, topParent);
+  EXPECT_EQ(FollowReference(ControlAt(gForms.Tables, third, 0), &reached), EFI_INVALID_PARAMETER);
+}
+
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
   LoadSetupData({LastNumericForms()});
   // The live package has the precompiled length, but its numeric claims 64-bit limits and a
