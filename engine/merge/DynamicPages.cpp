@@ -99,7 +99,16 @@ VOID SplitJoinedTables() {
       for (UINTN j = 0; j < page->ControlCount; ++j) b.RootControls[j] = PageControlOffset(page, j);
       continue;
     }
-    b.Pages.emplace_back(bytes, bytes + sizeof(SetupPage) + 4 * (UINTN)page->ControlCount);
+    // The record runs to the next page's (an empty page keeps its spare offset).
+    UINTN length = sizeof(SetupPage) + 4 * (UINTN)page->ControlCount;
+    const UINT8 *list = t.PageList.Data;
+    if (page->ControlCount == 0 && list != nullptr) {
+      UINT32 at = 0, next = (UINT32)t.PageList.Size;
+      std::memcpy(&at, list + 4 + 4 * i, 4);
+      if (i + 1 < count) std::memcpy(&next, list + 4 + 4 * (i + 1), 4);
+      if (next > at && next <= t.PageList.Size && next - at == length + 4) length += 4;
+    }
+    b.Pages.emplace_back(bytes, bytes + length);
   }
   SplitRecords(gForms.Joined.VariableList, &b.Variables);
   SplitRecords(gForms.Joined.FormSetList, &b.FormSets);

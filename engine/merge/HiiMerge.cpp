@@ -292,7 +292,19 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     return;
   }
   head.ControlCount = (UINT32)offsets.size();
-  std::vector<UINT8> bytes(sizeof(SetupPage) + 4 * offsets.size());
+  // A page without controls keeps one spare offset: a copy of the first static control's head
+  // and value slots, so a reader of the page's first record finds a whole control.
+  UINT32 spare = 0;
+  const ByteSpan &data = st.ControlData;
+  const bool empty = offsets.empty() && data.Data != nullptr && data.Size >= sizeof(SetupControl);
+  if (empty) {
+    SetupControl first;
+    std::memcpy(&first, data.Data, sizeof(first));
+    const UINTN size = sizeof(SetupControl) + 2 * (UINTN)first.ValueWidth;
+    if (size <= data.Size) spare = AppendControlData(data.Data, size);
+  }
+  std::vector<UINT8> bytes(sizeof(SetupPage) + 4 * std::max<UINTN>(offsets.size(), empty ? 1 : 0));
+  if (empty) std::memcpy(bytes.data() + sizeof(SetupPage), &spare, 4);
   std::memcpy(bytes.data(), &head, sizeof(head));
   if (!offsets.empty()) std::memcpy(bytes.data() + sizeof(head), offsets.data(), 4 * offsets.size());
   gForms.Builders.Pages.push_back(std::move(bytes));

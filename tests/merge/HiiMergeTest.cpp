@@ -224,6 +224,23 @@ TEST_F(HiiMerge, AFormTwoPagesLeadToReturnsToTheOneTheUserCameFrom) {
   EXPECT_EQ(FollowReference(ControlAt(gForms.Tables, third, 0), &reached), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(HiiMerge, AnEmptyPrecompiledPageKeepsASpareCopyOfTheFirstControl) {
+  LoadSetupData({MainForms(kTestFormSetGuid)});
+  Publish(MainForms(kTestFormSetGuid));
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  const SetupPage *empty = PageAt(gForms.Tables, 3);
+  ASSERT_NE(empty, nullptr);
+  ASSERT_EQ(empty->FormId, 10009u);
+  ASSERT_EQ(empty->ControlCount, 0u);
+  UINT32 spare = 0;
+  std::memcpy(&spare, reinterpret_cast<const UINT8 *>(empty) + sizeof(SetupPage), 4);
+  SetupControl first, copy;
+  std::memcpy(&first, gForms.StaticTables.ControlData.Data, sizeof(first));
+  ASSERT_LE(spare + sizeof(copy), gForms.Tables.ControlData.Size);
+  std::memcpy(&copy, gForms.Tables.ControlData.Data + spare, sizeof(copy));
+  EXPECT_EQ(std::memcmp(&first, &copy, sizeof(first)), 0);
+}
+
 TEST_F(HiiMerge, AStoredOffsetWhoseOpcodeRunsPastTheLivePackageIsNotBound) {
   LoadSetupData({LastNumericForms()});
   // The live package has the precompiled length, but its numeric claims 64-bit limits and a
