@@ -111,6 +111,21 @@ bool IsCheck(const SetupControl *C) {
                C->ControlType == (UINT16)ControlType::NoSubmitIf);
 }
 
+// A row of an opcode table: the opcode and the routine that runs it.
+template <class Run>
+struct OpcodeRow {
+  UINT8 Op;
+  Run Handler;
+};
+
+template <class Run, size_t N>
+Run FindOpcodeRow(const OpcodeRow<Run> (&Rows)[N], UINT8 Op) {
+  for (const OpcodeRow<Run> &row : Rows) {
+    if (row.Op == Op) return row.Handler;
+  }
+  return nullptr;
+}
+
 class Evaluation {
  public:
   Evaluation(const SetupControl *Control, UINTN Depth) : control_(Control), depth_(Depth) {
@@ -668,11 +683,7 @@ EFI_STATUS Evaluation::Stack(const UINT8 *Op) {
 
 // The family of operators an opcode belongs to; nullptr for one that ends the expression.
 Evaluation::Family Evaluation::FamilyOf(UINT8 Op) {
-  struct Row {
-    UINT8 Op;
-    Family Run;
-  };
-  static constexpr Row kRows[] = {
+  static constexpr OpcodeRow<Family> kRows[] = {
       {EFI_IFR_EQ_ID_VAL_OP, &Evaluation::QuestionTests},
       {EFI_IFR_EQ_ID_ID_OP, &Evaluation::QuestionTests},
       {EFI_IFR_EQ_ID_VAL_LIST_OP, &Evaluation::QuestionTests},
@@ -728,10 +739,7 @@ Evaluation::Family Evaluation::FamilyOf(UINT8 Op) {
       {EFI_IFR_CATENATE_OP, &Evaluation::Strings},
       {EFI_IFR_DUP_OP, &Evaluation::Stack},
   };
-  for (const Row &row : kRows) {
-    if (row.Op == Op) return row.Run;
-  }
-  return nullptr;
+  return FindOpcodeRow(kRows, Op);
 }
 
 EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
@@ -861,11 +869,7 @@ EFI_STATUS Evaluation::StorageThis(const UINT8 *, const UINT8 *, const UINT8 **)
 }
 
 Evaluation::StorageStep Evaluation::StorageStepOf(UINT8 Op) {
-  struct Row {
-    UINT8 Op;
-    StorageStep Run;
-  };
-  static constexpr Row kRows[] = {
+  static constexpr OpcodeRow<StorageStep> kRows[] = {
       {EFI_IFR_MAP_OP, &Evaluation::StorageMap},
       {EFI_IFR_GET_OP, &Evaluation::StorageAccess},
       {EFI_IFR_SET_OP, &Evaluation::StorageAccess},
@@ -891,10 +895,7 @@ Evaluation::StorageStep Evaluation::StorageStepOf(UINT8 Op) {
       {EFI_IFR_CONDITIONAL_OP, &Evaluation::StorageValues},
       {EFI_IFR_THIS_OP, &Evaluation::StorageThis},
   };
-  for (const Row &row : kRows) {
-    if (row.Op == Op) return row.Run;
-  }
-  return nullptr;
+  return FindOpcodeRow(kRows, Op);
 }
 
 EFI_STATUS Evaluation::RunStorage(const UINT8 *First, IfrValue *Result) {
