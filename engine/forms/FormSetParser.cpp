@@ -121,6 +121,7 @@ class FormSetParser {
   bool firstPageReused_ = false;
   // Control records of the dropped pages this parse reuses: (offset, record size).
   std::vector<std::pair<UINT32, UINTN>> freeControls_;
+  std::vector<UINT16> reusedPages_;  // dropped pages the form table gave to forms, not yet filled
   EFI_STATUS result_ = EFI_SUCCESS;
 };
 
@@ -282,6 +283,7 @@ VOID FormSetParser::AddRootEntry() {
 
 VOID FormSetParser::BuildFormTable(const UINT8 *FormSet, UINT16 FirstPageId) {
   formTable_.clear();
+  reusedPages_.clear();
   auto find = [&](UINT16 formId) -> FormTableEntry * {
     for (FormTableEntry &e : formTable_)
       if (e.FormId == formId) return &e;
@@ -306,6 +308,7 @@ VOID FormSetParser::BuildFormTable(const UINT8 *FormSet, UINT16 FirstPageId) {
             // A form of this form set that was dropped with its package list takes its old page.
             const UINT16 dropped = DroppedPageFor(formId);
             e->PageId = dropped != 0 ? dropped : nextPage++;
+            if (dropped != 0) reusedPages_.push_back(dropped);
           }
           currentPage = e->PageId;
         }
@@ -544,7 +547,10 @@ EFI_STATUS FormSetParser::StartPage(const UINT8 *Op, const UINT8 **Next) {
   head.FormId = formId;
   // The page the form table gave the form: a dropped page of it, or the next new one.
   head.PageId = FindPageOfForm(formId);
-  const bool reused = head.PageId != kNoDestinationPage && head.PageId <= gForms.Builders.Pages.size();
+  // Only a dropped page the form table handed to this form is filled again, and only once.
+  const auto slot = std::find(reusedPages_.begin(), reusedPages_.end(), head.PageId);
+  const bool reused = slot != reusedPages_.end() && head.PageId >= 1 && head.PageId <= gForms.Builders.Pages.size();
+  if (slot != reusedPages_.end()) reusedPages_.erase(slot);
   if (!reused) head.PageId = NextPageId();
   if (reused) FreePageControls(head.PageId);
   currentPageId_ = head.PageId;
