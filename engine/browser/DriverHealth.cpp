@@ -4,7 +4,10 @@
 #include <uefi/FormBrowser2.h>
 
 #include <array>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "boot/flow/PostManagerProtocol.h"
 #include "boot/legacy/DriveNames.h"
@@ -14,6 +17,7 @@
 #include "engine/format/WideFormat.h"
 #include "engine/forms/FormsState.h"
 #include "engine/hii/HiiStrings.h"
+#include "engine/hii/Languages.h"
 
 namespace vexo {
 
@@ -76,13 +80,11 @@ std::u16string BoundedText(const CHAR16 *Text) {
   return copy;
 }
 
-// The first code of a supported-languages list (up to the first ';').
+// The first code of a supported-languages list, read no further than kMaxLanguageChars.
 std::string FirstLanguage(const CHAR8 *Supported) {
-  std::string code;
-  for (UINTN i = 0; Supported != nullptr && i < kMaxLanguageChars && Supported[i] != 0 && Supported[i] != ';'; ++i) {
-    code.push_back(Supported[i]);
-  }
-  return code;
+  if (Supported == nullptr) return {};
+  const std::vector<std::string> codes = SplitLanguageList(std::string_view(Supported, strnlen(Supported, kMaxLanguageChars)));
+  return codes.empty() ? std::string() : codes.front();
 }
 
 EFI_COMPONENT_NAME2_PROTOCOL *ComponentNameOf(EFI_HANDLE Driver) {

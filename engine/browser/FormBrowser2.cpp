@@ -12,8 +12,11 @@
 #include "boot/flow/PostManagerProtocol.h"
 #include "boot/legacy/LegacyState.h"
 #include "engine/browser/DriverHealth.h"
+#include "engine/cache/VarStoreConfig.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/callbacks/CallbackContext.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/Memory.h"
 #include "engine/forms/FormsState.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
@@ -76,11 +79,13 @@ std::u16string VariableName(const SetupVariable &V) {
   return name;
 }
 
-// Finds the varstore the caller names; EFI_SUCCESS with *Index past the list when none applies.
+// Finds the varstore the caller names (without a GUID: the current callback context's);
+// EFI_SUCCESS with *Index past the list when none applies.
 EFI_STATUS FindBrowserVariable(const EFI_GUID *Guid, const CHAR16 *Name, UINT32 *Index) {
   const EngineTables &t = gForms.Tables;
+  const CallbackContext &current = gCallbacks.Current;
   if (Guid == nullptr) {
-    *Index = gBrowser.CallbackVariable;
+    *Index = current.VariableIndex;
     return EFI_SUCCESS;
   }
   if (Name == nullptr) return EFI_NOT_FOUND;
@@ -92,32 +97,30 @@ EFI_STATUS FindBrowserVariable(const EFI_GUID *Guid, const CHAR16 *Name, UINT32 
     if (v->VariableFlags & (kVariableEfiVarStore | kVariableNameValue)) continue;
     if (VariableName(*v) != wanted) continue;
     last = (INTN)i;
-    if (v->HiiHandle == gBrowser.CallbackPackageList) break;
+    if (v->HiiHandle == (UINT64)(UINTN)current.PackageList) break;
   }
   if (last < 0) return EFI_NOT_FOUND;
   *Index = (UINT32)last;
   return EFI_SUCCESS;
 }
 
-std::u16string ConfigHeaderOf(const SetupVariable &V) {
-  const UINT8 end[kEndOfPathSize] = {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, kEndOfPathSize, 0};
-  std::u16string header;
-  AppendConfigHeader(header, V.VariableGuid, VariableName(V), end, sizeof(end));
-  return header;
-}
-
 EFI_STATUS Retrieve(const SetupVariable &V, const VariableCacheEntry &Copy, UINTN *Size, EFI_STRING Results) {
   if (V.VariableFlags & kVariableNameValue) return EFI_UNSUPPORTED;
   EFI_HII_CONFIG_ROUTING_PROTOCOL *routing = gStartup.HiiConfigRouting;
   if (routing == nullptr) return EFI_NOT_FOUND;
-  const std::u16string header = ConfigHeaderOf(V);
+  // The variable's own header: its GUID, name and its driver's device path.
+  std::u16string header;
+  const EFI_STATUS built = BuildVariableConfigHdr(&V, &header);
+  if (EFI_ERROR(built)) return built;
   std::u16string request = header;
   AppendConfigText(request, "&OFFSET=0&WIDTH=");
   AppendConfigUint(request, V.Size);
   EFI_STRING config = nullptr;
   EFI_STRING progress = nullptr;
   const UINTN bytes = std::min<UINTN>(V.Size, Copy.Size);
-  std::vector<UINT8> block(V.Size, 0);
+  std::vector<UINT8> block;
+  const EFI_STATUS room = ResizeOrFail(block, V.Size);
+  if (EFI_ERROR(room)) return room;
   if (bytes > 0) std::memcpy(block.data(), Copy.Bytes, bytes);
   EFI_STATUS status = routing->BlockToConfig(routing, request.data(), block.data(), block.size(), &config, &progress);
   if (EFI_ERROR(status)) return status;
@@ -137,7 +140,12 @@ EFI_STATUS Retrieve(const SetupVariable &V, const VariableCacheEntry &Copy, UINT
 
 EFI_STATUS Change(UINT32 Index, const SetupVariable &V, const CHAR16 *Results) {
   if (V.VariableFlags & kVariableNameValue) return EFI_UNSUPPORTED;
-  const std::u16string text = ConfigHeaderOf(V) + u"&" + (Results ? Results : u"");
+  // Only the results are parsed here: a header of the variable's GUID and name frames them.
+  const UINT8 end[kEndOfPathSize] = {END_DEVICE_PATH_TYPE, END_ENTIRE_DEVICE_PATH_SUBTYPE, kEndOfPathSize, 0};
+  std::u16string text;
+  AppendConfigHeader(text, V.VariableGuid, VariableName(V), end, sizeof(end));
+  text += u"&";
+  text += Results ? Results : u"";
   std::vector<ConfigBlock> blocks;
   UINTN error = 0;
   if (!ParseConfigString(text, &blocks, &error) || blocks.empty()) return EFI_INVALID_PARAMETER;
@@ -201,7 +209,8 @@ EFI_STATUS EFIAPI SendForm(CONST EFI_FORM_BROWSER2_PROTOCOL *, EFI_HII_HANDLE *H
 
 EFI_STATUS EFIAPI BrowserCallback(CONST EFI_FORM_BROWSER2_PROTOCOL *, UINTN *ResultsDataSize, EFI_STRING ResultsData,
                                   BOOLEAN RetrieveData, CONST EFI_GUID *VariableGuid, CONST CHAR16 *VariableName) {
-  if (!gBrowser.InCallback && !gBrowser.InConfigCall) return EFI_UNSUPPORTED;
+  // The engine's own flags: set while it runs a driver's callback or a config call.
+  if (!gInCallback && !gInConfigCall) return EFI_UNSUPPORTED;
   if (ResultsDataSize == nullptr || (*ResultsDataSize != 0 && ResultsData == nullptr)) return EFI_INVALID_PARAMETER;
   UINT32 index = 0;
   EFI_STATUS status = FindBrowserVariable(VariableGuid, VariableName, &index);

@@ -10,11 +10,8 @@ namespace vexo {
 
 struct BrowserState {
   BOOLEAN SetupRunning = FALSE;  // a setup session (or the boot flow's setup) is running
-  // Set by the Config Access callers while a driver's callback or config call runs.
-  BOOLEAN InCallback = FALSE;
-  BOOLEAN InConfigCall = FALSE;
-  UINT32 CallbackVariable = 0;     // variable index of the current callback context
-  UINT64 CallbackPackageList = 0;  // package list of the current callback context
+  // BrowserCallback reads the engine's in-callback flags and current callback context
+  // (engine/callbacks/CallbackContext.h); it keeps none of its own.
   // The graphical session SendForm runs; EnterGraphicalSetup unless replaced.
   EFI_STATUS (*Session)() = nullptr;
 };

@@ -34,18 +34,24 @@ VOID ReadStored(UINT32 Index, StoredValue *Value) {
   Value->Size = Value->Bytes ? size : 0;
 }
 
-// Every variable of the copy overlaid from the NVAR store in the named variable.
-VOID ApplyDefaultStore(const CHAR16 *Name, VariableCacheEntry *Copy, UINTN Count) {
+// Every variable of the copy overlaid from the NVAR store in the named variable; the first
+// variable that could not take its store value is reported.
+EFI_STATUS ApplyDefaultStore(const CHAR16 *Name, VariableCacheEntry *Copy, UINTN Count) {
   UINTN size = 0;
+  EFI_STATUS result = EFI_SUCCESS;
   auto *bytes = static_cast<UINT8 *>(ReadVariableAlloc(Name, &kDefaultStoresGuid, nullptr, &size));
   if (bytes != nullptr && size > 0) {
     NvarStore store;
     store.Base = bytes;
     store.Size = size;
     InitNvarStore(&store, 0);
-    for (UINT32 i = 0; i < Count; ++i) ApplyDefaultStoreVariable(i, &store, &Copy[i]);
+    for (UINT32 i = 0; i < Count; ++i) {
+      const EFI_STATUS status = ApplyDefaultStoreVariable(i, &store, &Copy[i]);
+      if (EFI_ERROR(status) && !EFI_ERROR(result)) result = status;
+    }
   }
   FreeAndClear(&bytes);
+  return result;
 }
 
 VOID SetEntryFromVariable(VariableCacheEntry *Entry, const CHAR16 *Name, const EFI_GUID &Guid) {
@@ -65,27 +71,31 @@ VOID KeepStoredPasswords(VariableCacheEntry *Entry, const UINT8 *Stored, UINTN S
   if (Stored != nullptr) std::memcpy(Entry->Bytes, Stored, std::min(span, StoredSize));
 }
 
-VOID ApplyDefaultStoreVariable(UINT32 Index, const NvarStore *Store, VariableCacheEntry *Entry) {
+EFI_STATUS ApplyDefaultStoreVariable(UINT32 Index, const NvarStore *Store, VariableCacheEntry *Entry) {
   const SetupVariable *record = VariableRecord(Index);
-  if (record == nullptr || Entry == nullptr) return;
+  if (record == nullptr || Entry == nullptr) return EFI_SUCCESS;
   auto name = VariableNameOf(*record);
   const EFI_GUID guid = record->VariableGuid;
   UINTN size = 0;
-  if (GetNvarVariable(name.data(), &guid, nullptr, &size, nullptr, Store) != EFI_BUFFER_TOO_SMALL || size == 0) return;
+  if (GetNvarVariable(name.data(), &guid, nullptr, &size, nullptr, Store) != EFI_BUFFER_TOO_SMALL || size == 0) {
+    return EFI_SUCCESS;  // the store holds no default for it
+  }
   auto *value = static_cast<UINT8 *>(AllocateZeroPool(size));
-  if (value == nullptr) return;
+  if (value == nullptr) return EFI_OUT_OF_RESOURCES;
   if (EFI_ERROR(GetNvarVariable(name.data(), &guid, nullptr, &size, value, Store))) {
     FreeAndClear(&value);
-    return;
+    return EFI_SUCCESS;
   }
   // The default store never changes the passwords: they keep the entry's bytes.
   if (Index == kEngineSetupIndex && size > kPasswordFieldsSize && Entry->Bytes != nullptr &&
       Entry->Size > kPasswordFieldsSize) {
     std::memcpy(value, Entry->Bytes, kPasswordFieldsSize);
   }
-  if (Entry->Size < size) SetCacheEntry(Entry, value, size, 0);
+  EFI_STATUS status = EFI_SUCCESS;
+  if (Entry->Size < size) status = SetCacheEntry(Entry, value, size, 0);
   else std::memcpy(Entry->Bytes, value, size);
   FreeAndClear(&value);
+  return status;
 }
 
 EFI_STATUS LoadDefaultCopies() {
@@ -109,8 +119,14 @@ EFI_STATUS LoadDefaultCopies() {
     StoredValue stored;
     ReadStored(i, &stored);
     if (stored.Size == 0) continue;
-    SetCacheEntry(&c.Standard[i], stored.Bytes, stored.Size, 0);
-    SetCacheEntry(&c.Manufacturing[i], stored.Bytes, stored.Size, 0);
+    if (EFI_ERROR(SetCacheEntry(&c.Standard[i], stored.Bytes, stored.Size, 0)) ||
+        EFI_ERROR(SetCacheEntry(&c.Manufacturing[i], stored.Bytes, stored.Size, 0))) {
+      // Defaults are never left partly loaded: the copies go and the caller sees why.
+      ReleaseCacheArray(&c.Standard, count);
+      ReleaseCacheArray(&c.Manufacturing, count);
+      c.DefaultCount = 0;
+      return EFI_OUT_OF_RESOURCES;
+    }
     if (i == kEngineSetupIndex) std::swap(engineSetup.Bytes, stored.Bytes), engineSetup.Size = stored.Size;
   }
 
@@ -121,8 +137,16 @@ EFI_STATUS LoadDefaultCopies() {
     ApplyPageControlDefaults(page, 0xFFFFFFFF);
   }
 
-  ApplyDefaultStore(u"StdDefaults", c.Standard, count);
-  ApplyDefaultStore(u"MfgDefaults", c.Manufacturing, count);
+  // A default copy that could not take its store's values is not used stale: the load fails.
+  EFI_STATUS status = ApplyDefaultStore(u"StdDefaults", c.Standard, count);
+  const EFI_STATUS manufacturing = ApplyDefaultStore(u"MfgDefaults", c.Manufacturing, count);
+  if (!EFI_ERROR(status)) status = manufacturing;
+  if (EFI_ERROR(status)) {
+    ReleaseCacheArray(&c.Standard, count);
+    ReleaseCacheArray(&c.Manufacturing, count);
+    c.DefaultCount = 0;
+    return status;
+  }
 
   // Controls and stores alike leave the passwords as they are stored.
   if (kEngineSetupIndex < count) {
@@ -249,15 +273,19 @@ UINT8 *ConvertDefaultLegacyDevOrder(const UINT8 *DefaultOrder, UINTN Size) {
 
 VariableCacheEntry *StandardDefaultCopy() { return gVariableCache.Standard; }
 
-VOID RereadDefaultCopies(UINTN VariableIndex) {
+EFI_STATUS RereadDefaultCopies(UINTN VariableIndex) {
   VariableCacheState &c = gVariableCache;
-  if (c.Standard == nullptr || c.Manufacturing == nullptr || VariableIndex >= c.DefaultCount) return;
+  if (c.Standard == nullptr || c.Manufacturing == nullptr || VariableIndex >= c.DefaultCount) return EFI_NOT_READY;
   StoredValue stored;
   ReadStored((UINT32)VariableIndex, &stored);
+  EFI_STATUS result = EFI_SUCCESS;
   for (VariableCacheEntry *entry : {&c.Standard[VariableIndex], &c.Manufacturing[VariableIndex]}) {
-    if (stored.Size == 0) ClearCacheEntry(entry);
-    else SetCacheEntry(entry, stored.Bytes, stored.Size, 0);
+    const EFI_STATUS status = stored.Size == 0 ? EFI_SUCCESS : SetCacheEntry(entry, stored.Bytes, stored.Size, 0);
+    // A copy that cannot take the new bytes is emptied rather than left stale.
+    if (stored.Size == 0 || EFI_ERROR(status)) ClearCacheEntry(entry);
+    if (EFI_ERROR(status)) result = status;
   }
+  return result;
 }
 
 }  // namespace vexo

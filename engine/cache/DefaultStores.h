@@ -33,7 +33,7 @@ VOID ResetDefaultStoresState();
 // HOOK_DEFAULTS_READY.
 EFI_STATUS LoadDefaults();
 EFI_STATUS LoadDefaultCopies();
-VOID ApplyDefaultStoreVariable(UINT32 Index, const NvarStore *Store, VariableCacheEntry *Entry);
+EFI_STATUS ApplyDefaultStoreVariable(UINT32 Index, const NvarStore *Store, VariableCacheEntry *Entry);
 // The default legacy groups in the group sequence of the current legacy order, or NULL.
 UINT8 *ConvertDefaultLegacyDevOrder(const UINT8 *DefaultOrder, UINTN Size);
 BOOLEAN IsUsbDeviceHandle(EFI_HANDLE Handle);
@@ -41,7 +41,7 @@ BOOLEAN IsUsbDeviceHandle(EFI_HANDLE Handle);
 // The standard-default copy (NULL before LoadDefaults).
 VariableCacheEntry *StandardDefaultCopy();
 // Re-reads both default entries of one variable from its store.
-VOID RereadDefaultCopies(UINTN VariableIndex);
+EFI_STATUS RereadDefaultCopies(UINTN VariableIndex);
 
 // Overwrites the password fields of an "OzrVynSetup" entry with the stored ones (zeros when
 // nothing is stored).

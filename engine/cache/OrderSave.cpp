@@ -69,6 +69,11 @@ EFI_STATUS SaveOrder(const OrderKind &Kind) {
       FreeAndClear(&bytes);
       continue;
     }
+    // An option whose active bit stays as stored is not written again.
+    if (std::memcmp(bytes, &option.Attributes, sizeof(UINT32)) == 0) {
+      FreeAndClear(&bytes);
+      continue;
+    }
     std::memcpy(bytes, &option.Attributes, sizeof(UINT32));
     const EFI_STATUS status = gRT->SetVariable(name, &global, kOrderAttributes, size, bytes);
     if (EFI_ERROR(status) && !EFI_ERROR(result)) result = status;
@@ -83,14 +88,13 @@ EFI_STATUS SaveOrder(const OrderKind &Kind) {
     number = list[next++].OptionNumber;
   }
 
-  if (Kind.SignalChange) {
-    UINTN size = 0;
-    auto *stored = static_cast<UINT8 *>(ReadVariableAlloc(Kind.OrderName, &global, nullptr, &size));
-    if (stored == nullptr || size != 2 * n || std::memcmp(stored, order.data(), size) != 0) {
-      SignalProtocolNotify(&kBootOrderChangedGroup);
-    }
-    FreeAndClear(&stored);
-  }
+  UINTN size = 0;
+  auto *stored = static_cast<UINT8 *>(ReadVariableAlloc(Kind.OrderName, &global, nullptr, &size));
+  const bool changed = stored == nullptr || size != 2 * n || std::memcmp(stored, order.data(), size) != 0;
+  FreeAndClear(&stored);
+  // An order that stays as stored is not written again.
+  if (!changed) return result;
+  if (Kind.SignalChange) SignalProtocolNotify(&kBootOrderChangedGroup);
   const EFI_STATUS status =
       gRT->SetVariable(const_cast<CHAR16 *>(Kind.OrderName), &global, kOrderAttributes, 2 * n, order.data());
   return EFI_ERROR(status) ? status : result;

@@ -74,6 +74,30 @@ VOID LoadLegacyDevOrder(UINT32 Index, const VariableCacheEntry &Source) {
   SetCacheEntry(&gVariableCache.Working[Index], copy.data(), copy.size(), DeclaredVariableSize(Index));
 }
 
+// Whether the working copy of the variable must be written: it differs from what the store
+// holds, or, for a variable the store does not hold, from its standard defaults (a variable
+// nobody changed is not created by a save).
+bool NeedsWrite(UINT32 Index, const VariableCacheEntry &Entry) {
+  UINT64 size = 0;
+  VOID *stored = ReadVariableByIndex(Index, &size);
+  if (stored != nullptr) {
+    const bool differs = size != Entry.Size || std::memcmp(stored, Entry.Bytes, Entry.Size) != 0;
+    FreeAndClear(&stored);
+    return differs;
+  }
+  const VariableCacheEntry *defaults =
+      Index < gVariableCache.DefaultCount && gVariableCache.Standard ? &gVariableCache.Standard[Index] : nullptr;
+  if (defaults == nullptr || defaults->Bytes == nullptr) return true;
+  // Bytes past either copy's end read as zeros.
+  const UINTN length = std::max(defaults->Size, Entry.Size);
+  for (UINTN i = 0; i < length; ++i) {
+    const UINT8 a = i < Entry.Size ? Entry.Bytes[i] : 0;
+    const UINT8 b = i < defaults->Size ? defaults->Bytes[i] : 0;
+    if (a != b) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SetupVariable *FindResetFlagVariable(VOID *, UINT32 *Index) {
@@ -117,7 +141,7 @@ EFI_STATUS SaveAllSetupVariables() {
       case kBootOrderIndex: status = SaveBootOrder(); break;
       case kDriverOrderIndex: status = SaveDriverOrder(); break;
       case kLegacyDevOrderIndex: status = SaveLegacyDevOrder(&entry); break;
-      default: status = WriteVariableByIndex(i, entry.Bytes, entry.Size); break;
+      default: status = NeedsWrite(i, entry) ? WriteVariableByIndex(i, entry.Bytes, entry.Size) : EFI_SUCCESS; break;
     }
     if (EFI_ERROR(status)) {
       gSettings.FailedIndexes.push_back(i);
@@ -133,14 +157,16 @@ EFI_STATUS DiscardChanges(UINT8, VOID *) {
   UINT16 option = 0;
   const bool remembered = RememberLegacyGroup(&option);
   FreeVariableSnapshot();
-  LoadVariableCache(nullptr);
+  // A reload that fails leaves the working copy partly stale: the caller is told.
+  const EFI_STATUS reloaded = LoadVariableCache(nullptr);
   const std::vector<UINT8> &language = gDefaultStores.EntryLanguage;
   if (!language.empty()) WriteVariableByIndex(kPlatformLangIndex, language.data(), language.size());
   RunCacheHook(HookId::HOOK_CHANGES_DISCARDED);
   WriteLegacyGroupCount(remembered, option);
   if (!gChangesSaved) gResetOnExit = 0;
   CallFormCallbacks(kEngineActionRetrieve);
-  return SignalProtocolNotify(&kDiscardGroup);
+  const EFI_STATUS signalled = SignalProtocolNotify(&kDiscardGroup);
+  return EFI_ERROR(reloaded) ? reloaded : signalled;
 }
 
 VOID LoadValueSet(VariableCacheEntry *ValueSet, const CHAR16 *) {

@@ -1,6 +1,7 @@
 #include "engine/cache/VariableCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "boot/options/BootOptionLists.h"
@@ -36,24 +37,32 @@ bool AddFits(UINT32 Offset, UINT64 Width, UINTN *End) {
 }
 
 // The whole array Copy replaced by Fresh, each working buffer kept in place when it can be.
-VOID AdoptFreshCopy(VariableCacheEntry *Fresh, UINTN Count) {
+// An entry that cannot take its fresh bytes is emptied (read again from the store on its next
+// read) and the failure returned.
+EFI_STATUS AdoptFreshCopy(VariableCacheEntry *Fresh, UINTN Count) {
   VariableCacheState &c = gVariableCache;
   if (c.Working != nullptr && c.WorkingCount == Count) {
+    EFI_STATUS result = EFI_SUCCESS;
     for (UINTN i = 0; i < Count; ++i) {
       VariableCacheEntry &fresh = Fresh[i];
       if (fresh.Bytes == nullptr) {
         ClearCacheEntry(&c.Working[i]);
         continue;
       }
-      SetCacheEntry(&c.Working[i], fresh.Bytes, fresh.Size, DeclaredVariableSize((UINT32)i));
+      const EFI_STATUS status = SetCacheEntry(&c.Working[i], fresh.Bytes, fresh.Size, DeclaredVariableSize((UINT32)i));
+      if (EFI_ERROR(status)) {
+        ClearCacheEntry(&c.Working[i]);
+        result = status;
+      }
     }
     ReleaseCacheArray(&Fresh, Count);
-    return;
+    return result;
   }
   ReleaseCacheArray(&c.Working, c.WorkingCount);
   c.Working = Fresh;
   c.WorkingCount = Count;
   ++c.Generation;
+  return EFI_SUCCESS;
 }
 
 // Order positions naming an existing option that is neither active nor hidden become the
@@ -91,7 +100,10 @@ VOID MarkDisabledLegacyDevices(VariableCacheEntry &Entry, UINT16 Marker) {
 
 bool IsNoChangeIndex(UINT32 Index) { return !SpecialIndex(Index).RaisesChange; }
 
-EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
+// Converts and stores the value in the working copy, writes the platform language through and
+// then, unless Quiet or a no-change index, raises HOOK_VALUE_CHANGED and sets gSettingsChanged
+// whatever the store's status (a refused language position included).
+EFI_STATUS StoreInWorkingCopy(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
   UINT32 offset = Offset;
   UINT64 width = Width;
   UINT8 *converted = nullptr;
@@ -115,6 +127,13 @@ EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOI
     status = WriteVariableByIndex(Index, value, width);
   }
   FreeAndClear(&converted);
+  return status;
+}
+
+EFI_STATUS StoreCachedValue(UINT32 Index, UINT32 Offset, UINT64 Width, const VOID *Value, bool Quiet) {
+  // A question without storage has no entry: nothing is written and no value changed.
+  if (Index == kNoVariableIndex) return EFI_NOT_FOUND;
+  const EFI_STATUS status = StoreInWorkingCopy(Index, Offset, Width, Value, Quiet);
   if (!Quiet && !IsNoChangeIndex(Index)) {
     RunCacheHook(HookId::HOOK_VALUE_CHANGED);
     gSettingsChanged = 1;
@@ -266,8 +285,8 @@ EFI_STATUS LoadVariableCache(VariableCacheEntry *Fallback) {
     MarkInactiveOptions(fresh[kDriverOrderIndex], gBootOptions.Driver, gBootOptions.DriverMarker);
   }
   if (kLegacyDevOrderIndex < count) MarkDisabledLegacyDevices(fresh[kLegacyDevOrderIndex], gBootOptions.BootMarker);
-  AdoptFreshCopy(fresh, count);
-  return result;
+  const EFI_STATUS adopted = AdoptFreshCopy(fresh, count);
+  return EFI_ERROR(adopted) ? adopted : result;
 }
 
 EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, UINT32 Index, UINT32 Offset,
@@ -280,8 +299,9 @@ EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, 
   const UINTN declared = DeclaredVariableSize(Index);
   if (Operation == CacheOperation::Write) {
     if (entry.Bytes == nullptr || entry.Size == 0) {
+      // A new entry has the variable's declared size (more only when the write reaches past it).
       if (EFI_ERROR(SetCacheEntry(&entry, nullptr, 0, std::max(end, declared)))) return EFI_INVALID_PARAMETER;
-      entry.Size = end;
+      entry.Size = std::max(end, declared);
     } else if (end > entry.Size) {
       if (end <= CapacityOf(entry)) {
         entry.Size = end;
@@ -396,18 +416,22 @@ EFI_STATUS ConvertCachedWrite(UINT32 Index, UINT32 *Offset, UINT64 *Width, const
   }
 }
 
-VOID RefreshCacheEntry(UINT32 Index) {
+EFI_STATUS RefreshCacheEntry(UINT32 Index) {
   VariableCacheState &c = gVariableCache;
-  if (c.Working == nullptr) {
-    LoadVariableCache(nullptr);
-    return;
-  }
-  if (Index >= c.WorkingCount) return;
+  if (c.Working == nullptr) return LoadVariableCache(nullptr);
+  if (Index >= c.WorkingCount) return EFI_INVALID_PARAMETER;
   UINT64 size = 0;
   VOID *stored = ReadVariableByIndex(Index, &size);
-  if (stored == nullptr || size == 0) ClearCacheEntry(&c.Working[Index]);
-  else SetCacheEntry(&c.Working[Index], stored, size, DeclaredVariableSize(Index));
+  EFI_STATUS status = EFI_SUCCESS;
+  if (stored == nullptr || size == 0) {
+    ClearCacheEntry(&c.Working[Index]);
+  } else {
+    status = SetCacheEntry(&c.Working[Index], stored, size, DeclaredVariableSize(Index));
+    // Never a stale value: an entry that cannot take the stored bytes is read again later.
+    if (EFI_ERROR(status)) ClearCacheEntry(&c.Working[Index]);
+  }
   FreeAndClear(&stored);
+  return status;
 }
 
 VOID *CopyCachedVariable(UINT32 Index, UINT64 *Size) {
@@ -434,24 +458,115 @@ VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *, const EFI_GUID *, UI
   return copy != nullptr ? copy : ReadVariableByIndex(Index, Size);
 }
 
-VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
+VOID ApplyControlDefaults(SetupControl *Control, bool Working) {
   VariableCacheState &c = gVariableCache;
+  if (Control == nullptr || Control->QuestionOpcode == 0 || Control->ValueWidth == 0) return;
+  const UINT32 index = Control->VariableIndex;
+  if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) return;
+  const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(Control), Control->HiiHandle);
+  AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, Control->ValueWidth,
+                   ControlManufacturingDefault(Control));
+  AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, Control->ValueWidth,
+                   ControlStandardDefault(Control));
+  if (Working) {
+    AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, Control->ValueWidth,
+                     ControlStandardDefault(Control));
+  }
+}
+
+VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
   if (Page == nullptr) return;
   for (UINT32 j = 0; j < Page->ControlCount; ++j) {
     SetupControl *control = ControlAt(gForms.Tables, Page, j);
-    if (control == nullptr || control->QuestionOpcode == 0 || control->ValueWidth == 0) continue;
-    const UINT32 index = control->VariableIndex;
-    if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) continue;
-    const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(control), control->HiiHandle);
-    AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, control->ValueWidth,
-                     ControlManufacturingDefault(control));
-    AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, control->ValueWidth,
-                     ControlStandardDefault(control));
-    if (index > PreviousCount) {
-      AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, control->ValueWidth,
-                       ControlStandardDefault(control));
+    // Variables from PreviousCount on are new: their working copy starts from the defaults.
+    if (control != nullptr) ApplyControlDefaults(control, control->VariableIndex >= PreviousCount);
+  }
+}
+
+namespace {
+
+constexpr UINTN kNoOldIndex = ~(UINTN)0;
+
+// The same variable: GUID, name and name string; with Strict also of the same package list.
+bool SameVariable(const SetupVariable &A, const SetupVariable &B, bool Strict) {
+  return A.VariableGuid == B.VariableGuid && (!Strict || A.HiiHandle == B.HiiHandle) &&
+         A.NameStringId == B.NameStringId && std::memcmp(A.Name, B.Name, sizeof(A.Name)) == 0;
+}
+
+// A new entry array in which entry i is the old entry From[i] (moved, not copied); the old
+// entries nobody took are released with the old array.
+EFI_STATUS RemapEntries(VariableCacheEntry **Copy, UINTN OldCount, const std::vector<UINTN> &From) {
+  if (*Copy == nullptr) return EFI_SUCCESS;
+  auto *fresh = static_cast<VariableCacheEntry *>(
+      AllocateZeroPool(sizeof(VariableCacheEntry) * std::max<UINTN>(From.size(), 1)));
+  if (fresh == nullptr) return EFI_OUT_OF_RESOURCES;
+  for (UINTN i = 0; i < From.size(); ++i) {
+    if (From[i] >= OldCount) continue;
+    fresh[i] = (*Copy)[From[i]];
+    (*Copy)[From[i]] = VariableCacheEntry{};
+  }
+  ReleaseCacheArray(Copy, OldCount);
+  *Copy = fresh;
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS ReindexVariableCache(const std::vector<SetupVariable> &Previous) {
+  VariableCacheState &c = gVariableCache;
+  if (c.Working == nullptr) return EFI_SUCCESS;
+  const UINT32 count = CurrentVariableCount();
+  std::vector<UINTN> from(count, kNoOldIndex);
+  std::vector<bool> taken(Previous.size(), false);
+  bool moved = count != c.WorkingCount;
+  // Same package list first; then a record whose list changed (a precompiled one bound anew).
+  for (bool strict : {true, false}) {
+    for (UINT32 i = 0; i < count; ++i) {
+      const SetupVariable *record = VariableRecord(i);
+      if (record == nullptr || from[i] != kNoOldIndex) continue;
+      SetupVariable now;
+      std::memcpy(&now, record, sizeof(now));  // joined records are only 4-byte aligned
+      for (UINTN j = 0; j < Previous.size(); ++j) {
+        if (taken[j] || !SameVariable(now, Previous[j], strict)) continue;
+        from[i] = j;
+        taken[j] = true;
+        break;
+      }
     }
   }
+  for (UINT32 i = 0; i < count; ++i) moved |= from[i] != i;
+  if (!moved) return EFI_SUCCESS;
+  const UINTN oldWorking = c.WorkingCount, oldDefaults = c.DefaultCount;
+  EFI_STATUS status = RemapEntries(&c.Working, oldWorking, from);
+  if (EFI_ERROR(status)) return status;
+  c.WorkingCount = count;
+  ++c.Generation;
+  if (c.Standard != nullptr && c.Manufacturing != nullptr) {
+    status = RemapEntries(&c.Standard, oldDefaults, from);
+    if (!EFI_ERROR(status)) status = RemapEntries(&c.Manufacturing, oldDefaults, from);
+    if (EFI_ERROR(status)) return status;
+    c.DefaultCount = count;
+  }
+  // Variables the cache did not hold before start from their store and their questions' defaults.
+  for (UINT32 i = 0; i < count; ++i) {
+    if (from[i] != kNoOldIndex) continue;
+    UINT64 size = 0;
+    VOID *stored = ReadVariableByIndex(i, &size);
+    if (stored != nullptr && size > 0) status = SetCacheEntry(&c.Working[i], stored, size, DeclaredVariableSize(i));
+    FreeAndClear(&stored);
+    if (EFI_ERROR(status)) return status;
+  }
+  const UINT32 pages = PageCount(gForms.Tables);
+  for (UINT32 p = 1; p < pages; ++p) {
+    const SetupPage *page = PageAt(gForms.Tables, p);
+    if (page == nullptr || page->HiiHandle == 0 || page->HiiHandle == kDroppedPageHandle) continue;
+    for (UINT32 j = 0; j < page->ControlCount; ++j) {
+      SetupControl *control = ControlAt(gForms.Tables, page, j);
+      if (control == nullptr || control->VariableIndex >= count || from[control->VariableIndex] != kNoOldIndex) continue;
+      ApplyControlDefaults(control, true);
+    }
+  }
+  return EFI_SUCCESS;
 }
 
 VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {
@@ -485,11 +600,34 @@ VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {
       FreeAndClear(&stored);
     }
   }
+  // New variables, and ones whose entry a removal emptied (a list that came back), start from
+  // their questions' defaults.
+  // An emptied entry is read from its store first; only a variable the store lacks is fresh.
+  std::vector<bool> fresh(c.Working != nullptr ? c.WorkingCount : 0, false);
+  for (UINTN i = 0; i < fresh.size(); ++i) {
+    const SetupVariable *record = VariableRecord((UINT32)i);
+    UINT64 owner = 0;  // joined records are only 4-byte aligned: the handle is copied out
+    if (record != nullptr) {
+      std::memcpy(&owner, reinterpret_cast<const UINT8 *>(record) + offsetof(SetupVariable, HiiHandle), sizeof(owner));
+    }
+    if (i < PreviousCount && c.Working[i].Size == 0 && record != nullptr && owner == HiiHandle) {
+      UINT64 size = 0;
+      VOID *stored = ReadVariableByIndex((UINT32)i, &size);
+      if (stored != nullptr && size > 0) SetCacheEntry(&c.Working[i], stored, size, DeclaredVariableSize((UINT32)i));
+      FreeAndClear(&stored);
+    }
+    fresh[i] = i >= PreviousCount || c.Working[i].Size == 0;
+  }
   const UINT32 pages = PageCount(gForms.Tables);
   for (UINT32 p = 1; p < pages; ++p) {
     const SetupPage *page = PageAt(gForms.Tables, p);
     if (page == nullptr || page->HiiHandle == kDroppedPageHandle || page->HiiHandle != HiiHandle) continue;
-    ApplyPageControlDefaults(page, PreviousCount);
+    for (UINT32 j = 0; j < page->ControlCount; ++j) {
+      SetupControl *control = ControlAt(gForms.Tables, page, j);
+      if (control == nullptr) continue;
+      const UINT32 index = control->VariableIndex;
+      ApplyControlDefaults(control, index < fresh.size() ? fresh[index] : index >= PreviousCount);
+    }
   }
 }
 

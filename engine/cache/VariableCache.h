@@ -11,11 +11,15 @@
 
 #include <uefi/Uefi.h>
 
+#include <vector>
+
 #include "engine/hooks/HookTypes.h"
 
 namespace vexo {
 
 struct SetupPage;
+struct SetupVariable;
+struct SetupControl;
 
 struct VariableCacheEntry {
   UINT8 *Bytes;   // pool block owned by the entry, or NULL
@@ -72,7 +76,7 @@ EFI_STATUS ConvertCachedWrite(UINT32 Index, UINT32 *Offset, UINT64 *Width, const
 
 // Re-reads the variable from its store into the working copy (loading the working copy first
 // when there is none).
-VOID RefreshCacheEntry(UINT32 Index);
+EFI_STATUS RefreshCacheEntry(UINT32 Index);
 
 // A new block with the working copy's bytes; *Size 0 asks for the whole entry and is capped by
 // it. NULL when there is no working copy or the size is 0.
@@ -84,6 +88,12 @@ VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *Name, const EFI_GUID *
 // and applies the control defaults of the pages of that package list.
 VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount);
 VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount);
+// Writes the control's defaults into the default copies and, when Working, the working copy.
+VOID ApplyControlDefaults(SetupControl *Control, bool Working);
+// After a merge that rebuilt the variable list: each entry moves to its variable's new index
+// (matched by GUID, name and package list); variables new to the cache start from their store
+// and their questions' defaults; entries of variables that are gone are released.
+EFI_STATUS ReindexVariableCache(const std::vector<SetupVariable> &Previous);
 
 // Releases the working copy, the default copies and the snapshot (the argument is not used:
 // the cache knows its own counts).

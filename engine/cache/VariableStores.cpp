@@ -95,8 +95,7 @@ EFI_STATUS WriteVariableByIndex(UINT32 Index, const VOID *Data, UINT64 Size) {
     status = RouteVariableConfig(record, Data, Size);
   }
   if (EFI_ERROR(status)) return status;
-  RefreshCacheEntry(Index);
-  return EFI_SUCCESS;
+  return RefreshCacheEntry(Index);
 }
 
 }  // namespace vexo

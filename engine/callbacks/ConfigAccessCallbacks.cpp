@@ -157,10 +157,12 @@ EFI_STATUS CallConfigAccess(EFI_HII_HANDLE PackageList, EFI_QUESTION_ID Question
   auto *access = static_cast<EFI_HII_CONFIG_ACCESS_PROTOCOL *>(interface);
   EFI_BROWSER_ACTION_REQUEST request = EFI_BROWSER_ACTION_REQUEST_NONE;
   {
+    // A callback inside a callback keeps the outer one's flag set when it returns.
     ConfigCallScope scope;
+    const UINT8 outer = gInCallback;
     gInCallback = 1;
     status = access->Callback(access, Action, QuestionId, Type, Value, &request);
-    gInCallback = 0;
+    gInCallback = outer;
   }
   if (EFI_ERROR(status)) return status;
   // Without merged tables there is no page to drop, and the driver's answer stands.
@@ -303,14 +305,9 @@ VOID KeepPendingValue(const SetupControl *Control, const VOID *Value) {
 VOID ClearStringEveryLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id) {
   if (EFI_ERROR(LocateHiiProtocols())) return;
   // Every language the package list carries, so a typed text is left in none of them.
-  const std::string languages = GetSupportedLanguages(gStartup.HiiString, PackageList);
-  UINTN start = 0;
-  while (start < languages.size()) {
-    UINTN end = languages.find(';', start);
-    if (end == std::string::npos) end = languages.size();
-    std::u16string code(languages.begin() + start, languages.begin() + end);
-    if (!code.empty()) SetHiiStringForLanguage(PackageList, Id, code.c_str(), u"");
-    start = end + 1;
+  for (const std::string &language : SplitLanguageList(GetSupportedLanguages(gStartup.HiiString, PackageList))) {
+    const std::u16string code(language.begin(), language.end());
+    SetHiiStringForLanguage(PackageList, Id, code.c_str(), u"");
   }
 }
 

@@ -148,7 +148,12 @@ EFI_STATUS DriverEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHand
   EFI_STATUS status = LocateHiiProtocols();
   if (EFI_ERROR(status)) return status;
 
-  Routines.AllocateScreenBuffers(kScreenAttribute);
+  // Without its two screen buffers the engine can draw nothing: the start fails.
+  status = Routines.AllocateScreenBuffers(kScreenAttribute);
+  if (EFI_ERROR(status)) {
+    ReleaseScreenBuffers();
+    return status;
+  }
   status = Routines.LoadSetupData(gImageHandle);
   if (EFI_ERROR(status)) {
     ReleaseScreenBuffers();

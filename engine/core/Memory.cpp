@@ -17,6 +17,16 @@ VOID *AllocateZeroPool(UINTN Size) {
 
 EFI_STATUS FreePoolBlock(VOID *Block) { return gBS->FreePool(Block); }
 
+EFI_STATUS CheckPoolRoom(UINTN Bytes) {
+  if (gBS == nullptr) return EFI_NOT_READY;
+  VOID *probe = nullptr;
+  if (EFI_ERROR(gBS->AllocatePool(EfiBootServicesData, Bytes > 0 ? Bytes : 1, &probe)) || probe == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  gBS->FreePool(probe);
+  return EFI_SUCCESS;
+}
+
 VOID *ReallocateCopy(VOID *Old, UINTN OldSize, UINTN NewSize) {
   VOID *block = AllocateZeroPool(NewSize);
   if (block == nullptr) return nullptr;

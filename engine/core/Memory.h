@@ -20,6 +20,23 @@ EFI_STATUS FreeAndClear(T **Block) {
   return status;
 }
 
+// Driver code throws nothing and catches nothing (the firmware build has no exceptions). A
+// container that grows to a size the caller does not choose (one another driver or the store
+// reports) takes this non-throwing path first: the pool is asked for the bytes, and a pool that
+// cannot give them makes the growth EFI_OUT_OF_RESOURCES instead of a failing allocation.
+EFI_STATUS CheckPoolRoom(UINTN Bytes);
+
+template <class Vector>
+EFI_STATUS ResizeOrFail(Vector &Items, UINTN Count) {
+  if (Count > Items.max_size()) return EFI_OUT_OF_RESOURCES;
+  if (Count > Items.capacity()) {
+    const EFI_STATUS status = CheckPoolRoom(Count * sizeof(typename Vector::value_type));
+    if (status != EFI_SUCCESS) return status;
+  }
+  Items.resize(Count);
+  return EFI_SUCCESS;
+}
+
 // A new zero-filled block holding the first min(OldSize, NewSize) bytes of Old, which is then
 // freed. On failure: nullptr, and Old stays allocated and unchanged.
 VOID *ReallocateCopy(VOID *Old, UINTN OldSize, UINTN NewSize);

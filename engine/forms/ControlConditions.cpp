@@ -1,7 +1,10 @@
 #include "engine/forms/ControlConditions.h"
 
+#include <uefi/StatusCode.h>
+
 #include <vector>
 
+#include "engine/core/SystemServices.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/IfrExpression.h"
 #include "engine/forms/IfrWalk.h"
@@ -23,13 +26,8 @@ VOID RunStorageExpressions(const SetupControl *Control) {
   const UINT8 *question = QuestionOpcodeOf(Control);
   const UINT8 *end = FindOpcodeLimit(question);
   if (!IfrOpcodeFits(question, end) || !IfrOpScope(question)) return;
-  UINTN depth = 1;
-  for (const UINT8 *p = IfrNext(question); depth > 0 && IfrOpcodeFits(p, end); p = IfrNext(p)) {
+  IfrWalkScope(question, end, [&](const UINT8 *p, UINTN) {
     const UINT8 op = IfrOpCode(p);
-    if (op == EFI_IFR_END_OP) {
-      --depth;
-      continue;
-    }
     IfrValue value;
     if (op == EFI_IFR_READ_OP) {
       if (!EFI_ERROR(EvaluateStorageExpression(p, Control, &value)) && value.Kind() != IfrValueType::Undefined) {
@@ -40,8 +38,8 @@ VOID RunStorageExpressions(const SetupControl *Control) {
     } else if (op == EFI_IFR_DEFAULT_OP && IfrOpcodeFits(IfrNext(p), end) && IfrOpCode(IfrNext(p)) == EFI_IFR_VALUE_OP) {
       EvaluateStorageExpression(IfrNext(p), Control, &value);
     }
-    if (IfrOpScope(p)) ++depth;
-  }
+    return false;
+  });
 }
 
 // The state a condition imposes when its expression holds.
@@ -66,6 +64,10 @@ VOID EvaluateCondition(const SetupControl &Head, const UINT8 *Cond, const UINT8 
   UINTN consumed = 0;
   const EFI_STATUS status = EvaluateExpression(&copy, &value, &consumed);
   if (EFI_ERROR(status) || consumed == 0) {
+    // The condition's value is undefined (a question it reads has no value): it does not hold,
+    // and the log says so instead of dropping it without a word.
+    DebugPrint(DEBUG_WARN, u"Condition of question %d on page %d undefined: %r\n", (UINTN)Head.QuestionId,
+               (UINTN)Head.PageIndex, EFI_ERROR(status) ? status : EFI_INVALID_PARAMETER);
     *Holds = false;
     const UINTN length = GetConditionLength(Cond, End);
     *Next = Cond + (length ? length : IfrOpLength(Cond));

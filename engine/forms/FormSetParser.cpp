@@ -36,7 +36,7 @@ struct DefaultValue {
 
 // What a question's scope says about its value and flags.
 struct QuestionScope {
-  UINT32 VariableIndex = 0;
+  UINT32 VariableIndex = kNoVariableIndex;
   UINTN Width = 0;
   UINT8 QuestionFlags = 0;
   bool HasQuestionFlags = false;
@@ -92,11 +92,14 @@ class FormSetParser {
   VOID ReadDefault(const UINT8 *Op, QuestionScope *Out);
   VOID RegisterVarStore(const UINT8 *Op);
   UINT32 ResolveVariableIndex(UINT16 VarStoreId, const UINT8 *Op, UINTN Width);
+  bool IsShownFormSet(const UINT8 *Op, UINT8 Flags) const;
   UINT32 AppendVariableRecord(const SetupVariable &Variable);
   UINT16 FindOrAddFormSetRecord();
-  VOID BuildFormTable(const UINT8 *First, UINT16 FirstPageId);
+  VOID BuildFormTable(const UINT8 *FormSet, UINT16 FirstPageId);
   UINT16 FindPageOfForm(UINT16 FormId) const;
   UINT32 AppendControlRecord(const std::vector<UINT8> &Bytes);
+  UINT16 DroppedPageFor(UINT16 FormId) const;
+  VOID FreePageControls(UINT16 PageId);
   VOID AddRootEntry();
 
   HiiHandleRecord &record_;
@@ -113,6 +116,12 @@ class FormSetParser {
   bool locked_ = false;
   UINT16 enclosedCount_ = 0;
   UINT32 pageFlags_ = 0;  // flags of the page under construction
+  UINT16 firstPageId_ = 0;  // page of the form set's first form, the one its root entry opens
+  UINT16 currentPageId_ = 0;  // page under construction
+  bool firstPageReused_ = false;
+  // Control records of the dropped pages this parse reuses: (offset, record size).
+  std::vector<std::pair<UINT32, UINTN>> freeControls_;
+  std::vector<UINT16> reusedPages_;  // dropped pages the form table gave to forms, not yet filled
   EFI_STATUS result_ = EFI_SUCCESS;
 };
 
@@ -204,16 +213,25 @@ EFI_STATUS FormSetParser::WalkFormSetLevel(const UINT8 *Pos) {
   return EFI_SUCCESS;
 }
 
+// A form set of the platform-setup or driver-health class (any of the up to three class GUIDs
+// it carries), or one that Form Browser 2 was asked to show by its driver, whatever its class.
+bool FormSetParser::IsShownFormSet(const UINT8 *Op, UINT8 Flags) const {
+  const UINTN classes = Flags & EFI_IFR_FORM_SET_CLASS_GUID_COUNT;
+  for (UINTN i = 0; i < classes; ++i) {
+    EFI_GUID classGuid;
+    if (!IfrField(Op, 23 + sizeof(EFI_GUID) * i, &classGuid)) break;
+    if (classGuid == EFI_HII_PLATFORM_SETUP_FORMSET_GUID || classGuid == kDriverHealth) return true;
+  }
+  return gForms.BrowserShowsFormSet &&
+         (gForms.BrowserFormSetGuid == EFI_GUID{} || gForms.BrowserFormSetGuid == formSetGuid_);
+}
+
 EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
   UINT8 flags = 0;
-  EFI_GUID classGuid{};
   if (!IfrField(Op, 2, &formSetGuid_) || !IfrField(Op, 18, &formSetTitle_) || !IfrField(Op, 22, &flags)) {
     return EFI_INVALID_PARAMETER;
   }
-  const bool hasClass = (flags & EFI_IFR_FORM_SET_CLASS_GUID_COUNT) != 0 && IfrField(Op, 23, &classGuid);
-  if (!hasClass || !(classGuid == EFI_HII_PLATFORM_SETUP_FORMSET_GUID || classGuid == kDriverHealth)) {
-    return EFI_ABORTED;
-  }
+  if (!IsShownFormSet(Op, flags)) return EFI_ABORTED;
 
   // The form set's own "Setup" variable, or a placeholder, is varstore 0.
   UINT32 setupIndex = 0;
@@ -227,13 +245,27 @@ EFI_STATUS FormSetParser::StartFormSet(const UINT8 *Op) {
     setupIndex = AppendVariableRecord(placeholder);
   }
   varStores_.push_back({0, (UINT16)setupIndex, handle_});
-  BuildFormTable(IfrNext(Op), NextPageId());
+  BuildFormTable(Op, NextPageId());
   AddRootEntry();
   return EFI_SUCCESS;
 }
 
 VOID FormSetParser::AddRootEntry() {
   TableBuilders &b = gForms.Builders;
+  // The entry the form set had before it was dropped leads to the same page again.
+  for (UINT32 offset : b.RootControls) {
+    if (!firstPageReused_ || offset == 0 || offset + sizeof(SetupControl) > b.Controls.size()) continue;
+    SetupControl entry;
+    std::memcpy(&entry, b.Controls.data() + offset, sizeof(entry));
+    if (entry.HiiHandle != 0 || entry.ControlType != (UINT16)ControlType::Submenu ||
+        entry.DestinationPageId != firstPageId_) {
+      continue;
+    }
+    entry.HiiHandle = handle_;
+    entry.ControlFlags = kControlParsed;
+    std::memcpy(b.Controls.data() + offset, &entry, sizeof(entry));
+    return;
+  }
   if (gForms.RootEntryCount == kRootEntriesBeforeGap) {
     b.RootControls.push_back(0);
     b.RootControls.push_back(0);
@@ -242,15 +274,16 @@ VOID FormSetParser::AddRootEntry() {
   SetupControl entry{};
   entry.HiiHandle = handle_;
   entry.ControlType = (UINT16)ControlType::Submenu;
-  entry.DestinationPageId = NextPageId();
+  entry.DestinationPageId = firstPageId_;
   entry.ControlFlags = kControlParsed;
   std::memcpy(bytes.data(), &entry, sizeof(entry));
   b.RootControls.push_back(AppendControlRecord(bytes));
   ++gForms.RootEntryCount;
 }
 
-VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
+VOID FormSetParser::BuildFormTable(const UINT8 *FormSet, UINT16 FirstPageId) {
   formTable_.clear();
+  reusedPages_.clear();
   auto find = [&](UINT16 formId) -> FormTableEntry * {
     for (FormTableEntry &e : formTable_)
       if (e.FormId == formId) return &e;
@@ -261,15 +294,9 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
   UINT16 firstFormId = 0;
   bool haveFirst = false;
   for (int pass = 0; pass < 2; ++pass) {
-    UINTN depth = 1;
     UINT16 currentPage = 0;
-    for (const UINT8 *p = First; depth > 0 && IfrOpcodeFits(p, end_); p = IfrNext(p)) {
+    IfrWalkScope(FormSet, end_, [&](const UINT8 *p, UINTN) {
       const UINT8 op = IfrOpCode(p);
-      if (op == EFI_IFR_END_OP) {
-        --depth;
-        continue;
-      }
-      if (IfrOpScope(p)) ++depth;
       UINT16 formId = 0;
       if ((op == EFI_IFR_FORM_OP || op == EFI_IFR_FORM_MAP_OP) && IfrField(p, 2, &formId)) {
         if (pass == 0) {
@@ -277,7 +304,12 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
           if (!haveFirst) firstFormId = formId, haveFirst = true;
         } else {
           FormTableEntry *e = find(formId);
-          if (e->PageId == 0) e->PageId = nextPage++;
+          if (e->PageId == 0) {
+            // A form of this form set that was dropped with its package list takes its old page.
+            const UINT16 dropped = DroppedPageFor(formId);
+            e->PageId = dropped != 0 ? dropped : nextPage++;
+            if (dropped != 0) reusedPages_.push_back(dropped);
+          }
           currentPage = e->PageId;
         }
       } else if (op == EFI_IFR_REF_OP && IfrField(p, 13, &formId)) {
@@ -288,11 +320,14 @@ VOID FormSetParser::BuildFormTable(const UINT8 *First, UINT16 FirstPageId) {
           if (e->PageId != currentPage) e->ParentPageId = currentPage;
         }
       }
-    }
+      return false;
+    });
   }
   // Parent cycles are cut by re-parenting to the first form's page.
   const FormTableEntry *first = haveFirst ? find(firstFormId) : nullptr;
   const UINT16 firstPage = first ? first->PageId : 0;
+  firstPageId_ = firstPage != 0 ? firstPage : FirstPageId;
+  firstPageReused_ = firstPage != 0 && firstPage < FirstPageId;
   for (FormTableEntry &e : formTable_) {
     UINT16 parent = e.ParentPageId;
     for (UINTN steps = 0; parent != 0 && steps <= formTable_.size(); ++steps) {
@@ -323,18 +358,74 @@ UINT16 FormSetParser::FindOrAddFormSetRecord() {
   return (UINT16)(sets.size() - 1);
 }
 
+// A page of the package list's form set and form that a removal dropped (no handle), past the
+// precompiled pages and not yet taken by this parse; 0 when there is none.
+UINT16 FormSetParser::DroppedPageFor(UINT16 FormId) const {
+  const TableBuilders &b = gForms.Builders;
+  const UINTN firstDynamic = std::max<UINTN>(PageCount(gForms.StaticTables), 1);
+  for (UINTN id = firstDynamic; id <= b.Pages.size(); ++id) {
+    const std::vector<UINT8> &bytes = b.Pages[id - 1];
+    if (bytes.size() < sizeof(SetupPage)) continue;
+    SetupPage head;
+    std::memcpy(&head, bytes.data(), sizeof(head));
+    if (head.HiiHandle != 0 || head.FormId != FormId || head.FormSetIndex >= b.FormSets.size() ||
+        !(b.FormSets[head.FormSetIndex].FormSetGuid == formSetGuid_)) {
+      continue;
+    }
+    bool taken = false;
+    for (const FormTableEntry &e : formTable_) taken |= e.PageId == id;
+    if (!taken) return (UINT16)id;
+  }
+  return 0;
+}
+
+// The control records of a dropped page become free for records of the same size.
+VOID FormSetParser::FreePageControls(UINT16 PageId) {
+  TableBuilders &b = gForms.Builders;
+  if (PageId == 0 || PageId > b.Pages.size()) return;
+  std::vector<UINT8> &bytes = b.Pages[PageId - 1];
+  if (bytes.size() < sizeof(SetupPage)) return;
+  SetupPage head;
+  std::memcpy(&head, bytes.data(), sizeof(head));
+  for (UINTN j = 0; j < head.ControlCount && sizeof(SetupPage) + 4 * (j + 1) <= bytes.size(); ++j) {
+    UINT32 offset;
+    std::memcpy(&offset, bytes.data() + sizeof(SetupPage) + 4 * j, 4);
+    if (offset == 0 || offset + sizeof(SetupControl) > b.Controls.size()) continue;
+    SetupControl c;
+    std::memcpy(&c, b.Controls.data() + offset, sizeof(c));
+    const UINTN size = ControlRecordSize(c.ValueWidth, c.DefaultStoreCount);
+    if (offset + size <= b.Controls.size()) freeControls_.push_back({offset, size});
+  }
+  head.ControlCount = 0;
+  bytes.assign((const UINT8 *)&head, (const UINT8 *)(&head + 1));
+}
+
 UINT32 FormSetParser::AppendControlRecord(const std::vector<UINT8> &Bytes) {
   std::vector<UINT8> &data = gForms.Builders.Controls;
-  const UINTN at = AlignControlOffset(data.size());
-  data.resize(at, 0);
-  data.insert(data.end(), Bytes.begin(), Bytes.end());
-  return (UINT32)at;
+  for (auto it = freeControls_.begin(); it != freeControls_.end(); ++it) {
+    if (it->second != Bytes.size()) continue;
+    const UINT32 offset = it->first;
+    std::memcpy(data.data() + offset, Bytes.data(), Bytes.size());
+    freeControls_.erase(it);
+    return offset;
+  }
+  return AppendControlData(Bytes.data(), Bytes.size());
 }
 
 UINT32 FormSetParser::AppendVariableRecord(const SetupVariable &Variable) {
   std::vector<SetupVariable> &vars = gForms.Builders.Variables;
   if (vars.size() >= kMaxSupportedVariables && gForms.Services) {
     gForms.Services->ShowUnrecoverableError(u"Reached Vyn Maximum supported variables");
+  }
+  // The record of the same variable that a removal dropped is taken again.
+  for (UINTN i = 0; i < vars.size(); ++i) {
+    const SetupVariable &old = vars[i];
+    if (old.HiiHandle == kDroppedPageHandle && old.VariableGuid == Variable.VariableGuid &&
+        old.VarStoreId == Variable.VarStoreId && old.NameStringId == Variable.NameStringId &&
+        std::memcmp(old.Name, Variable.Name, sizeof(old.Name)) == 0) {
+      vars[i] = Variable;
+      return (UINT32)i;
+    }
   }
   vars.push_back(Variable);
   return (UINT32)(vars.size() - 1);
@@ -398,9 +489,12 @@ UINT32 FormSetParser::ResolveVariableIndex(UINT16 VarStoreId, const UINT8 *Op, U
   const VarStoreMapNode *node = nullptr;
   for (const VarStoreMapNode &n : varStores_)
     if (n.VarStoreId == VarStoreId && n.HiiHandle == handle_) node = &n;
-  if (node == nullptr) return 0;
+  // Varstore id 0 with offset 0xFFFF, or a varstore the form set does not declare: a question
+  // without storage, whose value only its driver's callback gives.
+  if (VarStoreId == 0 && IfrFieldOr<UINT16>(Op, 10, 0) == 0xFFFF) return kNoVariableIndex;
+  if (node == nullptr) return kNoVariableIndex;
   std::vector<SetupVariable> &vars = gForms.Builders.Variables;
-  if (node->VariableIndex >= vars.size()) return 0;
+  if (node->VariableIndex >= vars.size()) return kNoVariableIndex;
   const UINT32 index = node->VariableIndex;
   if ((vars[index].VariableFlags & kVariableNameValue) == 0) return index;
 
@@ -451,14 +545,24 @@ EFI_STATUS FormSetParser::StartPage(const UINT8 *Op, const UINT8 **Next) {
   head.HiiHandle = handle_;
   head.FormSetIndex = FindOrAddFormSetRecord();
   head.FormId = formId;
-  head.PageId = NextPageId();
+  // The page the form table gave the form: a dropped page of it, or the next new one.
+  head.PageId = FindPageOfForm(formId);
+  // Only a dropped page the form table handed to this form is filled again, and only once.
+  const auto slot = std::find(reusedPages_.begin(), reusedPages_.end(), head.PageId);
+  const bool reused = slot != reusedPages_.end() && head.PageId >= 1 && head.PageId <= gForms.Builders.Pages.size();
+  if (slot != reusedPages_.end()) reusedPages_.erase(slot);
+  if (!reused) head.PageId = NextPageId();
+  if (reused) FreePageControls(head.PageId);
+  currentPageId_ = head.PageId;
   for (const FormTableEntry &e : formTable_)
     if (e.PageId == head.PageId) head.ParentPageId = e.ParentPageId;
   head.TitleStringId = title;
 
   const bool precompiled = std::find(gForms.StaticPageFormSets.begin(), gForms.StaticPageFormSets.end(),
                                      formSetGuid_) != gForms.StaticPageFormSets.end();
-  if (!precompiled && head.ParentPageId == 0) {
+  // Only the first form is the form set's top-level page; a form no REF reaches (a driver
+  // routes there from a callback) keeps its own title and no parent.
+  if (!precompiled && head.ParentPageId == 0 && head.PageId == firstPageId_) {
     head.TitleStringId = formSetTitle_;
     pageFlags_ |= kPageDynamicTopLevel;
     const bool special = formSetGuid_ == kDriverHealth || formSetGuid_ == kUserCredential;
@@ -487,7 +591,8 @@ EFI_STATUS FormSetParser::StartPage(const UINT8 *Op, const UINT8 **Next) {
   std::vector<UINT8> bytes(sizeof(SetupPage) + 4 * page.Offsets.size());
   std::memcpy(bytes.data(), &head, sizeof(head));
   if (!page.Offsets.empty()) std::memcpy(bytes.data() + sizeof(head), page.Offsets.data(), 4 * page.Offsets.size());
-  gForms.Builders.Pages.push_back(std::move(bytes));
+  if (reused) gForms.Builders.Pages[head.PageId - 1] = std::move(bytes);
+  else gForms.Builders.Pages.push_back(std::move(bytes));
   if (head.ControlCount >= kMaxPageControls && gForms.Services) {
     gForms.Services->ShowUnrecoverableError(u"Reached Vyn Maximum supported Controls");
   }
@@ -590,7 +695,7 @@ EFI_STATUS FormSetParser::BuildControl(const UINT8 *Op, ControlType Type, const 
   SetupControl head{};
   head.HiiHandle = handle_;
   head.ControlType = (UINT16)Type;
-  head.PageIndex = NextPageId();
+  head.PageIndex = currentPageId_;
   head.DestinationPageId = kNoDestinationPage;
   head.EnclosedOpcodeCount = enclosedCount_;
   if (op == EFI_IFR_RULE_OP) {
@@ -677,10 +782,8 @@ EFI_STATUS FormSetParser::BuildControl(const UINT8 *Op, ControlType Type, const 
 }
 
 EFI_STATUS FormSetParser::ParseQuestionScope(const UINT8 *Op, const UINT8 *Chain, bool Nested, QuestionScope *Out) {
-  const UINT8 *p = Op;
-  UINTN depth = 0;
-  do {
-    if (!IfrOpcodeFits(p, end_)) return EFI_INVALID_PARAMETER;
+  if (!IfrOpcodeFits(Op, end_)) return EFI_INVALID_PARAMETER;
+  auto visit = [&](const UINT8 *p) {
     const UINT8 op = IfrOpCode(p);
     const bool own = p == Op;
     switch (op) {
@@ -779,14 +882,13 @@ EFI_STATUS FormSetParser::ParseQuestionScope(const UINT8 *Op, const UINT8 *Chain
       default:
         break;
     }
-    if (op == EFI_IFR_END_OP) {
-      if (depth > 0) --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-    p = IfrNext(p);
-  } while (depth > 0);
-  return EFI_SUCCESS;
+  };
+  visit(Op);
+  const UINT8 *after = IfrWalkScope(Op, end_, [&](const UINT8 *p, UINTN) {
+    visit(p);
+    return false;
+  });
+  return after != nullptr ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
 }
 
 VOID FormSetParser::ReadDefault(const UINT8 *Op, QuestionScope *Out) {
@@ -844,7 +946,10 @@ VOID ExtractTypedValue(UINT8 Type, const UINT8 *Value, const UINT8 *Op, const UI
     case EFI_IFR_TYPE_BUFFER: case EFI_IFR_TYPE_REF: width = std::min<UINTN>(AskedWidth, 22); break;
     default: width = 0; break;
   }
-  const UINTN available = (UINTN)(Op + IfrOpLength(Op) - Value);
+  // The value must lie inside its opcode (and the package): a short opcode has no room for it.
+  const UINT8 *opEnd = Op + IfrOpLength(Op);
+  if (End != nullptr && End < opEnd) opEnd = End;
+  const UINTN available = Value >= Op && Value <= opEnd ? (UINTN)(opEnd - Value) : 0;
   if (Type != EFI_IFR_TYPE_OTHER && width > 0 && width <= available) {
     std::memcpy(Buffer, Value, width);
     *Width = width;
@@ -867,6 +972,16 @@ VOID ExtractTypedValue(UINT8 Type, const UINT8 *Value, const UINT8 *Op, const UI
   if ((UINTN)IfrOpLength(constant) < 2 + size) return;
   std::memcpy(Buffer, constant + 2, size);
   *Width = size;
+}
+
+ControlType CheckBoxTypeOf(const UINT8 *Op, const UINT8 *End) {
+  bool board = false;
+  IfrWalkScope(Op, End, [&](const UINT8 *p, UINTN) {
+    EFI_GUID guid;
+    board = IfrOpCode(p) == EFI_IFR_GUID_OP && IfrField(p, 2, &guid) && guid == kBoardCheckBoxGuid;
+    return board;
+  });
+  return board ? ControlType::BoardCheckBox : ControlType::CheckBox;
 }
 
 EFI_STATUS ParseFormSet(HiiHandleRecord &Record) { return FormSetParser(Record).Run(); }

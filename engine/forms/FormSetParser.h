@@ -20,6 +20,10 @@ EFI_STATUS ParseFormSet(HiiHandleRecord &Record);
 VOID ExtractTypedValue(UINT8 Type, const UINT8 *Value, const UINT8 *Op, const UINT8 *End, UINTN AskedWidth,
                        UINTN *Width, UINT8 Buffer[22]);
 
+// The control type of a CHECKBOX question: the board's check box when a GUID opcode of the
+// board's check-box GUID lies in its scope, else the plain check box.
+ControlType CheckBoxTypeOf(const UINT8 *Op, const UINT8 *End);
+
 // True when a variable is served by UEFI variable services rather than config routing.
 bool IsUefiServedVariable(UINTN VariableIndex, UINT32 VariableFlags);
 

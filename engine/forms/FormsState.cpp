@@ -30,6 +30,14 @@ ByteSpan SpanOf(std::vector<UINT8> &Bytes) { return {Bytes.data(), Bytes.size()}
 
 }  // namespace
 
+UINT32 AppendControlData(const UINT8 *Bytes, UINTN Size) {
+  std::vector<UINT8> &data = gForms.Builders.Controls;
+  const UINTN at = AlignControlOffset(data.size());
+  data.resize(at, 0);
+  data.insert(data.end(), Bytes, Bytes + Size);
+  return (UINT32)at;
+}
+
 EFI_STATUS JoinBuilderTables() {
   TableBuilders &b = gForms.Builders;
   const UINTN pageCount = b.Pages.size() + 1;

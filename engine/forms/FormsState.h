@@ -19,6 +19,7 @@ struct HiiHandleRecord {
   UINT16 Class = 0;
   UINT16 SubClass = 0;
   bool Parsed = false;
+  bool Counted = false;  // counted in "DynamicPageCount"
 };
 
 // The parser's table builders; the join turns them into the run-time lists.
@@ -67,6 +68,9 @@ struct FormsState {
 };
 extern FormsState gForms;
 VOID ResetFormsState();
+
+// Appends a control record to the builders' control data on its 8-byte boundary; its offset.
+UINT32 AppendControlData(const UINT8 *Bytes, UINTN Size);
 
 // Joins the builders into the run-time lists and makes them the working tables.
 EFI_STATUS JoinBuilderTables();

@@ -13,14 +13,14 @@
 namespace vexo {
 namespace {
 
-UINT8 NumericSize(const UINT8 *Op) { return IfrFieldOr<UINT8>(Op, 13, 0) & EFI_IFR_NUMERIC_SIZE; }
+UINT8 NumericSize(const UINT8 *Op) { return QuestionFieldOr<UINT8>(Op, 13, 0) & EFI_IFR_NUMERIC_SIZE; }
 
 UINT64 ReadSized(const UINT8 *Op, UINTN Offset, UINT8 Size) {
   switch (Size) {
-    case 0: return IfrFieldOr<UINT8>(Op, Offset, 0);
-    case 1: return IfrFieldOr<UINT16>(Op, Offset, 0);
-    case 2: return IfrFieldOr<UINT32>(Op, Offset, 0);
-    default: return IfrFieldOr<UINT64>(Op, Offset, 0);
+    case 0: return QuestionFieldOr<UINT8>(Op, Offset, 0);
+    case 1: return QuestionFieldOr<UINT16>(Op, Offset, 0);
+    case 2: return QuestionFieldOr<UINT32>(Op, Offset, 0);
+    default: return QuestionFieldOr<UINT64>(Op, Offset, 0);
   }
 }
 
@@ -30,20 +30,20 @@ bool IsOptionQuestion(UINT8 Op) { return Op == EFI_IFR_ONE_OF_OP || Op == EFI_IF
 
 EFI_STRING_ID GetQuestionPromptId(const UINT8 *Op) {
   if (Op == nullptr || !IsQuestionOpcode(IfrOpCode(Op))) return 0;
-  return IfrFieldOr<UINT16>(Op, 2, 0);
+  return QuestionFieldOr<UINT16>(Op, 2, 0);
 }
 
 EFI_STRING_ID GetQuestionHelpId(const UINT8 *Op) {
   if (Op == nullptr || !(IsQuestionOpcode(IfrOpCode(Op)) || IfrOpCode(Op) == EFI_IFR_TEXT_OP)) return 0;
-  return IfrFieldOr<UINT16>(Op, 4, 0);
+  return QuestionFieldOr<UINT16>(Op, 4, 0);
 }
 
 EFI_STRING_ID GetTitleStringId(const UINT8 *Op) {
   if (Op == nullptr) return 0;
   switch (IfrOpCode(Op)) {
-    case EFI_IFR_FORM_OP: return IfrFieldOr<UINT16>(Op, 4, 0);
-    case EFI_IFR_SUBTITLE_OP: return IfrFieldOr<UINT16>(Op, 2, 0);
-    case EFI_IFR_FORM_SET_OP: return IfrFieldOr<UINT16>(Op, 18, 0);
+    case EFI_IFR_FORM_OP: return QuestionFieldOr<UINT16>(Op, 4, 0);
+    case EFI_IFR_SUBTITLE_OP: return QuestionFieldOr<UINT16>(Op, 2, 0);
+    case EFI_IFR_FORM_SET_OP: return QuestionFieldOr<UINT16>(Op, 18, 0);
     default: return 0;
   }
 }
@@ -52,8 +52,8 @@ UINT64 GetQuestionMinimum(const UINT8 *Op) {
   if (Op == nullptr) return 0;
   switch (IfrOpCode(Op)) {
     case EFI_IFR_NUMERIC_OP: return ReadSized(Op, 14, NumericSize(Op));
-    case EFI_IFR_PASSWORD_OP: return IfrFieldOr<UINT16>(Op, 13, 0);
-    case EFI_IFR_STRING_OP: return IfrFieldOr<UINT8>(Op, 13, 0);
+    case EFI_IFR_PASSWORD_OP: return QuestionFieldOr<UINT16>(Op, 13, 0);
+    case EFI_IFR_STRING_OP: return QuestionFieldOr<UINT8>(Op, 13, 0);
     default: return 0;
   }
 }
@@ -63,8 +63,8 @@ UINT64 GetQuestionMaximum(const UINT8 *Op) {
   if (Op == nullptr) return 0;
   switch (IfrOpCode(Op)) {
     case EFI_IFR_NUMERIC_OP: return ReadSized(Op, kMaxAt[NumericSize(Op)], NumericSize(Op));
-    case EFI_IFR_PASSWORD_OP: return IfrFieldOr<UINT16>(Op, 15, 0);
-    case EFI_IFR_STRING_OP: return IfrFieldOr<UINT8>(Op, 14, 0);
+    case EFI_IFR_PASSWORD_OP: return QuestionFieldOr<UINT16>(Op, 15, 0);
+    case EFI_IFR_STRING_OP: return QuestionFieldOr<UINT8>(Op, 14, 0);
     default: return 0;
   }
 }
@@ -81,8 +81,8 @@ UINTN GetQuestionWidth(const UINT8 *Op) {
     case EFI_IFR_ONE_OF_OP:
     case EFI_IFR_NUMERIC_OP: return (UINTN)1 << NumericSize(Op);
     case EFI_IFR_CHECKBOX_OP: return 1;
-    case EFI_IFR_PASSWORD_OP: return (UINTN)IfrFieldOr<UINT16>(Op, 15, 0) * 2;
-    case EFI_IFR_STRING_OP: return (UINTN)IfrFieldOr<UINT8>(Op, 14, 0) * 2;
+    case EFI_IFR_PASSWORD_OP: return (UINTN)QuestionFieldOr<UINT16>(Op, 15, 0) * 2;
+    case EFI_IFR_STRING_OP: return (UINTN)QuestionFieldOr<UINT8>(Op, 14, 0) * 2;
     case EFI_IFR_DATE_OP: return sizeof(EFI_HII_DATE);
     case EFI_IFR_TIME_OP: return sizeof(EFI_HII_TIME);
     default: return 0;
@@ -91,7 +91,7 @@ UINTN GetQuestionWidth(const UINT8 *Op) {
 
 UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle) {
   if (Op == nullptr || !IsQuestionOpcode(IfrOpCode(Op))) return 0;
-  const UINT16 varStoreId = IfrFieldOr<UINT16>(Op, 8, 0);
+  const UINT16 varStoreId = QuestionFieldOr<UINT16>(Op, 8, 0);
   const UINT32 count = VariableCount(gForms.Tables);
   for (UINT32 i = 0; i < count; ++i) {
     const SetupVariable *v = VariableAt(gForms.Tables, i);
@@ -99,7 +99,7 @@ UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle) {
       return 0;
     }
   }
-  return IfrFieldOr<UINT16>(Op, 10, 0);
+  return QuestionFieldOr<UINT16>(Op, 10, 0);
 }
 
 UINTN GetQuestionStorageWidth(const SetupControl *Control) {
@@ -108,7 +108,7 @@ UINTN GetQuestionStorageWidth(const SetupControl *Control) {
     UINT8 type = 0;
     UINTN element = 0;
     GetOptionValueType(Control, &type, &element);
-    return element * IfrFieldOr<UINT8>(op, 13, 0);
+    return element * QuestionFieldOr<UINT8>(op, 13, 0);
   }
   return GetQuestionWidth(op);
 }
@@ -126,7 +126,7 @@ UINTN GetControlValueWidth(const SetupControl *Control) {
     case ControlType::Numeric:
     case ControlType::Password:
     case ControlType::String: return GetQuestionWidth(op);
-    case ControlType::OrderedList: return op ? IfrFieldOr<UINT8>(op, 13, 0) : 0;
+    case ControlType::OrderedList: return op ? QuestionFieldOr<UINT8>(op, 13, 0) : 0;
     default: return 0;
   }
 }
@@ -144,16 +144,10 @@ EFI_STATUS GetQuestionOptions(const SetupControl *Control, QuestionOptions *Opti
     const UINT8 *end = FindOpcodeLimit(question);
     // The outermost SUPPRESS_IF open inside the question's scope governs the options within.
     const UINT8 *suppress = nullptr;
-    UINTN suppressDepth = 0;
-    UINTN depth = 0;
-    for (const UINT8 *p = question; IfrOpcodeFits(p, end); p = IfrNext(p)) {
+    UINTN suppressDepth = 0;  // depth of the SUPPRESS_IF itself: its scope closes before the next opcode at it
+    IfrWalkScope(question, end, [&](const UINT8 *p, UINTN depth) {
+      if (suppress != nullptr && depth <= suppressDepth) suppress = nullptr;
       const UINT8 op = IfrOpCode(p);
-      if (op == EFI_IFR_END_OP) {
-        if (suppress != nullptr && depth == suppressDepth) suppress = nullptr;
-        if (depth <= 1) break;
-        --depth;
-        continue;
-      }
       if (op == EFI_IFR_ONE_OF_OPTION_OP) {
         bool hidden = false;
         if (suppress != nullptr) {
@@ -176,14 +170,13 @@ EFI_STATUS GetQuestionOptions(const SetupControl *Control, QuestionOptions *Opti
       }
       if (op == EFI_IFR_SUPPRESS_IF_OP && suppress == nullptr && IfrOpScope(p)) {
         suppress = p;
-        suppressDepth = depth + 1;
+        suppressDepth = depth;
       }
-      if (IfrOpScope(p)) ++depth;
-      if (depth == 0) break;
-    }
+      return false;
+    });
   }
   if (question != nullptr && IsQuestionOpcode(IfrOpCode(question)) &&
-      (IfrFieldOr<UINT8>(question, 12, 0) & EFI_IFR_FLAG_CALLBACK)) {
+      (QuestionFieldOr<UINT8>(question, 12, 0) & EFI_IFR_FLAG_CALLBACK)) {
     Options->HasCallback = true;
     Options->QuestionId = Control->QuestionId;
   }
@@ -194,27 +187,16 @@ VOID GetOptionValueType(const SetupControl *Control, UINT8 *Type, UINTN *Width) 
   *Type = 0;
   *Width = 1;
   const UINT8 *question = Control ? QuestionOpcodeOf(Control) : nullptr;
-  const UINT8 *end = FindOpcodeLimit(question);
-  UINTN depth = 0;
-  for (const UINT8 *p = question; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-    const UINT8 op = IfrOpCode(p);
-    if (op == EFI_IFR_END_OP) {
-      if (depth <= 1) return;
-      --depth;
-      continue;
+  IfrWalkScope(question, FindOpcodeLimit(question), [&](const UINT8 *p, UINTN) {
+    if (IfrOpCode(p) != EFI_IFR_ONE_OF_OPTION_OP) return false;
+    switch (IfrFieldOr<UINT8>(p, 5, 0)) {
+      case EFI_IFR_TYPE_NUM_SIZE_16: *Type = 1, *Width = 2; break;
+      case EFI_IFR_TYPE_NUM_SIZE_32: *Type = 2, *Width = 4; break;
+      case EFI_IFR_TYPE_NUM_SIZE_64: *Type = 3, *Width = 8; break;
+      default: break;
     }
-    if (op == EFI_IFR_ONE_OF_OPTION_OP) {
-      switch (IfrFieldOr<UINT8>(p, 5, 0)) {
-        case EFI_IFR_TYPE_NUM_SIZE_16: *Type = 1, *Width = 2; break;
-        case EFI_IFR_TYPE_NUM_SIZE_32: *Type = 2, *Width = 4; break;
-        case EFI_IFR_TYPE_NUM_SIZE_64: *Type = 3, *Width = 8; break;
-        default: break;
-      }
-      return;
-    }
-    if (IfrOpScope(p)) ++depth;
-    if (depth == 0) return;
-  }
+    return true;
+  });
 }
 
 INTN FindSuppressQuestionId(const UINT8 *Chain, const UINT8 *Op, const UINT8 *End) {
@@ -240,18 +222,14 @@ INTN FindSuppressQuestionId(const UINT8 *Chain, const UINT8 *Op, const UINT8 *En
     }
   }
   if (open.empty()) return -1;
-  UINTN depth = 0;
-  for (const UINT8 *p = open.back(); p < Op && IfrOpcodeFits(p, End); p = IfrNext(p)) {
-    const UINT8 op = IfrOpCode(p);
-    if (op == EFI_IFR_EQ_ID_VAL_OP) return IfrFieldOr<UINT16>(p, 4, 0);
-    if (op == EFI_IFR_END_OP) {
-      if (depth <= 1) return -1;
-      --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
-  return -1;
+  INTN value = -1;
+  IfrWalkScope(open.back(), End, [&](const UINT8 *p, UINTN) {
+    if (p >= Op) return true;
+    if (IfrOpCode(p) != EFI_IFR_EQ_ID_VAL_OP) return false;
+    value = IfrFieldOr<UINT16>(p, 4, 0);
+    return true;
+  });
+  return value;
 }
 
 SetupControl *FindQuestionControl(EFI_QUESTION_ID QuestionId, UINTN PageIndex, UINTN *FoundPage) {
@@ -296,16 +274,13 @@ const UINT8 *FirstConditionTest(const UINT8 *Cond, const UINT8 *End, bool Strict
     if (!IfrOpcodeFits(p, End)) return nullptr;
     return (IfrOpCode(p) == EFI_IFR_EQ_ID_VAL_OP || IfrOpCode(p) == EFI_IFR_EQ_ID_VAL_LIST_OP) ? p : nullptr;
   }
-  for (UINTN depth = 1; IfrOpcodeFits(p, End); p = IfrNext(p)) {
-    const UINT8 o = IfrOpCode(p);
-    if (o == EFI_IFR_EQ_ID_VAL_OP || o == EFI_IFR_EQ_ID_VAL_LIST_OP) return p;
-    if (o == EFI_IFR_END_OP) {
-      if (--depth == 0) return nullptr;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
-  return nullptr;
+  const UINT8 *test = nullptr;
+  IfrWalkScope(Cond, End, [&](const UINT8 *q, UINTN) {
+    const UINT8 o = IfrOpCode(q);
+    if (o == EFI_IFR_EQ_ID_VAL_OP || o == EFI_IFR_EQ_ID_VAL_LIST_OP) test = q;
+    return test != nullptr;
+  });
+  return test;
 }
 
 }  // namespace
@@ -445,7 +420,7 @@ VOID ReleaseOpcodeCopies() {
 
 namespace {
 
-UINT8 DateTimeStorage(const UINT8 *Op) { return IfrFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE; }
+UINT8 DateTimeStorage(const UINT8 *Op) { return QuestionFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE; }
 
 }  // namespace
 

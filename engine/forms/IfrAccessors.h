@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/forms/FormsState.h"
+#include "engine/forms/IfrWalk.h"
 
 namespace vexo {
 
@@ -26,6 +27,19 @@ UINTN GetControlValueWidth(const SetupControl *Control);
 // Bytes a question's value takes in its variable: an ordered list's element width times its
 // entries, otherwise the question's own width.
 UINTN GetQuestionStorageWidth(const SetupControl *Control);
+
+// A field of a question opcode, bounded by the opcode's length and, for an opcode in a known
+// package copy, by the end of that package: a length byte that claims more than the package
+// holds gives Fallback.
+template <class T>
+T QuestionFieldOr(const UINT8 *Op, UINTN Offset, T Fallback) {
+  if (Op == nullptr || Offset + sizeof(T) > IfrOpLength(Op)) return Fallback;
+  const UINT8 *limit = FindOpcodeLimit(Op);
+  if (limit != nullptr && (UINTN)(limit - Op) < Offset + sizeof(T)) return Fallback;
+  T value;
+  __builtin_memcpy(&value, Op + Offset, sizeof(T));
+  return value;
+}
 
 inline const UINT8 *QuestionOpcodeOf(const SetupControl *Control) {
   return (const UINT8 *)(UINTN)Control->QuestionOpcode;

@@ -24,7 +24,7 @@ namespace {
 bool HasStoredValue(const SetupControl &Control, const UINT8 *Op) {
   switch ((ControlType)Control.ControlType) {
     case ControlType::Date:
-    case ControlType::Time: return (IfrFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE) == QF_DATE_STORAGE_NORMAL;
+    case ControlType::Time: return (QuestionFieldOr<UINT8>(Op, 13, 0) & EFI_QF_DATE_STORAGE) == QF_DATE_STORAGE_NORMAL;
     case ControlType::OneOf:
     case ControlType::CheckBox:
     case ControlType::Numeric:
@@ -78,7 +78,7 @@ EFI_STATUS RouteActionConfig(const SetupControl *Control) {
   if (Control == nullptr || Control->QuestionOpcode == 0) return EFI_UNSUPPORTED;
   const UINT8 *op = QuestionOpcodeOf(Control);
   if (IfrOpCode(op) != EFI_IFR_ACTION_OP || IfrOpLength(op) != sizeof(EFI_IFR_ACTION)) return EFI_SUCCESS;
-  const EFI_STRING_ID configId = IfrFieldOr<UINT16>(op, offsetof(EFI_IFR_ACTION, QuestionConfig), 0);
+  const EFI_STRING_ID configId = QuestionFieldOr<UINT16>(op, offsetof(EFI_IFR_ACTION, QuestionConfig), 0);
   if (configId == 0) return EFI_SUCCESS;
   CHAR16 *config = GetHiiString((EFI_HII_HANDLE)(UINTN)Control->HiiHandle, configId, nullptr);
   if (config == nullptr || config[0] == 0) {

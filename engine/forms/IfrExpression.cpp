@@ -111,6 +111,21 @@ bool IsCheck(const SetupControl *C) {
                C->ControlType == (UINT16)ControlType::NoSubmitIf);
 }
 
+// A row of an opcode table: the opcode and the routine that runs it.
+template <class Run>
+struct OpcodeRow {
+  UINT8 Op;
+  Run Handler;
+};
+
+template <class Run, size_t N>
+Run FindOpcodeRow(const OpcodeRow<Run> (&Rows)[N], UINT8 Op) {
+  for (const OpcodeRow<Run> &row : Rows) {
+    if (row.Op == Op) return row.Handler;
+  }
+  return nullptr;
+}
+
 class Evaluation {
  public:
   Evaluation(const SetupControl *Control, UINTN Depth) : control_(Control), depth_(Depth) {
@@ -121,7 +136,23 @@ class Evaluation {
   EFI_STATUS RunStorage(const UINT8 *First, IfrValue *Result);
 
  private:
+  using StorageStep = EFI_STATUS (Evaluation::*)(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  static StorageStep StorageStepOf(UINT8 Op);
+  EFI_STATUS StorageMap(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageAccess(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageNumbers(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageValues(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  EFI_STATUS StorageThis(const UINT8 *Op, const UINT8 *End, const UINT8 **Next);
+  using Family = EFI_STATUS (Evaluation::*)(const UINT8 *Op);
+  static Family FamilyOf(UINT8 Op);
   EFI_STATUS Dispatch(const UINT8 *Op, bool *Handled);
+  EFI_STATUS QuestionTests(const UINT8 *Op);
+  EFI_STATUS Logic(const UINT8 *Op);
+  EFI_STATUS Numbers(const UINT8 *Op);
+  EFI_STATUS Constants(const UINT8 *Op);
+  EFI_STATUS Conversions(const UINT8 *Op);
+  EFI_STATUS Strings(const UINT8 *Op);
+  EFI_STATUS Stack(const UINT8 *Op);
   EFI_STATUS Pop(IfrValue *V) {
     if (stack_.empty()) return EFI_ACCESS_DENIED;
     *V = stack_.back();
@@ -269,7 +300,10 @@ EFI_STATUS Evaluation::QuestionRef3(const UINT8 *Op) {
     for (UINT32 i = 0; i < pages; ++i) {
       const SetupPage *p = PageAt(gForms.Tables, i);
       Text text;
-      if (p == nullptr || p->ParentPageId != 0 || p->HiiHandle == 0) continue;
+      // Top-level: no parent, or another driver's form set hosted under the dynamic-page host.
+      if (p == nullptr || (p->ParentPageId != 0 && !(p->PageFlags & kPageDynamicTopLevel)) || p->HiiHandle == 0) {
+        continue;
+      }
       if (!gForms.Services->GetPackageListDevicePathText(p->HiiHandle, &text) || text != wanted) continue;
       if (found >= 0) return EFI_INVALID_PARAMETER;
       found = i;
@@ -286,13 +320,12 @@ EFI_STATUS Evaluation::QuestionRef3(const UINT8 *Op) {
   return status;
 }
 
-EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
-  *Handled = true;
+// Question values and tests: EQ_ID_*, QUESTION_REF1-3, RULE_REF, THIS.
+EFI_STATUS Evaluation::QuestionTests(const UINT8 *Op) {
   const UINTN page = control_ ? control_->PageIndex : 0;
   const UINT8 op = IfrOpCode(Op);
   EFI_STATUS status = EFI_SUCCESS;
-  IfrValue a, b, c;
-  Text s, t;
+  IfrValue a, b;
   switch (op) {
     case EFI_IFR_EQ_ID_VAL_OP: {
       UINT16 id, value;
@@ -327,48 +360,6 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       Push(IfrValue::Boolean(any));
       return EFI_SUCCESS;
     }
-    case EFI_IFR_AND_OP:
-    case EFI_IFR_OR_OP:
-      status = Pop(&a);
-      if (!EFI_ERROR(status)) status = Pop(&b);
-      if (EFI_ERROR(status)) return status;
-      if (a.Kind() != IfrValueType::Boolean || b.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
-      Push(IfrValue::Boolean(op == EFI_IFR_AND_OP ? (a.AsBoolean() && b.AsBoolean()) : (a.AsBoolean() || b.AsBoolean())));
-      return EFI_SUCCESS;
-    case EFI_IFR_NOT_OP:
-      status = Pop(&a);
-      if (EFI_ERROR(status)) return status;
-      if (a.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
-      Push(IfrValue::Boolean(!a.AsBoolean()));
-      return EFI_SUCCESS;
-    case EFI_IFR_TO_LOWER_OP:
-    case EFI_IFR_TO_UPPER_OP:
-      status = PopString(&s, EFI_UNSUPPORTED);
-      if (EFI_ERROR(status)) return status;
-      ChangeCase(s, op == EFI_IFR_TO_UPPER_OP);
-      return PushText(s);
-    case EFI_IFR_VERSION_OP:
-      Push(IfrValue::Of(IfrValueType::Uint16, 0x0231));
-      return EFI_SUCCESS;
-    case EFI_IFR_MATCH_OP:
-      status = PopString(&s, EFI_UNSUPPORTED);
-      if (!EFI_ERROR(status)) status = PopString(&t, EFI_UNSUPPORTED);
-      if (EFI_ERROR(status)) return status;
-      Push(IfrValue::Boolean(MetaMatch(s, t)));
-      return EFI_SUCCESS;
-    case EFI_IFR_EQUAL_OP: case EFI_IFR_NOT_EQUAL_OP: case EFI_IFR_GREATER_THAN_OP:
-    case EFI_IFR_GREATER_EQUAL_OP: case EFI_IFR_LESS_THAN_OP: case EFI_IFR_LESS_EQUAL_OP:
-      return Compare(op, false);
-    case EFI_IFR_BITWISE_AND_OP: case EFI_IFR_BITWISE_OR_OP: case EFI_IFR_SHIFT_LEFT_OP:
-    case EFI_IFR_SHIFT_RIGHT_OP: case EFI_IFR_ADD_OP: case EFI_IFR_SUBTRACT_OP: case EFI_IFR_MULTIPLY_OP:
-    case EFI_IFR_DIVIDE_OP: case EFI_IFR_MODULO_OP:
-      return Arithmetic(op, false);
-    case EFI_IFR_BITWISE_NOT_OP:
-      status = Pop(&a);
-      if (EFI_ERROR(status)) return status;
-      if (a.Type > (UINT8)IfrValueType::Date) return EFI_INVALID_PARAMETER;
-      Push(IfrValue::Uint64(~a.AsUint64()));
-      return EFI_SUCCESS;
     case EFI_IFR_RULE_REF_OP: {
       UINT8 rule;
       if (!IfrField(Op, 2, &rule)) return EFI_INVALID_PARAMETER;
@@ -389,6 +380,83 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       if (!EFI_ERROR(status)) Push(a);
       return status;
     }
+    case EFI_IFR_QUESTION_REF3_OP:
+      return QuestionRef3(Op);
+    case EFI_IFR_THIS_OP:
+      status = ReadQuestion(control_ ? control_->QuestionId : 0, page, &a);
+      if (!EFI_ERROR(status)) Push(a);
+      return status;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// AND, OR, NOT and CONDITIONAL.
+EFI_STATUS Evaluation::Logic(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a, b, c;
+  switch (op) {
+    case EFI_IFR_AND_OP:
+    case EFI_IFR_OR_OP:
+      status = Pop(&a);
+      if (!EFI_ERROR(status)) status = Pop(&b);
+      if (EFI_ERROR(status)) return status;
+      if (a.Kind() != IfrValueType::Boolean || b.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
+      Push(IfrValue::Boolean(op == EFI_IFR_AND_OP ? (a.AsBoolean() && b.AsBoolean()) : (a.AsBoolean() || b.AsBoolean())));
+      return EFI_SUCCESS;
+    case EFI_IFR_NOT_OP:
+      status = Pop(&a);
+      if (EFI_ERROR(status)) return status;
+      if (a.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
+      Push(IfrValue::Boolean(!a.AsBoolean()));
+      return EFI_SUCCESS;
+    case EFI_IFR_CONDITIONAL_OP:
+      // Pushed as condition, value if true, value if false.
+      status = Pop(&a);
+      if (!EFI_ERROR(status)) status = Pop(&b);
+      if (!EFI_ERROR(status)) status = Pop(&c);
+      if (EFI_ERROR(status)) return status;
+      if (c.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
+      Push(c.AsBoolean() ? b : a);
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// Comparisons, arithmetic and bit operations.
+EFI_STATUS Evaluation::Numbers(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a;
+  switch (op) {
+    case EFI_IFR_EQUAL_OP: case EFI_IFR_NOT_EQUAL_OP: case EFI_IFR_GREATER_THAN_OP:
+    case EFI_IFR_GREATER_EQUAL_OP: case EFI_IFR_LESS_THAN_OP: case EFI_IFR_LESS_EQUAL_OP:
+      return Compare(op, false);
+    case EFI_IFR_BITWISE_AND_OP: case EFI_IFR_BITWISE_OR_OP: case EFI_IFR_SHIFT_LEFT_OP:
+    case EFI_IFR_SHIFT_RIGHT_OP: case EFI_IFR_ADD_OP: case EFI_IFR_SUBTRACT_OP: case EFI_IFR_MULTIPLY_OP:
+    case EFI_IFR_DIVIDE_OP: case EFI_IFR_MODULO_OP:
+      return Arithmetic(op, false);
+    case EFI_IFR_BITWISE_NOT_OP:
+      status = Pop(&a);
+      if (EFI_ERROR(status)) return status;
+      if (a.Type > (UINT8)IfrValueType::Date) return EFI_INVALID_PARAMETER;
+      Push(IfrValue::Uint64(~a.AsUint64()));
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// Constants: UINT8-64, TRUE, FALSE, ZERO, ONE, ONES, UNDEFINED, VERSION.
+EFI_STATUS Evaluation::Constants(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  IfrValue a;
+  switch (op) {
+    case EFI_IFR_VERSION_OP:
+      Push(IfrValue::Of(IfrValueType::Uint16, 0x0231));
+      return EFI_SUCCESS;
     case EFI_IFR_UINT8_OP: case EFI_IFR_UINT16_OP: case EFI_IFR_UINT32_OP: case EFI_IFR_UINT64_OP: {
       const UINTN size = (UINTN)1 << (op - EFI_IFR_UINT8_OP);
       if (IfrOpLength(Op) < 2 + size) return EFI_INVALID_PARAMETER;
@@ -399,6 +467,28 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
     }
     case EFI_IFR_TRUE_OP: Push(IfrValue::Boolean(true)); return EFI_SUCCESS;
     case EFI_IFR_FALSE_OP: Push(IfrValue::Boolean(false)); return EFI_SUCCESS;
+    case EFI_IFR_ZERO_OP: Push(IfrValue::Of(IfrValueType::Uint8, 0)); return EFI_SUCCESS;
+    case EFI_IFR_ONE_OP: Push(IfrValue::Of(IfrValueType::Uint8, 1)); return EFI_SUCCESS;
+    case EFI_IFR_ONES_OP: Push(IfrValue::Uint64(~(UINT64)0)); return EFI_SUCCESS;
+    case EFI_IFR_UNDEFINED_OP: Push(IfrValue::Typed(IfrValueType::NoValue)); return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// TO_UINT, TO_STRING, TO_BOOLEAN, TO_LOWER/UPPER and LENGTH.
+EFI_STATUS Evaluation::Conversions(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a;
+  Text s;
+  switch (op) {
+    case EFI_IFR_TO_LOWER_OP:
+    case EFI_IFR_TO_UPPER_OP:
+      status = PopString(&s, EFI_UNSUPPORTED);
+      if (EFI_ERROR(status)) return status;
+      ChangeCase(s, op == EFI_IFR_TO_UPPER_OP);
+      return PushText(s);
     case EFI_IFR_TO_UINT_OP:
       status = Pop(&a);
       if (EFI_ERROR(status)) return status;
@@ -459,6 +549,28 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       } else {
         return EFI_INVALID_PARAMETER;
       }
+      return EFI_SUCCESS;
+    case EFI_IFR_LENGTH_OP:
+      status = PopString(&s, EFI_INVALID_PARAMETER);
+      if (EFI_ERROR(status)) return status == EFI_NOT_FOUND ? EFI_INVALID_PARAMETER : status;
+      Push(IfrValue::Uint64(s.size()));
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// String operators: MATCH, MID, FIND, TOKEN, STRING_REF1/2, SPAN, CATENATE.
+EFI_STATUS Evaluation::Strings(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  Text s, t;
+  switch (op) {
+    case EFI_IFR_MATCH_OP:
+      status = PopString(&s, EFI_UNSUPPORTED);
+      if (!EFI_ERROR(status)) status = PopString(&t, EFI_UNSUPPORTED);
+      if (EFI_ERROR(status)) return status;
+      Push(IfrValue::Boolean(MetaMatch(s, t)));
       return EFI_SUCCESS;
     case EFI_IFR_MID_OP: {
       UINT64 length, position;
@@ -521,36 +633,6 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       }
       return PushText(Text());
     }
-    case EFI_IFR_CONDITIONAL_OP:
-      // Pushed as condition, value if true, value if false.
-      status = Pop(&a);
-      if (!EFI_ERROR(status)) status = Pop(&b);
-      if (!EFI_ERROR(status)) status = Pop(&c);
-      if (EFI_ERROR(status)) return status;
-      if (c.Kind() != IfrValueType::Boolean) return EFI_INVALID_PARAMETER;
-      Push(c.AsBoolean() ? b : a);
-      return EFI_SUCCESS;
-    case EFI_IFR_QUESTION_REF3_OP:
-      return QuestionRef3(Op);
-    case EFI_IFR_ZERO_OP: Push(IfrValue::Of(IfrValueType::Uint8, 0)); return EFI_SUCCESS;
-    case EFI_IFR_ONE_OP: Push(IfrValue::Of(IfrValueType::Uint8, 1)); return EFI_SUCCESS;
-    case EFI_IFR_ONES_OP: Push(IfrValue::Uint64(~(UINT64)0)); return EFI_SUCCESS;
-    case EFI_IFR_UNDEFINED_OP: Push(IfrValue::Typed(IfrValueType::NoValue)); return EFI_SUCCESS;
-    case EFI_IFR_LENGTH_OP:
-      status = PopString(&s, EFI_INVALID_PARAMETER);
-      if (EFI_ERROR(status)) return status == EFI_NOT_FOUND ? EFI_INVALID_PARAMETER : status;
-      Push(IfrValue::Uint64(s.size()));
-      return EFI_SUCCESS;
-    case EFI_IFR_DUP_OP:
-      status = Pop(&a);
-      if (EFI_ERROR(status)) return status;
-      Push(a);
-      Push(a);
-      return EFI_SUCCESS;
-    case EFI_IFR_THIS_OP:
-      status = ReadQuestion(control_ ? control_->QuestionId : 0, page, &a);
-      if (!EFI_ERROR(status)) Push(a);
-      return status;
     case EFI_IFR_SPAN_OP: {
       UINT8 flags;
       if (!IfrField(Op, 2, &flags) || flags > EFI_IFR_FLAGS_FIRST_NON_MATCHING) return EFI_INVALID_PARAMETER;
@@ -578,9 +660,92 @@ EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
       if (EFI_ERROR(status)) return status;
       return PushText(t + s);
     default:
-      *Handled = false;
-      return EFI_SUCCESS;
+      return EFI_INVALID_PARAMETER;
   }
+}
+
+// DUP.
+EFI_STATUS Evaluation::Stack(const UINT8 *Op) {
+  const UINT8 op = IfrOpCode(Op);
+  EFI_STATUS status = EFI_SUCCESS;
+  IfrValue a;
+  switch (op) {
+    case EFI_IFR_DUP_OP:
+      status = Pop(&a);
+      if (EFI_ERROR(status)) return status;
+      Push(a);
+      Push(a);
+      return EFI_SUCCESS;
+    default:
+      return EFI_INVALID_PARAMETER;
+  }
+}
+
+// The family of operators an opcode belongs to; nullptr for one that ends the expression.
+Evaluation::Family Evaluation::FamilyOf(UINT8 Op) {
+  static constexpr OpcodeRow<Family> kRows[] = {
+      {EFI_IFR_EQ_ID_VAL_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_EQ_ID_ID_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_EQ_ID_VAL_LIST_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_QUESTION_REF1_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_QUESTION_REF2_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_QUESTION_REF3_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_RULE_REF_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_THIS_OP, &Evaluation::QuestionTests},
+      {EFI_IFR_AND_OP, &Evaluation::Logic},
+      {EFI_IFR_OR_OP, &Evaluation::Logic},
+      {EFI_IFR_NOT_OP, &Evaluation::Logic},
+      {EFI_IFR_CONDITIONAL_OP, &Evaluation::Logic},
+      {EFI_IFR_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_NOT_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_GREATER_THAN_OP, &Evaluation::Numbers},
+      {EFI_IFR_GREATER_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_LESS_THAN_OP, &Evaluation::Numbers},
+      {EFI_IFR_LESS_EQUAL_OP, &Evaluation::Numbers},
+      {EFI_IFR_BITWISE_AND_OP, &Evaluation::Numbers},
+      {EFI_IFR_BITWISE_OR_OP, &Evaluation::Numbers},
+      {EFI_IFR_SHIFT_LEFT_OP, &Evaluation::Numbers},
+      {EFI_IFR_SHIFT_RIGHT_OP, &Evaluation::Numbers},
+      {EFI_IFR_ADD_OP, &Evaluation::Numbers},
+      {EFI_IFR_SUBTRACT_OP, &Evaluation::Numbers},
+      {EFI_IFR_MULTIPLY_OP, &Evaluation::Numbers},
+      {EFI_IFR_DIVIDE_OP, &Evaluation::Numbers},
+      {EFI_IFR_MODULO_OP, &Evaluation::Numbers},
+      {EFI_IFR_BITWISE_NOT_OP, &Evaluation::Numbers},
+      {EFI_IFR_UINT8_OP, &Evaluation::Constants},
+      {EFI_IFR_UINT16_OP, &Evaluation::Constants},
+      {EFI_IFR_UINT32_OP, &Evaluation::Constants},
+      {EFI_IFR_UINT64_OP, &Evaluation::Constants},
+      {EFI_IFR_TRUE_OP, &Evaluation::Constants},
+      {EFI_IFR_FALSE_OP, &Evaluation::Constants},
+      {EFI_IFR_ZERO_OP, &Evaluation::Constants},
+      {EFI_IFR_ONE_OP, &Evaluation::Constants},
+      {EFI_IFR_ONES_OP, &Evaluation::Constants},
+      {EFI_IFR_UNDEFINED_OP, &Evaluation::Constants},
+      {EFI_IFR_VERSION_OP, &Evaluation::Constants},
+      {EFI_IFR_TO_UINT_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_STRING_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_BOOLEAN_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_LOWER_OP, &Evaluation::Conversions},
+      {EFI_IFR_TO_UPPER_OP, &Evaluation::Conversions},
+      {EFI_IFR_LENGTH_OP, &Evaluation::Conversions},
+      {EFI_IFR_MATCH_OP, &Evaluation::Strings},
+      {EFI_IFR_MID_OP, &Evaluation::Strings},
+      {EFI_IFR_FIND_OP, &Evaluation::Strings},
+      {EFI_IFR_TOKEN_OP, &Evaluation::Strings},
+      {EFI_IFR_STRING_REF1_OP, &Evaluation::Strings},
+      {EFI_IFR_STRING_REF2_OP, &Evaluation::Strings},
+      {EFI_IFR_SPAN_OP, &Evaluation::Strings},
+      {EFI_IFR_CATENATE_OP, &Evaluation::Strings},
+      {EFI_IFR_DUP_OP, &Evaluation::Stack},
+  };
+  return FindOpcodeRow(kRows, Op);
+}
+
+EFI_STATUS Evaluation::Dispatch(const UINT8 *Op, bool *Handled) {
+  const Family run = FamilyOf(IfrOpCode(Op));
+  *Handled = run != nullptr;
+  return run != nullptr ? (this->*run)(Op) : EFI_SUCCESS;
 }
 
 EFI_STATUS Evaluation::Run(const UINT8 *Condition, IfrValue *Result, UINTN *Consumed) {
@@ -615,6 +780,124 @@ EFI_STATUS Evaluation::Run(const UINT8 *Condition, IfrValue *Result, UINTN *Cons
   return EFI_SUCCESS;
 }
 
+// MAP: the value popped is looked up among the (match, result) constant pairs of its scope,
+// which it consumes (*Next: the position after the scope).
+EFI_STATUS Evaluation::StorageMap(const UINT8 *Op, const UINT8 *End, const UINT8 **Next) {
+  IfrValue a;
+  EFI_STATUS status = Pop(&a);
+  if (EFI_ERROR(status)) return status;
+  std::vector<IfrValue> constants;
+  const UINT8 *after = IfrWalkScope(Op, End, [&](const UINT8 *p, UINTN) {
+    const UINT8 o = IfrOpCode(p);
+    const UINTN size = o >= EFI_IFR_UINT8_OP && o <= EFI_IFR_UINT64_OP ? (UINTN)1 << (o - EFI_IFR_UINT8_OP) : 0;
+    if (size == 0 || IfrOpLength(p) < 2 + size) return false;
+    IfrValue k = IfrValue::Typed((IfrValueType)(o - EFI_IFR_UINT8_OP));
+    std::memcpy(k.Value, p + 2, size);
+    constants.push_back(k);
+    return false;
+  });
+  if (after == nullptr) return EFI_INVALID_PARAMETER;
+  IfrValue found = IfrValue::Typed(IfrValueType::Undefined);
+  for (UINTN i = 0; i + 1 < constants.size(); i += 2) {
+    if (constants[i].AsUint64() == a.AsUint64()) {
+      found = constants[i + 1];
+      break;
+    }
+  }
+  Push(found);
+  *Next = after;
+  return EFI_SUCCESS;
+}
+
+// GET and SET of a varstore's bytes; an unreadable value is undefined, an undefined one not set.
+EFI_STATUS Evaluation::StorageAccess(const UINT8 *Op, const UINT8 *, const UINT8 **) {
+  UINT16 varStore, offset;
+  UINT8 type;
+  if (!IfrField(Op, 2, &varStore) || !IfrField(Op, 4, &offset) || !IfrField(Op, 6, &type)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  UINT32 index = 0;
+  const UINTN width = std::min<UINTN>(IfrTypeValueSize(type), 8);
+  IfrValue a;
+  if (IfrOpCode(Op) == EFI_IFR_SET_OP) {
+    const EFI_STATUS status = Pop(&a);
+    if (EFI_ERROR(status)) return status;
+    if (a.Kind() != IfrValueType::Undefined && width > 0 && gForms.Services &&
+        !EFI_ERROR(FindVariableByVarStore(varStore, control_, &index))) {
+      gForms.Services->WriteCachedValue(index, offset, (UINT32)width, a.Value);
+    }
+    Push(a);
+    return EFI_SUCCESS;
+  }
+  a = IfrValue::Typed(type <= (UINT8)IfrValueType::Date ? (IfrValueType)type : IfrValueType::Uint64);
+  if (width == 0 || gForms.Services == nullptr || EFI_ERROR(FindVariableByVarStore(varStore, control_, &index)) ||
+      EFI_ERROR(gForms.Services->ReadCachedValue(index, offset, (UINT32)width, a.Value))) {
+    a = IfrValue::Typed(IfrValueType::Undefined);
+  }
+  Push(a);
+  return EFI_SUCCESS;
+}
+
+// Comparisons and arithmetic with the storage rules (a failed comparison pushes nothing).
+EFI_STATUS Evaluation::StorageNumbers(const UINT8 *Op, const UINT8 *, const UINT8 **) {
+  const UINT8 op = IfrOpCode(Op);
+  const bool compare = op == EFI_IFR_EQUAL_OP || op == EFI_IFR_NOT_EQUAL_OP || op == EFI_IFR_GREATER_THAN_OP ||
+                       op == EFI_IFR_GREATER_EQUAL_OP || op == EFI_IFR_LESS_THAN_OP || op == EFI_IFR_LESS_EQUAL_OP;
+  return compare ? Compare(op, true) : Arithmetic(op, true);
+}
+
+// The constants, as in conditions, and CONDITIONAL, which takes any condition value.
+EFI_STATUS Evaluation::StorageValues(const UINT8 *Op, const UINT8 *, const UINT8 **) {
+  if (IfrOpCode(Op) != EFI_IFR_CONDITIONAL_OP) return Constants(Op);
+  IfrValue a, b, c;
+  EFI_STATUS status = Pop(&a);
+  if (!EFI_ERROR(status)) status = Pop(&b);
+  if (!EFI_ERROR(status)) status = Pop(&c);
+  if (EFI_ERROR(status)) return status;
+  Push(c.AsBoolean() ? b : a);
+  return EFI_SUCCESS;
+}
+
+// THIS: the question's own value; a question without one pushes nothing.
+EFI_STATUS Evaluation::StorageThis(const UINT8 *, const UINT8 *, const UINT8 **) {
+  IfrValue a;
+  if (!EFI_ERROR(ReadQuestionValue(control_ ? control_->QuestionId : 0, control_ ? control_->PageIndex : 0, &a,
+                                   control_))) {
+    Push(a);
+  }
+  return EFI_SUCCESS;
+}
+
+Evaluation::StorageStep Evaluation::StorageStepOf(UINT8 Op) {
+  static constexpr OpcodeRow<StorageStep> kRows[] = {
+      {EFI_IFR_MAP_OP, &Evaluation::StorageMap},
+      {EFI_IFR_GET_OP, &Evaluation::StorageAccess},
+      {EFI_IFR_SET_OP, &Evaluation::StorageAccess},
+      {EFI_IFR_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_NOT_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_GREATER_THAN_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_GREATER_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_LESS_THAN_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_LESS_EQUAL_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_BITWISE_AND_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_BITWISE_OR_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_SHIFT_LEFT_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_SHIFT_RIGHT_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_ADD_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_SUBTRACT_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_MULTIPLY_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_DIVIDE_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_MODULO_OP, &Evaluation::StorageNumbers},
+      {EFI_IFR_UINT8_OP, &Evaluation::StorageValues},
+      {EFI_IFR_UINT16_OP, &Evaluation::StorageValues},
+      {EFI_IFR_UINT32_OP, &Evaluation::StorageValues},
+      {EFI_IFR_UINT64_OP, &Evaluation::StorageValues},
+      {EFI_IFR_CONDITIONAL_OP, &Evaluation::StorageValues},
+      {EFI_IFR_THIS_OP, &Evaluation::StorageThis},
+  };
+  return FindOpcodeRow(kRows, Op);
+}
+
 EFI_STATUS Evaluation::RunStorage(const UINT8 *First, IfrValue *Result) {
   *Result = IfrValue::Typed(IfrValueType::Undefined);
   const UINT8 *end = FindOpcodeLimit(First);
@@ -623,103 +906,18 @@ EFI_STATUS Evaluation::RunStorage(const UINT8 *First, IfrValue *Result) {
   do {
     if (!IfrOpcodeFits(pos, end)) return EFI_INVALID_PARAMETER;
     const UINT8 op = IfrOpCode(pos);
-    IfrValue a, b, c;
-    EFI_STATUS status = EFI_SUCCESS;
-    switch (op) {
-      case EFI_IFR_MAP_OP: {
-        status = Pop(&a);
-        if (EFI_ERROR(status)) return status;
-        // (match, result) pairs of constants inside the scope.
-        IfrValue found = IfrValue::Typed(IfrValueType::Undefined);
-        bool matched = false;
-        std::vector<IfrValue> constants;
-        const UINT8 *p = IfrNext(pos);
-        for (UINTN inner = 1; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-          if (IfrOpCode(p) == EFI_IFR_END_OP) {
-            if (--inner == 0) break;
-            continue;
-          }
-          if (IfrOpScope(p)) ++inner;
-          const UINT8 o = IfrOpCode(p);
-          if (o >= EFI_IFR_UINT8_OP && o <= EFI_IFR_UINT64_OP) {
-            const UINTN size = (UINTN)1 << (o - EFI_IFR_UINT8_OP);
-            if (IfrOpLength(p) < 2 + size) continue;
-            IfrValue k = IfrValue::Typed((IfrValueType)(o - EFI_IFR_UINT8_OP));
-            std::memcpy(k.Value, p + 2, size);
-            constants.push_back(k);
-          }
-        }
-        if (!IfrOpcodeFits(p, end)) return EFI_INVALID_PARAMETER;
-        for (UINTN i = 0; !matched && i + 1 < constants.size(); i += 2) {
-          if (constants[i].AsUint64() == a.AsUint64()) found = constants[i + 1], matched = true;
-        }
-        Push(found);
-        pos = IfrNext(p);
-        continue;  // the scope was consumed here
+    // UNDEFINED ends the expression with no value; other opcodes (READ, WRITE, END...) only
+    // open or close scopes here.
+    if (op == EFI_IFR_UNDEFINED_OP) return EFI_SUCCESS;
+    if (const StorageStep step = StorageStepOf(op)) {
+      const UINT8 *next = nullptr;
+      const EFI_STATUS status = (this->*step)(pos, end, &next);
+      if (EFI_ERROR(status)) return status;
+      if (next != nullptr) {
+        pos = next;  // the step consumed the opcode's scope
+        continue;
       }
-      case EFI_IFR_GET_OP:
-      case EFI_IFR_SET_OP: {
-        UINT16 varStore, offset;
-        UINT8 type;
-        if (!IfrField(pos, 2, &varStore) || !IfrField(pos, 4, &offset) || !IfrField(pos, 6, &type)) {
-          return EFI_INVALID_PARAMETER;
-        }
-        UINT32 index = 0;
-        const UINTN width = std::min<UINTN>(IfrTypeValueSize(type), 8);
-        if (op == EFI_IFR_SET_OP) {
-          status = Pop(&a);
-          if (EFI_ERROR(status)) return status;
-          if (a.Kind() != IfrValueType::Undefined && width > 0 && gForms.Services &&
-              !EFI_ERROR(FindVariableByVarStore(varStore, control_, &index))) {
-            gForms.Services->WriteCachedValue(index, offset, (UINT32)width, a.Value);
-          }
-          Push(a);
-          break;
-        }
-        a = IfrValue::Typed(type <= (UINT8)IfrValueType::Date ? (IfrValueType)type : IfrValueType::Uint64);
-        if (width == 0 || gForms.Services == nullptr || EFI_ERROR(FindVariableByVarStore(varStore, control_, &index)) ||
-            EFI_ERROR(gForms.Services->ReadCachedValue(index, offset, (UINT32)width, a.Value))) {
-          a = IfrValue::Typed(IfrValueType::Undefined);
-        }
-        Push(a);
-        break;
-      }
-      case EFI_IFR_EQUAL_OP: case EFI_IFR_NOT_EQUAL_OP: case EFI_IFR_GREATER_THAN_OP:
-      case EFI_IFR_GREATER_EQUAL_OP: case EFI_IFR_LESS_THAN_OP: case EFI_IFR_LESS_EQUAL_OP:
-        status = Compare(op, true);
-        break;
-      case EFI_IFR_BITWISE_AND_OP: case EFI_IFR_BITWISE_OR_OP: case EFI_IFR_SHIFT_LEFT_OP:
-      case EFI_IFR_SHIFT_RIGHT_OP: case EFI_IFR_ADD_OP: case EFI_IFR_SUBTRACT_OP: case EFI_IFR_MULTIPLY_OP:
-      case EFI_IFR_DIVIDE_OP: case EFI_IFR_MODULO_OP:
-        status = Arithmetic(op, true);
-        break;
-      case EFI_IFR_UINT8_OP: case EFI_IFR_UINT16_OP: case EFI_IFR_UINT32_OP: case EFI_IFR_UINT64_OP: {
-        const UINTN size = (UINTN)1 << (op - EFI_IFR_UINT8_OP);
-        if (IfrOpLength(pos) < 2 + size) return EFI_INVALID_PARAMETER;
-        a = IfrValue::Typed((IfrValueType)(op - EFI_IFR_UINT8_OP));
-        std::memcpy(a.Value, pos + 2, size);
-        Push(a);
-        break;
-      }
-      case EFI_IFR_CONDITIONAL_OP:
-        status = Pop(&a);
-        if (!EFI_ERROR(status)) status = Pop(&b);
-        if (!EFI_ERROR(status)) status = Pop(&c);
-        if (EFI_ERROR(status)) return status;
-        Push(c.AsBoolean() ? b : a);
-        break;
-      case EFI_IFR_UNDEFINED_OP:
-        *Result = IfrValue::Typed(IfrValueType::Undefined);
-        return EFI_SUCCESS;
-      case EFI_IFR_THIS_OP:
-        status = ReadQuestionValue(control_ ? control_->QuestionId : 0, control_ ? control_->PageIndex : 0, &a, control_);
-        if (!EFI_ERROR(status)) Push(a);
-        status = EFI_SUCCESS;
-        break;
-      default:
-        break;
     }
-    if (EFI_ERROR(status)) return status;
     if (op == EFI_IFR_END_OP) {
       if (depth > 0) --depth;
     } else if (IfrOpScope(pos)) {

@@ -15,6 +15,29 @@ inline bool IfrOpcodeFits(const UINT8 *Pos, const UINT8 *End) {
 
 inline const UINT8 *IfrNext(const UINT8 *Pos) { return Pos + IfrOpLength(Pos); }
 
+// Visits every opcode inside the scope Op opens, ENDs left out, with its depth (1 for Op's own
+// children); Visit(opcode, depth) returns true to stop. Gives the position just after the END
+// that closes the scope (just after Op when it opens none), or nullptr when Visit stopped the
+// walk, the package ends first or an opcode is malformed. Every scope walk goes through it.
+template <class Visit>
+const UINT8 *IfrWalkScope(const UINT8 *Op, const UINT8 *End, Visit visit) {
+  if (!IfrOpcodeFits(Op, End)) return nullptr;
+  const UINT8 *pos = IfrNext(Op);
+  if (!IfrOpScope(Op)) return pos;
+  UINTN depth = 1;
+  while (depth > 0) {
+    if (!IfrOpcodeFits(pos, End)) return nullptr;
+    if (IfrOpCode(pos) == EFI_IFR_END_OP) {
+      --depth;
+    } else {
+      if (visit(pos, depth)) return nullptr;
+      if (IfrOpScope(pos)) ++depth;
+    }
+    pos = IfrNext(pos);
+  }
+  return pos;
+}
+
 // The position just after the END that closes the scope Op opens (just after Op when it opens
 // none); nullptr when the package ends first or an opcode is malformed. Count, when given,
 // receives the number of opcodes inside the scope.

@@ -87,6 +87,10 @@ static_assert(sizeof(SetupPage) == 32);
 static_assert(offsetof(SetupPage, PageId) == 16);
 static_assert(offsetof(SetupPage, ControlCount) == 28);
 
+// The variable index of a control without storage (varstore id 0: text, action and REF
+// questions, statements): it names no cache entry, so no two of them share a value.
+inline constexpr UINT32 kNoVariableIndex = 0xFFFFFFFF;
+
 // Followed by value A (manufacturing default), value B (standard default), each ValueWidth
 // bytes, then DefaultStoreCount entries {u16 default-store id, ValueWidth bytes}.
 struct SetupControl {

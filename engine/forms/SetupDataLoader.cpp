@@ -96,7 +96,7 @@ EFI_STATUS StartSetupEngineWith(const SetupEngineRoutines &Routines) {
     if (working && working->Bytes) std::memcpy(full.data(), working->Bytes, std::min(working->Size, full.size()));
     const UINT32 attrs = record->Attributes ? record->Attributes : 7;
     status = gRT->SetVariable(name, &guid, attrs, full.size(), full.data());
-    if (!EFI_ERROR(status)) Routines.RereadDefaultCopies(kEngineVariableIndex);
+    if (!EFI_ERROR(status)) status = Routines.RereadDefaultCopies(kEngineVariableIndex);
   }
   FreeAndClear(&snapshot);
   return EFI_ERROR(status) ? status : EFI_SUCCESS;

@@ -32,7 +32,7 @@ struct SetupEngineRoutines {
   VariableCacheEntry *(*StandardCopy)();
   EFI_STATUS (*LoadVariableCache)(VariableCacheEntry *Fallback);
   // Re-reads the standard and manufacturing copies of one variable from its store.
-  VOID (*RereadDefaultCopies)(UINTN VariableIndex);
+  EFI_STATUS (*RereadDefaultCopies)(UINTN VariableIndex);
 };
 extern const SetupEngineRoutines kSetupEngineRoutines;
 

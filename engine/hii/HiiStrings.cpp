@@ -64,18 +64,9 @@ EFI_STATUS GetStringByCandidates(EFI_HII_HANDLE packageList, EFI_STRING_ID id, s
   EFI_STATUS status = hii->GetString(hii, best, packageList, id, buffer, size, nullptr);
   FreeAndClear(&best);
   if (status != EFI_INVALID_LANGUAGE) return status;
-  std::string language;
-  for (const CHAR8 *p = supported.c_str();; ++p) {
-    if (*p != 0 && *p != ';') {
-      language.push_back(*p);
-      continue;
-    }
-    if (!language.empty()) {
-      status = hii->GetString(hii, language.c_str(), packageList, id, buffer, size, nullptr);
-      if (status != EFI_INVALID_LANGUAGE) return status;
-      language.clear();
-    }
-    if (*p == 0) break;
+  for (const std::string &language : SplitLanguageList(supported)) {
+    status = hii->GetString(hii, language.c_str(), packageList, id, buffer, size, nullptr);
+    if (status != EFI_INVALID_LANGUAGE) return status;
   }
   return status;
 }
@@ -250,17 +241,8 @@ EFI_STATUS SetHiiStringPrintfV(EFI_HII_HANDLE PackageList, EFI_STRING_ID Id, con
   if (EFI_ERROR(hii->GetLanguages(hii, PackageList, languages.data(), &size))) return EFI_SUCCESS;
   languages.back() = 0;
 
-  std::string language;
-  for (const CHAR8 *p = languages.data();; ++p) {
-    if (*p != 0 && *p != ';') {
-      language.push_back(*p);
-      continue;
-    }
-    if (!language.empty()) {
-      if (EFI_ERROR(hii->SetString(hii, PackageList, Id, language.c_str(), text.data(), nullptr))) break;
-      language.clear();
-    }
-    if (*p == 0) break;
+  for (const std::string &language : SplitLanguageList(languages.data())) {
+    if (EFI_ERROR(hii->SetString(hii, PackageList, Id, language.c_str(), text.data(), nullptr))) break;
   }
   return EFI_SUCCESS;
 }

@@ -29,6 +29,14 @@ std::vector<std::pair<const CHAR8 *, UINTN>> SplitList(const CHAR8 *list) {
 
 }  // namespace
 
+std::vector<std::string> SplitLanguageList(std::string_view List) {
+  std::vector<std::string> codes;
+  if (const auto end = List.find('\0'); end != std::string_view::npos) List = List.substr(0, end);
+  const std::string list(List);
+  for (const auto &[start, length] : SplitList(list.c_str())) codes.emplace_back(start, length);
+  return codes;
+}
+
 CHAR8 *MatchLanguage(const CHAR8 *Supported, std::span<const CHAR8 *const> Candidates) {
   const auto entries = SplitList(Supported);
   for (const CHAR8 *candidate : Candidates) {

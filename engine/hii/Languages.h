@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo {
@@ -16,6 +17,9 @@ struct PlatformLanguage {
   std::u16string Name;
   EFI_STRING_ID NameId = 0;
 };
+
+// The codes of a ';'-separated language list, in order; empty entries are skipped.
+std::vector<std::string> SplitLanguageList(std::string_view List);
 
 // Best entry of a ';'-separated supported list for the candidates, tried in order (a NULL
 // candidate ends the list). A new pool copy of the entry, or nullptr when none matches.

@@ -100,13 +100,11 @@ VOID CrossReferenceResolver::Resolve(UINT16 PageId, const SetupPage *Page, Setup
   IfrField(op, 17, &guid);
   bool found = false;
   UINT16 page = 0;
+  // The target's parent is set when the REF is followed (FollowReference), not by the last REF
+  // of the tables that names it.
   if (!IsZeroGuid(guid) && !EFI_ERROR(FindPageByGuidAndForm(guid, formId, &page))) {
     found = true;
     Control->DestinationPageId = page;
-    if (page != PageId) {
-      SetupPage *target = PageAt(gForms.Tables, page);
-      if (target != nullptr) target->ParentPageId = PageId;
-    }
   }
   if (length < kRefDevicePathLength) {
     const EFI_GUID *own = FormSetOf(Page);
@@ -121,6 +119,19 @@ VOID CrossReferenceResolver::Resolve(UINT16 PageId, const SetupPage *Page, Setup
 }
 
 }  // namespace
+
+EFI_STATUS FollowReference(const SetupControl *Ref, UINT16 *PageId) {
+  if (Ref == nullptr || PageId == nullptr || Ref->ControlType != (UINT16)ControlType::Submenu) {
+    return EFI_INVALID_PARAMETER;
+  }
+  const UINT16 destination = Ref->DestinationPageId;
+  SetupPage *target = destination == kNoDestinationPage ? nullptr : PageAt(gForms.Tables, destination);
+  if (!IsLivePage(target)) return EFI_NOT_FOUND;
+  const bool topLevel = destination == 0 || (target->PageFlags & kPageDynamicTopLevel) != 0;
+  if (!topLevel && destination != Ref->PageIndex && Ref->PageIndex != 0) target->ParentPageId = (UINT16)Ref->PageIndex;
+  *PageId = destination;
+  return EFI_SUCCESS;
+}
 
 VOID ResolveCrossReferences() {
   CrossReferenceResolver resolver;

@@ -1,7 +1,9 @@
 #include "engine/merge/DynamicPages.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "engine/cache/VariableCache.h"
 #include "engine/forms/FormSetParser.h"
 #include "engine/merge/HiiMerge.h"
 #include "engine/merge/MergeState.h"
@@ -39,8 +41,33 @@ VOID SplitRecords(const std::vector<UINT8> &List, std::vector<Record> *Out) {
 EFI_STATUS ParseAndRejoin(HiiHandleRecord &Record) {
   const EFI_STATUS status = ReparseFormSet(Record);
   GrowVariableCache();
-  if (status == EFI_SUCCESS) ChangeDynamicPageCount(+1);
+  // A list that came back takes its old variable records: their emptied entries refill.
+  if (gVariableCache.Working != nullptr) GrowVariableCache(Record.HiiHandle, gVariableCache.WorkingCount);
+  if (status == EFI_SUCCESS && !Record.Counted) {
+    Record.Counted = true;
+    ChangeDynamicPageCount(+1);
+  }
   return status;
+}
+
+// The list's variables are marked dropped, so the same list coming back takes their records
+// again, and their cache entries are emptied: it starts from the store and its defaults. The
+// precompiled variables keep their records and their working values (a save still writes them).
+VOID DropVariablesOf(UINT64 Handle) {
+  EngineTables &t = gForms.Tables;
+  VariableCacheState &c = gVariableCache;
+  for (UINT32 i = VariableCount(gForms.StaticTables); i < VariableCount(t); ++i) {
+    SetupVariable *record = VariableAt(t, i);
+    if (record == nullptr) continue;
+    UINT64 handle;
+    std::memcpy(&handle, reinterpret_cast<const UINT8 *>(record) + offsetof(SetupVariable, HiiHandle), sizeof(handle));
+    if (handle != Handle || Handle == 0) continue;
+    std::memcpy(reinterpret_cast<UINT8 *>(record) + offsetof(SetupVariable, HiiHandle), &kDroppedPageHandle,
+                sizeof(handle));
+    if (c.Working != nullptr && i < c.WorkingCount) ClearCacheEntry(&c.Working[i]);
+    if (c.Standard != nullptr && i < c.DefaultCount) ClearCacheEntry(&c.Standard[i]);
+    if (c.Manufacturing != nullptr && i < c.DefaultCount) ClearCacheEntry(&c.Manufacturing[i]);
+  }
 }
 
 }  // namespace
@@ -72,7 +99,16 @@ VOID SplitJoinedTables() {
       for (UINTN j = 0; j < page->ControlCount; ++j) b.RootControls[j] = PageControlOffset(page, j);
       continue;
     }
-    b.Pages.emplace_back(bytes, bytes + sizeof(SetupPage) + 4 * (UINTN)page->ControlCount);
+    // The record runs to the next page's (an empty page keeps its spare offset).
+    UINTN length = sizeof(SetupPage) + 4 * (UINTN)page->ControlCount;
+    const UINT8 *list = t.PageList.Data;
+    if (page->ControlCount == 0 && list != nullptr) {
+      UINT32 at = 0, next = (UINT32)t.PageList.Size;
+      std::memcpy(&at, list + 4 + 4 * i, 4);
+      if (i + 1 < count) std::memcpy(&next, list + 4 + 4 * (i + 1), 4);
+      if (next > at && next <= t.PageList.Size && next - at == length + 4) length += 4;
+    }
+    b.Pages.emplace_back(bytes, bytes + length);
   }
   SplitRecords(gForms.Joined.VariableList, &b.Variables);
   SplitRecords(gForms.Joined.FormSetList, &b.FormSets);
@@ -92,12 +128,18 @@ EFI_STATUS ReparseFormSet(HiiHandleRecord &Record) {
 
 EFI_STATUS AddDynamicPages(UINT64 Handle, std::vector<UINT8> FormPackage) {
   if (FormPackage.empty() && !FindFormPackage(Handle, &FormPackage)) return EFI_SUCCESS;
-  HiiHandleRecord record;
-  record.FormPackage = std::move(FormPackage);
-  record.HiiHandle = Handle;
-  ReadFormSetClassExtension(record);
-  gForms.HiiHandles.push_back(std::move(record));
-  return ParseAndRejoin(gForms.HiiHandles.back());
+  // The record a removed list left behind is taken again before a new one is added.
+  HiiHandleRecord *record = nullptr;
+  for (UINTN i = 0; i < gForms.HiiHandles.size() && record == nullptr; ++i) {
+    HiiHandleRecord &r = gForms.HiiHandles[i];
+    if (i != gMerge.RootRecord && r.FormPackage.empty() && !r.Parsed && !r.Counted) record = &r;
+  }
+  if (record == nullptr) record = &gForms.HiiHandles.emplace_back();
+  *record = HiiHandleRecord{};
+  record->FormPackage = std::move(FormPackage);
+  record->HiiHandle = Handle;
+  ReadFormSetClassExtension(*record);
+  return ParseAndRejoin(*record);
 }
 
 EFI_STATUS ReparseChangedPackageList(UINTN RecordIndex, std::vector<UINT8> FormPackage) {
@@ -128,10 +170,13 @@ EFI_STATUS RemoveDynamicPages(UINT64 Handle) {
     if (i == gMerge.CurrentPageId && i != 0) gMerge.LeavePageRequested = true;
     page->HiiHandle = kDroppedPageHandle;
   }
-  ChangeDynamicPageCount(-1);
+  DropVariablesOf(Handle);
+  // Only a list the count holds leaves it (one skipped by its class was never counted).
   const INTN index = FindRecordIndex(Handle);
   if (index >= 0) {
     HiiHandleRecord &record = gForms.HiiHandles[(UINTN)index];
+    if (record.Counted) ChangeDynamicPageCount(-1);
+    record.Counted = false;
     record.Class = 0;
     record.SubClass = 0;
     record.Parsed = false;

@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
+#include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/Memory.h"
 #include "engine/forms/FormSetParser.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/forms/IfrWalk.h"
@@ -63,17 +65,7 @@ template <class Visit>
 VOID WalkFormSetScope(const HiiHandleRecord &Record, Visit visit) {
   const UINT8 *op = FormSetOpcode(Record);
   if (op == nullptr) return;
-  const UINT8 *end = PackageEnd(Record);
-  UINTN depth = 0;
-  for (const UINT8 *p = op; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-    if (p != op && visit(p, depth)) return;
-    if (IfrOpCode(p) == EFI_IFR_END_OP) {
-      if (depth <= 1) return;
-      --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
+  IfrWalkScope(op, PackageEnd(Record), visit);
 }
 
 bool HoldsForm(const HiiHandleRecord &Record, UINT16 FormId) {
@@ -87,12 +79,14 @@ bool HoldsForm(const HiiHandleRecord &Record, UINT16 FormId) {
   return found;
 }
 
-// A pointer Offset bytes into the package, or 0 when it lies outside it.
+// A pointer to the opcode Offset bytes into the package, or 0 unless the whole opcode (its
+// header and the length its header gives) lies inside the package.
 UINT64 PointerInto(const HiiHandleRecord &Record, UINT64 From, UINT64 Offset) {
   const UINT64 at = From + Offset;  // a chain before its question wraps, as stored
-  const UINT64 begin = (UINT64)(UINTN)Record.FormPackage.data();
-  const UINT64 end = (UINT64)(UINTN)PackageEnd(Record);
-  return at >= begin && at + 2 <= end ? at : 0;
+  const UINT64 begin = (UINT64)(UINTN)Record.FormPackage.data() + sizeof(EFI_HII_PACKAGE_HEADER);
+  const UINT8 *end = PackageEnd(Record);
+  if (at < begin || at >= (UINT64)(UINTN)end) return 0;
+  return IfrOpcodeFits((const UINT8 *)(UINTN)at, end) ? at : 0;
 }
 
 void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) {
@@ -102,14 +96,6 @@ void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) 
   std::memcpy(At + 2, &Prompt, 2);
   std::memcpy(At + 4, &Help, 2);
   std::memcpy(At + 13, &FormId, 2);
-}
-
-UINT32 AppendControlBytes(const UINT8 *Bytes, UINTN Size) {
-  std::vector<UINT8> &data = gForms.Builders.Controls;
-  const UINTN at = AlignControlOffset(data.size());
-  data.resize(at, 0);
-  data.insert(data.end(), Bytes, Bytes + Size);
-  return (UINT32)at;
 }
 
 // The merge's own working data: the root record's REF binding and copied control offsets.
@@ -286,13 +272,18 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
       if (question != 0) c.QuestionOpcode = PointerInto(*Record, base, question);
       if (chain != 0) c.ConditionChain = PointerInto(*Record, question ? c.QuestionOpcode : base, chain);
       if (question != 0 && c.QuestionOpcode == 0) c.ConditionChain = 0;
+      // A check box stored as a one-of takes its own type from the live question.
+      const UINT8 *live = (const UINT8 *)(UINTN)c.QuestionOpcode;
+      if (live != nullptr && IfrOpCode(live) == EFI_IFR_CHECKBOX_OP && c.ControlType == (UINT16)ControlType::OneOf) {
+        c.ControlType = (UINT16)CheckBoxTypeOf(live, PackageEnd(*Record));
+      }
       if (c.VariableIndex < gForms.Builders.Variables.size()) {
         SetupVariable &v = gForms.Builders.Variables[c.VariableIndex];
         if (v.HiiHandle == 0) v.HiiHandle = Record->HiiHandle;
       }
     }
     std::memcpy(bytes.data(), &c, sizeof(c));
-    const UINT32 at = AppendControlBytes(bytes.data(), bytes.size());
+    const UINT32 at = AppendControlData(bytes.data(), bytes.size());
     run_.Copied[stored] = at;
     offsets.push_back(at);
   }
@@ -302,7 +293,19 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     return;
   }
   head.ControlCount = (UINT32)offsets.size();
-  std::vector<UINT8> bytes(sizeof(SetupPage) + 4 * offsets.size());
+  // A page without controls keeps one spare offset: a copy of the first static control's head
+  // and value slots, so a reader of the page's first record finds a whole control.
+  UINT32 spare = 0;
+  const ByteSpan &data = st.ControlData;
+  const bool empty = offsets.empty() && data.Data != nullptr && data.Size >= sizeof(SetupControl);
+  if (empty) {
+    SetupControl first;
+    std::memcpy(&first, data.Data, sizeof(first));
+    const UINTN size = sizeof(SetupControl) + 2 * (UINTN)first.ValueWidth;
+    if (size <= data.Size) spare = AppendControlData(data.Data, size);
+  }
+  std::vector<UINT8> bytes(sizeof(SetupPage) + 4 * std::max<UINTN>(offsets.size(), empty ? 1 : 0));
+  if (empty) std::memcpy(bytes.data() + sizeof(SetupPage), &spare, 4);
   std::memcpy(bytes.data(), &head, sizeof(head));
   if (!offsets.empty()) std::memcpy(bytes.data() + sizeof(head), offsets.data(), 4 * offsets.size());
   gForms.Builders.Pages.push_back(std::move(bytes));
@@ -334,7 +337,7 @@ VOID Merger::AddExtraRootEntry(UINTN PageId, const SetupPage &Head) {
     entry.ControlFlags = kControlParsed;
     entry.QuestionOpcode = (UINT64)(UINTN)ref;
     entry.PromptStringId = Head.TitleStringId;
-    b.RootControls.push_back(AppendControlBytes((const UINT8 *)&entry, sizeof(entry)));
+    b.RootControls.push_back(AppendControlData((const UINT8 *)&entry, sizeof(entry)));
     ++gForms.RootEntryCount;
     return;
   }
@@ -345,13 +348,26 @@ UINT64 Merger::ParseRemaining() {
   for (UINTN i = 0; i < gForms.HiiHandles.size(); ++i) {
     HiiHandleRecord &record = gForms.HiiHandles[i];
     if (record.Parsed || i == gMerge.RootRecord) continue;
-    if (ParseFormSet(record) == EFI_SUCCESS && !record.FormPackage.empty()) ++parsed;
+    if (ParseFormSet(record) == EFI_SUCCESS && !record.FormPackage.empty()) {
+      record.Counted = true;
+      ++parsed;
+    }
   }
   return parsed;
 }
 
 EFI_STATUS Merger::Run() {
-  if (gMerge.RunTimeTables) ResetEngineTables();
+  // A merge over merged tables rebuilds the variable list: the cache follows its records.
+  const bool remerge = gMerge.RunTimeTables;
+  std::vector<SetupVariable> previous;
+  if (remerge) {
+    for (UINTN i = 0; i < VariableCount(gForms.Tables); ++i) {
+      SetupVariable record{};
+      if (const SetupVariable *at = VariableAt(gForms.Tables, i)) std::memcpy(&record, at, sizeof(record));
+      previous.push_back(record);
+    }
+    ResetEngineTables();
+  }
   EFI_STATUS status = RegisterPackageNotifications();
   if (EFI_ERROR(status)) return status;
   status = CollectPackageLists();
@@ -367,6 +383,10 @@ EFI_STATUS Merger::Run() {
   status = JoinBuilderTables();
   if (EFI_ERROR(status)) return status;
   gMerge.RunTimeTables = true;
+  if (remerge) {
+    status = ReindexVariableCache(previous);
+    if (EFI_ERROR(status)) return status;
+  }
   GrowVariableCache();
   ResolveCrossReferences();
   RegisterRefreshEvents();
@@ -413,7 +433,8 @@ EFI_STATUS ListPackageListHandles(std::vector<UINT64> *Handles) {
     UINTN size = buffer.size() * sizeof(EFI_HII_HANDLE);
     const EFI_STATUS status = db->ListPackageLists(db, EFI_HII_PACKAGE_TYPE_ALL, nullptr, &size, buffer.data());
     if (status == EFI_BUFFER_TOO_SMALL) {
-      buffer.resize(size / sizeof(EFI_HII_HANDLE) + 1);
+      const EFI_STATUS grown = ResizeOrFail(buffer, size / sizeof(EFI_HII_HANDLE) + 1);
+      if (EFI_ERROR(grown)) return grown;
       continue;
     }
     if (EFI_ERROR(status)) return status;
@@ -433,7 +454,7 @@ bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
   UINTN size = 0;
   EFI_STATUS status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size, nullptr);
   if (status != EFI_BUFFER_TOO_SMALL || size < kPackageListHeaderSize) return false;
-  list.resize(size);
+  if (EFI_ERROR(ResizeOrFail(list, size))) return false;
   status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size,
                                   (EFI_HII_PACKAGE_LIST_HEADER *)list.data());
   if (EFI_ERROR(status)) return false;
@@ -448,7 +469,8 @@ bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
     if (HiiPackageType(p) == EFI_HII_PACKAGE_FORMS) {
       const UINT8 *op = p + sizeof(EFI_HII_PACKAGE_HEADER);
       if (!IfrOpcodeFits(op, p + length) || IfrOpCode(op) != EFI_IFR_FORM_SET_OP) return false;
-      Package->assign(p, p + length);
+      if (EFI_ERROR(ResizeOrFail(*Package, length))) return false;
+      std::memcpy(Package->data(), p, length);
       return true;
     }
     at += length;

@@ -54,6 +54,11 @@ bool IsLivePage(const SetupPage *Page);
 // Sets the destination of cross-reference controls (REF with a target) of every page.
 VOID ResolveCrossReferences();
 
+// The page a REF control leads to. The page takes the REF's page as its parent, so a form that
+// several pages lead to returns to the one the user came from (top-level pages keep theirs).
+// EFI_INVALID_PARAMETER for a control that is no REF, EFI_NOT_FOUND when its page is gone.
+EFI_STATUS FollowReference(const SetupControl *Ref, UINT16 *PageId);
+
 // Writes "DynamicPageCount".
 EFI_STATUS WriteDynamicPageCount(UINT64 Count);
 UINT64 ReadDynamicPageCount();

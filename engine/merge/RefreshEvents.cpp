@@ -15,17 +15,13 @@ namespace {
 bool FindRefreshGroup(const UINT8 *Question, EFI_GUID *Group) {
   const UINT8 *end = FindOpcodeLimit(Question);
   if (end == nullptr || !IfrOpcodeFits(Question, end) || !IfrOpScope(Question)) return false;
-  UINTN depth = 0;
-  for (const UINT8 *p = Question; IfrOpcodeFits(p, end); p = IfrNext(p)) {
-    if (IfrOpCode(p) == EFI_IFR_REFRESH_ID_OP) return IfrField(p, 2, Group);
-    if (IfrOpCode(p) == EFI_IFR_END_OP) {
-      if (depth <= 1) return false;
-      --depth;
-    } else if (IfrOpScope(p)) {
-      ++depth;
-    }
-  }
-  return false;
+  bool found = false;
+  IfrWalkScope(Question, end, [&](const UINT8 *p, UINTN) {
+    if (IfrOpCode(p) != EFI_IFR_REFRESH_ID_OP) return false;
+    found = IfrField(p, 2, Group);
+    return true;
+  });
+  return found;
 }
 
 bool HasEvent(const SetupControl &Control) {

@@ -137,6 +137,7 @@ UINT64 VariableStore::UsedBytes(bool nonVolatile) const {
 
 EFI_STATUS VariableStore::Set(const CHAR16 *name, const EFI_GUID *guid, UINT32 attributes, UINTN dataSize,
                               const VOID *data) {
+  ++setCalls_;
   auto key = BoundedName(name, kMaxVariableBytes / sizeof(CHAR16));
   if (!key || key->empty() || guid == nullptr || (dataSize != 0 && data == nullptr)) {
     return EFI_INVALID_PARAMETER;

@@ -40,6 +40,8 @@ class VariableStore {
   std::optional<std::vector<UINT8>> Read(std::u16string_view name, const EFI_GUID &guid) const;
   std::optional<UINT32> AttributesOf(std::u16string_view name, const EFI_GUID &guid) const;
   size_t Count() const { return variables_.size(); }
+  // SetVariable calls that reached the store, whatever their outcome.
+  size_t SetCalls() const { return setCalls_; }
 
   // What loading the store file found (Missing for a store kept in memory only).
   StoreLoadReport LoadReport() const;
@@ -67,6 +69,7 @@ class VariableStore {
   StatusCodeLog &log_;
   std::unique_ptr<StoreFile> file_;
   std::vector<Variable> variables_;  // in creation order, which GetNextVariableName follows
+  size_t setCalls_ = 0;
 };
 
 }  // namespace vexo::host

@@ -126,5 +126,24 @@ TEST_F(BoardCache, TheBoardsChecksRefuseASaveAndItsConditionsFollowTheValues) {
   }
 }
 
+TEST_F(BoardCache, ASaveWritesOnlyTheVariablesThatChanged) {
+  host::VariableStore &store = platform().Variables();
+  // The after-save hook's save counter is the one write every save makes.
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  const size_t variables = store.Count();
+  const size_t calls = store.SetCalls();
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  EXPECT_EQ(store.SetCalls(), calls + 1);
+  EXPECT_EQ(store.Count(), variables);
+
+  // One change: only its variable is written, at its declared size.
+  Change(setup::TuningMode, 3);
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  EXPECT_EQ(store.SetCalls(), calls + 3);
+  EXPECT_EQ(StoredSetup().size(), 443u);
+  EXPECT_EQ(StoredSetup()[setup::TuningMode.offset], 3);
+  EXPECT_EQ(store.Count(), variables);
+}
+
 }  // namespace
 }  // namespace vexo::test

@@ -1,6 +1,8 @@
 // Defaults, save, discard, value sets and user defaults over a fake driver's form set; the
 // end-to-end case saves, reboots the platform and finds the settings again.
 #include "CacheWorld.h"
+#include "boot/options/BootOptionLists.h"
+#include "engine/cache/CacheIndexTable.h"
 #include "engine/hooks/HookTypes.h"
 #include "fwbuild/fv/NvarStoreWriter.h"
 
@@ -111,6 +113,71 @@ TEST_F(Settings, ChangesSurviveASaveAndARebootAndADiscardUndoesTheRest) {
   ASSERT_EQ(DiscardChanges(0, nullptr), EFI_SUCCESS);
   EXPECT_EQ(WorkingByte(0, 0), 5);
   EXPECT_EQ(gResetOnExit, 0);
+}
+
+UINTN gOrderChangedSignals = 0;
+VOID EFIAPI CountOrderChanged(EFI_EVENT, VOID *) { ++gOrderChangedSignals; }
+
+TEST_F(Settings, TheBootOrderSaveWritesTheActiveBitsAndFillsDisabledPositions) {
+  EFI_GUID global = EFI_GLOBAL_VARIABLE;
+  auto option = [&](UINT16 number) {
+    CHAR16 name[9] = u"Boot000";
+    name[7] = (CHAR16)(u'0' + number);
+    return std::u16string(name, 8);
+  };
+  auto storedAttributes = [&](UINT16 number) {
+    std::u16string name = option(number);
+    UINT32 attributes = 0;
+    UINTN size = sizeof(attributes);
+    EXPECT_EQ(rt()->GetVariable(name.data(), &global, nullptr, &size, &attributes), EFI_BUFFER_TOO_SMALL);
+    std::vector<UINT8> bytes(size);
+    EXPECT_EQ(rt()->GetVariable(name.data(), &global, nullptr, &size, bytes.data()), EFI_SUCCESS);
+    std::memcpy(&attributes, bytes.data(), 4);
+    return attributes;
+  };
+  for (UINT16 n : {1, 2, 3}) {
+    std::vector<UINT8> load(8, 0);
+    const UINT32 active = LOAD_OPTION_ACTIVE;
+    std::memcpy(load.data(), &active, 4);
+    std::u16string name = option(n);
+    ASSERT_EQ(rt()->SetVariable(name.data(), &global, 7, load.size(), load.data()), EFI_SUCCESS);
+    BootOptionRecord record;
+    record.OptionNumber = n;
+    record.Attributes = active;
+    gBootOptions.Boot.push_back(record);
+  }
+  gBootOptions.BootMarker = ComputeDisabledMarker(gBootOptions.Boot);
+  const UINT16 marker = gBootOptions.BootMarker;
+  const std::vector<UINT16> stored = {1, 2, 3};
+  ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"BootOrder"), &global, 7, 6, const_cast<UINT16 *>(stored.data())),
+            EFI_SUCCESS);
+  StartEngine();
+  EnterSetup();
+  // The signal is a protocol notification of the group's GUID.
+  EFI_EVENT event = nullptr;
+  VOID *registration = nullptr;
+  ASSERT_EQ(bs()->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, CountOrderChanged, nullptr, &event), EFI_SUCCESS);
+  ASSERT_EQ(bs()->RegisterProtocolNotify(const_cast<EFI_GUID *>(&kBootOrderChangedGroup), event, &registration),
+            EFI_SUCCESS);
+  gOrderChangedSignals = 0;
+
+  const UINT16 working[] = {2, marker, 1};
+  ASSERT_EQ(SetCacheEntry(&gVariableCache.Working[kBootOrderIndex], working, sizeof(working), 0), EFI_SUCCESS);
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  UINT16 order[3] = {};
+  UINTN size = sizeof(order);
+  ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"BootOrder"), &global, nullptr, &size, order), EFI_SUCCESS);
+  EXPECT_EQ(std::vector<UINT16>(order, order + 3), (std::vector<UINT16>{2, 3, 1}));
+  EXPECT_EQ(storedAttributes(1) & LOAD_OPTION_ACTIVE, LOAD_OPTION_ACTIVE);
+  EXPECT_EQ(storedAttributes(2) & LOAD_OPTION_ACTIVE, LOAD_OPTION_ACTIVE);
+  EXPECT_EQ(storedAttributes(3) & LOAD_OPTION_ACTIVE, 0u);
+  EXPECT_EQ(gOrderChangedSignals, 1u);
+
+  // The same order saved again: nothing changed, nothing signalled.
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  EXPECT_EQ(gOrderChangedSignals, 1u);
+  bs()->CloseEvent(event);
+  ResetBootOptionListState();
 }
 
 TEST_F(Settings, AFailedWriteIsReportedAndTheOthersAreWritten) {

@@ -90,6 +90,27 @@ TEST_F(VariableCache, WritesRaiseTheChangeHookExceptForTheNoChangeIndexes) {
   }
   // Nothing reaches a store before the save.
   EXPECT_TRUE(Stored(16).empty());
+  // A write the working copy refuses still raises the hook.
+  const UINTN before = gValueChangedRuns;
+  const UINT16 value = 7;
+  EXPECT_EQ(WriteCachedValue(200, 0, 2, &value), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(gValueChangedRuns - before, 1u);
+}
+
+EFI_STATUS EFIAPI RefusePool(EFI_MEMORY_TYPE, UINTN, VOID **) { return EFI_OUT_OF_RESOURCES; }
+
+TEST_F(VariableCache, AReloadThatCannotAllocateIsReportedAndLeavesNoStaleValue) {
+  Store(9, {1, 2});
+  ASSERT_EQ(LoadVariableCache(nullptr), EFI_SUCCESS);
+  const UINT8 seven = 7;
+  ASSERT_EQ(WriteCachedValueQuiet(9, 0, 1, &seven), EFI_SUCCESS);
+  const auto allocate = bs()->AllocatePool;
+  bs()->AllocatePool = RefusePool;
+  EXPECT_EQ(DiscardChanges(0, nullptr), EFI_OUT_OF_RESOURCES);
+  // An entry that cannot be refreshed is emptied, so its next read goes to the store.
+  RefreshCacheEntry(9);
+  bs()->AllocatePool = allocate;
+  EXPECT_EQ(WorkingByte(9, 0), 1);
 }
 
 TEST_F(VariableCache, PlatformLanguageIsAPositionToQuestionsAndWrittenAtOnce) {

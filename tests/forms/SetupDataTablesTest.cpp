@@ -213,7 +213,10 @@ EFI_STATUS StepCache(VariableCacheEntry *Fallback) {
   gSteps.push_back(Fallback == gStandard ? "cache standard" : "cache");
   return EFI_SUCCESS;
 }
-VOID StepReread(UINTN) { gSteps.push_back("reread"); }
+EFI_STATUS StepReread(UINTN) {
+  gSteps.push_back("reread");
+  return EFI_SUCCESS;
+}
 
 TEST_F(SetupDataTables, StartSetupEngineRunsItsStepsInOrder) {
   const SetupEngineRoutines routines{StepMerge, StepCallbacks, StepDefaults, StepStandard, StepCache, StepReread};

@@ -3,6 +3,7 @@
 #include "MergeWorld.h"
 #include "engine/browser/FormBrowser2.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/callbacks/ConfigAccessCallbacks.h"
 
 namespace vexo::test {
 namespace {
@@ -82,6 +83,20 @@ TEST_F(FormBrowser2, SendFormShowsOnlyThePackageListsThatHoldForms) {
   EXPECT_FALSE(gBrowser.SetupRunning);
 }
 
+TEST_F(FormBrowser2, SendFormShowsTheFormSetItIsAskedForWhateverItsClass) {
+  EFI_HII_HANDLE list = (EFI_HII_HANDLE)(UINTN)Publish(DriverForms(kThirdFormSetGuid, 1, {kOtherClassGuid}), kBrowserVendor);
+  MakeWorkingCopy(0, {0});
+  EFI_GUID wanted = kThirdFormSetGuid;
+  EXPECT_EQ(browser_->SendForm(browser_, &list, 1, &wanted, 0, nullptr, nullptr), EFI_ABORTED);
+  EXPECT_EQ(gSession.calls, 1u);
+  ASSERT_FALSE(gSession.pageHandles.empty());
+  for (UINT64 handle : gSession.pageHandles) EXPECT_EQ(handle, (UINT64)(UINTN)list);
+  // Outside a browser session the merge still skips it.
+  gSession = {};
+  ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
+  for (UINTN i = 1; i < PageCount(gForms.Tables); ++i) EXPECT_NE(PageAt(gForms.Tables, i)->HiiHandle, (UINT64)(UINTN)list);
+}
+
 TEST_F(FormBrowser2, SendFormRefusesListsWithoutFormsBadArgumentsAndNestedCalls) {
   fwbuild::StringPackageBuilder strings;
   EFI_HII_HANDLE list = PublishStrings(strings);
@@ -93,48 +108,74 @@ TEST_F(FormBrowser2, SendFormRefusesListsWithoutFormsBadArgumentsAndNestedCalls)
   EXPECT_EQ(gSession.calls, 0u);
 }
 
-TEST_F(FormBrowser2, BrowserCallbackRetrievesAndSubmitsAtTheConfigOffset) {
+TEST_F(FormBrowser2, ADriverCallsBrowserCallbackFromItsChangingCallback) {
   LoadSetupData({MainForms(kTestFormSetGuid)});
   gForms.Services = &cache_;
   Publish(MainForms(kTestFormSetGuid));
-  Publish(DriverForms(kThirdFormSetGuid), kBrowserVendor);
+  const UINT64 driver = Publish(DriverForms(kThirdFormSetGuid), kBrowserVendor);
   ASSERT_EQ(MergeHiiDatabase(), EFI_SUCCESS);
   const UINT32 cfg = CfgIndex();
   MakeWorkingCopy(cfg, {0xAA, 0xBB, 0xCC, 0xDD});
 
+  // Outside a callback of the engine the browser data is not there to read.
   UINTN size = 0;
   EXPECT_EQ(browser_->BrowserCallback(browser_, &size, nullptr, TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_UNSUPPORTED);
-  gBrowser.InCallback = TRUE;
 
-  CHAR16 small[1];
-  size = 2;
-  ASSERT_EQ(browser_->BrowserCallback(browser_, &size, small, TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_BUFFER_TOO_SMALL);
-  std::vector<CHAR16> text(size / 2);
-  ASSERT_EQ(browser_->BrowserCallback(browser_, &size, text.data(), TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
-  EXPECT_EQ(std::u16string(text.data()), u"OFFSET=0&WIDTH=4&VALUE=ddccbbaa");
+  UINTN changing = 0;
+  drivers_.back()->onCallback = [&](EFI_BROWSER_ACTION action, EFI_QUESTION_ID, UINT8, EFI_IFR_TYPE_VALUE *,
+                                    EFI_BROWSER_ACTION_REQUEST *) {
+    if (action != EFI_BROWSER_ACTION_CHANGING) return EFI_SUCCESS;
+    ++changing;
+    UINTN bytes = 2;
+    CHAR16 small[1];
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, small, TRUE, &kThirdFormSetGuid, u"Cfg"),
+              EFI_BUFFER_TOO_SMALL);
+    std::vector<CHAR16> text(bytes / 2);
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, text.data(), TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
+    EXPECT_EQ(std::u16string(text.data()), u"OFFSET=0&WIDTH=4&VALUE=ddccbbaa");
+    // Without a GUID: the variable of the question whose callback runs.
+    bytes = text.size() * 2;
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, text.data(), TRUE, nullptr, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(std::u16string(text.data()), u"OFFSET=0&WIDTH=4&VALUE=ddccbbaa");
 
-  struct Submit {
-    const char16_t *results;
-    std::vector<UINT8> expected;
+    struct Submit {
+      const char16_t *results;
+      std::vector<UINT8> expected;
+    };
+    const Submit submits[] = {
+        {u"OFFSET=0&WIDTH=2&VALUE=0102", {0x02, 0x01, 0xCC, 0xDD}},
+        {u"OFFSET=2&WIDTH=2&VALUE=0a0b", {0x02, 0x01, 0x0B, 0x0A}},
+    };
+    for (const Submit &s : submits) {
+      std::u16string results = s.results;
+      bytes = (results.size() + 1) * 2;
+      EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, results.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
+                EFI_SUCCESS);
+      const VariableCacheEntry &e = gVariableCache.Working[cfg];
+      EXPECT_EQ(std::vector<UINT8>(e.Bytes, e.Bytes + e.Size), s.expected);
+    }
+    std::u16string bad = u"OFFSET=0&WIDTH=2&VALUE=zz";
+    bytes = (bad.size() + 1) * 2;
+    EXPECT_NE(browser_->BrowserCallback(browser_, &bytes, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
+    EXPECT_EQ(browser_->BrowserCallback(browser_, &bytes, bad.data(), FALSE, &kThirdFormSetGuid, nullptr),
+              EFI_NOT_FOUND);
+    EXPECT_EQ(browser_->BrowserCallback(browser_, nullptr, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
+              EFI_INVALID_PARAMETER);
+    return EFI_SUCCESS;
   };
-  const Submit submits[] = {
-      {u"OFFSET=0&WIDTH=2&VALUE=0102", {0x02, 0x01, 0xCC, 0xDD}},
-      {u"OFFSET=2&WIDTH=2&VALUE=0a0b", {0x02, 0x01, 0x0B, 0x0A}},
-  };
-  for (const Submit &s : submits) {
-    std::u16string results = s.results;
-    size = (results.size() + 1) * 2;
-    ASSERT_EQ(browser_->BrowserCallback(browser_, &size, results.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
-              EFI_SUCCESS);
-    const VariableCacheEntry &e = gVariableCache.Working[cfg];
-    EXPECT_EQ(std::vector<UINT8>(e.Bytes, e.Bytes + e.Size), s.expected);
+  // The user changes the driver's numeric: the engine calls its CHANGING callback.
+  SetupControl *numeric = nullptr;
+  for (UINTN i = 1; i < PageCount(gForms.Tables) && numeric == nullptr; ++i) {
+    const SetupPage *page = PageAt(gForms.Tables, i);
+    for (UINT32 j = 0; page->HiiHandle == driver && j < page->ControlCount; ++j) {
+      SetupControl *c = ControlAt(gForms.Tables, page, j);
+      if (c->QuestionId == 40) numeric = c;
+    }
   }
-  std::u16string bad = u"OFFSET=0&WIDTH=2&VALUE=zz";
-  size = (bad.size() + 1) * 2;
-  EXPECT_NE(browser_->BrowserCallback(browser_, &size, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"), EFI_SUCCESS);
-  EXPECT_EQ(browser_->BrowserCallback(browser_, &size, bad.data(), FALSE, &kThirdFormSetGuid, nullptr), EFI_NOT_FOUND);
-  EXPECT_EQ(browser_->BrowserCallback(browser_, nullptr, bad.data(), FALSE, &kThirdFormSetGuid, u"Cfg"),
-            EFI_INVALID_PARAMETER);
+  ASSERT_NE(numeric, nullptr);
+  CallControlCallback(numeric, 40, 0, kEngineActionChange);
+  EXPECT_EQ(changing, 1u);
+  EXPECT_EQ(browser_->BrowserCallback(browser_, &size, nullptr, TRUE, &kThirdFormSetGuid, u"Cfg"), EFI_UNSUPPORTED);
 }
 
 }  // namespace

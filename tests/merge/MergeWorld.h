@@ -42,10 +42,13 @@ inline std::vector<UINT8> MainForms(const EFI_GUID &Guid, bool ExtraSubtitle = f
   return b.FormPackage();
 }
 
+inline constexpr EFI_GUID kOtherClassGuid = {0x0c1a5500, 1, 2, {3, 4, 5, 6, 7, 8, 9, 16}};
+
 // A driver's own form set with a buffer varstore "Cfg" of 4 bytes.
-inline std::vector<UINT8> DriverForms(const EFI_GUID &Guid, EFI_FORM_ID FormId = 1) {
+inline std::vector<UINT8> DriverForms(const EFI_GUID &Guid, EFI_FORM_ID FormId = 1,
+                                      std::initializer_list<EFI_GUID> Classes = {EFI_HII_PLATFORM_SETUP_FORMSET_GUID}) {
   fwbuild::IfrBuilder b;
-  b.FormSet(Guid, 30, 31).VarStore(Guid, 1, 4, "Cfg");
+  b.FormSet(Guid, 30, 31, Classes).VarStore(Guid, 1, 4, "Cfg");
   b.Form(FormId, 32).Numeric(Question(40, 0), EFI_IFR_NUMERIC_SIZE_2, 0, 9, 1).CheckBox(Question(41, 2)).End();
   b.End();
   return b.FormPackage();

@@ -85,5 +85,55 @@ TEST_F(PackageNotifications, TheDynamicPageCountNeverGoesBelowZero) {
   EXPECT_EQ(ReadDynamicPageCount(), 0u);
 }
 
+TEST_F(PackageNotifications, AListSkippedByItsClassLeavesTheDynamicPageCountAsItWas) {
+  const UINT64 counted = Publish(DriverForms(kOtherFormSetGuid), kDynamicVendor);
+  ReplayPackageNotifications();
+  ASSERT_EQ(ReadDynamicPageCount(), 1u);
+  const UINT64 skipped = Publish(DriverForms(kThirdFormSetGuid, 1, {kOtherClassGuid}), kDynamicVendor);
+  ReplayPackageNotifications();
+  EXPECT_TRUE(PagesOf(skipped).empty());
+  EXPECT_EQ(ReadDynamicPageCount(), 1u);
+  ASSERT_EQ(drivers_.back()->Unpublish((EFI_HII_HANDLE)(UINTN)skipped), EFI_SUCCESS);
+  ReplayPackageNotifications();
+  EXPECT_EQ(ReadDynamicPageCount(), 1u);
+  EXPECT_EQ(PagesOf(counted).size(), 1u);
+}
+
+TEST_F(PackageNotifications, AThousandAddsAndRemovalsOfOneListKeepTheTablesTheirSize) {
+  struct Sizes {
+    UINTN pages, controls, variables, records, rootEntries;
+    bool operator==(const Sizes &) const = default;
+  };
+  auto sizes = [] {
+    return Sizes{PageCount(gForms.Tables), gForms.Builders.Controls.size(), VariableCount(gForms.Tables),
+                 gForms.HiiHandles.size(), PageAt(gForms.Tables, 0)->ControlCount};
+  };
+  auto cycle = [&] {
+    const UINT64 driver = Publish(DriverForms(kThirdFormSetGuid), kDynamicVendor);
+    ReplayPackageNotifications();
+    ASSERT_EQ(PagesOf(driver).size(), 1u);
+    ASSERT_EQ(drivers_.back()->Unpublish((EFI_HII_HANDLE)(UINTN)driver), EFI_SUCCESS);
+    drivers_.pop_back();
+    ReplayPackageNotifications();
+    ASSERT_EQ(DropDeadPages(), EFI_SUCCESS);
+  };
+  cycle();
+  const Sizes first = sizes();
+  for (int i = 0; i < 1000; ++i) {
+    cycle();
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(sizes(), first);
+  // The list still comes back whole after them.
+  const UINT64 driver = Publish(DriverForms(kThirdFormSetGuid), kDynamicVendor);
+  ReplayPackageNotifications();
+  ASSERT_EQ(PagesOf(driver).size(), 1u);
+  const SetupPage *page = PageAt(gForms.Tables, PagesOf(driver)[0]);
+  ASSERT_EQ(page->ControlCount, 2u);
+  EXPECT_EQ(ControlAt(gForms.Tables, page, 0)->QuestionId, 40u);
+  EXPECT_EQ(ControlAt(gForms.Tables, page, 1)->QuestionId, 41u);
+  EXPECT_EQ(ReadDynamicPageCount(), 1u);
+}
+
 }  // namespace
 }  // namespace vexo::test
