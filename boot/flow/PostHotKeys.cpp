@@ -78,22 +78,24 @@ BOOLEAN RunHotKeyCheckers(const KeyRecord &Key) {
 
 EFI_STATUS ReadPostHotKeys() {
   if (gST == nullptr || gBS == nullptr) return EFI_NOT_READY;
-  VOID *interface = nullptr;
-  EFI_STATUS status =
-      gBS->HandleProtocol(gST->ConsoleInHandle, const_cast<EFI_GUID *>(&KEY_CODE_PROTOCOL_GUID), &interface);
-  if (EFI_ERROR(status)) return status;
-  if (interface == nullptr) return EFI_NOT_FOUND;
+  // The board's key-code protocol, else Simple Text Input Ex (a firmware without the former).
+  auto *keys = ProtocolOf<KeyCodeProtocol>(gST->ConsoleInHandle, KEY_CODE_PROTOCOL_GUID);
+  auto *textIn = keys != nullptr ? nullptr
+                                 : ProtocolOf<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(gST->ConsoleInHandle,
+                                                                                EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID);
+  if (keys == nullptr && textIn == nullptr) return EFI_NOT_FOUND;
   if (gST->ConIn == nullptr || gBootFlow.SetupRequest || gBootFlow.Condition != Condition::Normal) {
     return EFI_SUCCESS;
   }
-  auto *keys = static_cast<KeyCodeProtocol *>(interface);
+  auto read = [&](KeyRecord *key) { return keys != nullptr ? ReadKeyStroke(keys, key) : ReadKeyStroke(textIn, key); };
+  EFI_STATUS status = EFI_SUCCESS;
   for (UINTN round = 0; round < kMaxKeysPerPoll; ++round) {
     KeyRecord key{};
-    status = ReadKeyStroke(keys, &key);
+    status = read(&key);
     if (EFI_ERROR(status)) return status;
     for (UINTN dropped = 0; dropped < kMaxKeysPerPoll; ++dropped) {
       KeyRecord scratch{};
-      if (EFI_ERROR(ReadKeyStroke(keys, &scratch))) break;
+      if (EFI_ERROR(read(&scratch))) break;
     }
     HandleKey(key);
   }

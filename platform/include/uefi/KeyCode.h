@@ -59,6 +59,20 @@ inline EFI_STATUS ReadKeyStroke(KeyCodeProtocol *keys, KeyRecord *key) {
   return status;
 }
 
+// One key through Simple Text Input Ex as a KeyRecord, for a console without the key-code
+// protocol (a firmware that is not a board's own); a state-only report reads as EFI_NOT_READY.
+inline EFI_STATUS ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *textIn, KeyRecord *key) {
+  EFI_KEY_DATA data{};
+  EFI_STATUS status = textIn->ReadKeyStrokeEx(textIn, &data);
+  if (EFI_ERROR(status)) return status;
+  *key = KeyRecord{};
+  key->ScanCode = data.Key.ScanCode;
+  key->UnicodeChar = data.Key.UnicodeChar;
+  key->KeyShiftState = data.KeyState.KeyShiftState;
+  key->KeyToggleState = data.KeyState.KeyToggleState;
+  return IsKeyStateOnly(*key) ? EFI_NOT_READY : EFI_SUCCESS;
+}
+
 // Actual shift state against a required one: bit 31 (state valid) is ignored; a left/right
 // modifier pair that the required state sets completely matches either key of the pair.
 constexpr bool MatchKeyShiftState(UINT32 actual, UINT32 required) {
