@@ -23,17 +23,17 @@ bool CopyText(char (&field)[N], const std::string &text) {
 
 // The flash driver's image, signed for the platform's verification policy. The one place an
 // update image's code gets its signature.
-std::optional<Bytes> SignedFlashDriver(const UpdateImageSpec &spec) {
-  std::optional<Bytes> image = spec.driverImage.empty()
-                                   ? BuildHostImage(spec.driverEntry, HostImageKind::BootServiceDriver)
-                                   : std::optional<Bytes>(spec.driverImage);
-  if (!image || !spec.signingKey) return image;
-  return SignImage(*image, *spec.signingKey);
+std::optional<Bytes> SignedFlashDriver(const UpdateImageSpec &plan) {
+  std::optional<Bytes> image = plan.driverImage.empty()
+                                   ? BuildHostImage(plan.driverEntry, HostImageKind::BootServiceDriver)
+                                   : std::optional<Bytes>(plan.driverImage);
+  if (!image || !plan.signingKey) return image;
+  return SignImage(*image, *plan.signingKey);
 }
 
-std::optional<Bytes> DriverSections(const UpdateImageSpec &spec, ByteSpan driver) {
+std::optional<Bytes> DriverSections(const UpdateImageSpec &plan, ByteSpan driver) {
   Bytes pe32 = MakePe32Section(driver);
-  switch (spec.packing) {
+  switch (plan.packing) {
     case DriverPacking::Plain: return pe32;
     case DriverPacking::LzmaCompression: return MakeCompressionSection(pe32, Compression::Lzma);
     case DriverPacking::LzmaGuided: return MakeLzmaGuidedSection(pe32);
@@ -43,24 +43,24 @@ std::optional<Bytes> DriverSections(const UpdateImageSpec &spec, ByteSpan driver
 
 }  // namespace
 
-std::optional<FlashIdentityRecord> MakeFlashIdentity(const FlashIdentitySpec &spec) {
+std::optional<FlashIdentityRecord> MakeFlashIdentity(const FlashIdentitySpec &plan) {
   FlashIdentityRecord record{};
   std::memcpy(record.Signature, kFlashIdentitySignature, sizeof(record.Signature));
-  if (!CopyText(record.ModelName, spec.modelName) || !CopyText(record.VersionPart1, spec.versionPart1) ||
-      !CopyText(record.VersionPart2, spec.versionPart2) || !CopyText(record.ReleaseDate, spec.releaseDate) ||
-      !CopyText(record.FailText, spec.failText)) {
+  if (!CopyText(record.ModelName, plan.modelName) || !CopyText(record.VersionPart1, plan.versionPart1) ||
+      !CopyText(record.VersionPart2, plan.versionPart2) || !CopyText(record.ReleaseDate, plan.releaseDate) ||
+      !CopyText(record.FailText, plan.failText)) {
     return std::nullopt;
   }
-  record.Switches = spec.switches;
-  record.WriteSteps = spec.writeSteps;
+  record.Switches = plan.switches;
+  record.WriteSteps = plan.writeSteps;
   return record;
 }
 
-std::optional<Bytes> BuildUpdateImage(const UpdateImageSpec &spec) {
-  auto identity = MakeFlashIdentity(spec.identity);
-  auto driver = SignedFlashDriver(spec);
+std::optional<Bytes> BuildUpdateImage(const UpdateImageSpec &plan) {
+  auto identity = MakeFlashIdentity(plan.identity);
+  auto driver = SignedFlashDriver(plan);
   if (!identity || !driver) return std::nullopt;
-  auto sections = DriverSections(spec, *driver);
+  auto sections = DriverSections(plan, *driver);
   if (!sections) return std::nullopt;
 
   FfsFileSpec driverFile;
@@ -76,7 +76,7 @@ std::optional<Bytes> BuildUpdateImage(const UpdateImageSpec &spec) {
 
   FvBuilder outer;
   outer.AddFile(std::move(identityFile));
-  if (spec.inFvImage) {
+  if (plan.inFvImage) {
     auto inner = FvBuilder().AddFile(std::move(driverFile)).Build();
     if (!inner) return std::nullopt;
     FfsFileSpec holder;
@@ -88,8 +88,8 @@ std::optional<Bytes> BuildUpdateImage(const UpdateImageSpec &spec) {
     outer.AddFile(std::move(driverFile));
   }
   auto volume = outer.Build();
-  if (!volume || !spec.capsuleHeader) return volume;
-  return BuildImageCapsule(*volume, spec.capsuleOffset);
+  if (!volume || !plan.capsuleHeader) return volume;
+  return BuildImageCapsule(*volume, plan.capsuleOffset);
 }
 
 }  // namespace vexo::fwbuild

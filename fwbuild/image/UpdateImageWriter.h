@@ -41,10 +41,10 @@ struct UpdateImageSpec {
   UINT32 capsuleOffset = 0x1000;
 };
 
-// The identity record of Spec; nullopt when a text does not fit its field.
-std::optional<FlashIdentityRecord> MakeFlashIdentity(const FlashIdentitySpec &spec);
+// The identity record of Plan; nullopt when a text does not fit its field.
+std::optional<FlashIdentityRecord> MakeFlashIdentity(const FlashIdentitySpec &plan);
 // Nullopt when the identity does not fit, the driver cannot be built or signed, compression
 // fails or the capsule offset is out of range.
-std::optional<Bytes> BuildUpdateImage(const UpdateImageSpec &spec);
+std::optional<Bytes> BuildUpdateImage(const UpdateImageSpec &plan);
 
 }  // namespace vexo::fwbuild

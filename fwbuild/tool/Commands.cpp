@@ -280,15 +280,15 @@ int NvarCommand(const Args &args) {
 
 int UpdateImageCommand(const Args &args) {
   ArgCursor cur(args);
-  UpdateImageSpec spec;
+  UpdateImageSpec plan;
   std::string out, arg, a, b, keyPath, certPath, driverPath;
   while (cur.Next(&arg)) {
-    FlashIdentitySpec &id = spec.identity;
+    FlashIdentitySpec &id = plan.identity;
     if (arg == "-o" && cur.Next(&out)) continue;
     if (arg == "--model" && cur.Next(&id.modelName)) continue;
     if (arg == "--version" && cur.Next(&id.versionPart1) && cur.Next(&id.versionPart2)) continue;
     if (arg == "--date" && cur.Next(&id.releaseDate)) continue;
-    if (arg == "--entry" && cur.Next(&spec.driverEntry)) continue;
+    if (arg == "--entry" && cur.Next(&plan.driverEntry)) continue;
     if (arg == "--driver" && cur.Next(&driverPath)) continue;
     if (arg == "--sign-key" && cur.Next(&keyPath)) continue;
     if (arg == "--sign-cert" && cur.Next(&certPath)) continue;
@@ -299,34 +299,34 @@ int UpdateImageCommand(const Args &args) {
     if ((arg == "--offset" || arg == "--steps") && cur.Next(&a)) {
       auto n = ParseNumber(a);
       if (!n || *n > 0xFFFFFFFFu) return Fail("update-image: bad number " + a);
-      (arg == "--offset" ? spec.capsuleOffset : id.writeSteps) = (UINT32)*n;
+      (arg == "--offset" ? plan.capsuleOffset : id.writeSteps) = (UINT32)*n;
       continue;
     }
     if (arg == "--refuse-check") id.switches |= kFlashRefuseCheck;
-    else if (arg == "--lzma") spec.packing = DriverPacking::LzmaCompression;
-    else if (arg == "--lzma-guided") spec.packing = DriverPacking::LzmaGuided;
-    else if (arg == "--fv-image") spec.inFvImage = true;
-    else if (arg == "--capsule") spec.capsuleHeader = true;
+    else if (arg == "--lzma") plan.packing = DriverPacking::LzmaCompression;
+    else if (arg == "--lzma-guided") plan.packing = DriverPacking::LzmaGuided;
+    else if (arg == "--fv-image") plan.inFvImage = true;
+    else if (arg == "--capsule") plan.capsuleHeader = true;
     else return Fail("update-image: bad argument " + arg);
   }
-  if (out.empty() || spec.identity.modelName.empty() || spec.identity.versionPart1.empty() ||
-      spec.identity.releaseDate.empty()) {
+  if (out.empty() || plan.identity.modelName.empty() || plan.identity.versionPart1.empty() ||
+      plan.identity.releaseDate.empty()) {
     return Fail("update-image: -o, --model, --version and --date are required");
   }
   if (!driverPath.empty()) {
     auto driver = ReadFile(driverPath);
     if (!driver) return Fail("update-image: cannot read " + driverPath);
-    spec.driverImage = std::move(*driver);
+    plan.driverImage = std::move(*driver);
   }
   if (keyPath.empty() != certPath.empty()) return Fail("update-image: --sign-key and --sign-cert go together");
   if (!keyPath.empty()) {
     auto keyPem = ReadFile(keyPath);
     auto cert = ReadFile(certPath);
     if (!keyPem || !cert) return Fail("update-image: cannot read " + keyPath + " or " + certPath);
-    spec.signingKey = ReadSigningKey(*keyPem, *cert);
-    if (!spec.signingKey) return Fail("update-image: no signing key in " + keyPath + " and " + certPath);
+    plan.signingKey = ReadSigningKey(*keyPem, *cert);
+    if (!plan.signingKey) return Fail("update-image: no signing key in " + keyPath + " and " + certPath);
   }
-  auto image = BuildUpdateImage(spec);
+  auto image = BuildUpdateImage(plan);
   if (!image) return Fail("update-image: a text is too long, the key is bad or the offset is out of range");
   return WriteFile(out, *image) ? 0 : Fail("cannot write " + out);
 }

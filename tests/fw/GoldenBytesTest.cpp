@@ -83,15 +83,15 @@ TEST(GoldenBytes, EachSectionKind) {
 }
 
 TEST(GoldenBytes, FfsFileAndVolume) {
-  fwbuild::FfsFileSpec spec;
-  spec.name = kFileName;
-  spec.type = EFI_FV_FILETYPE_FREEFORM;
-  spec.data = kGoldenRaw;
+  fwbuild::FfsFileSpec fileDesc;
+  fileDesc.name = kFileName;
+  fileDesc.type = EFI_FV_FILETYPE_FREEFORM;
+  fileDesc.data = kGoldenRaw;
   Bytes file;
-  ASSERT_TRUE(fwbuild::BuildFfsFile(spec, /*erasePolarity=*/true, &file));
+  ASSERT_TRUE(fwbuild::BuildFfsFile(fileDesc, /*erasePolarity=*/true, &file));
   EXPECT_EQ(file, kGoldenFfs);
 
-  std::optional<Bytes> volume = fwbuild::FvBuilder().AddFile(spec).Build();
+  std::optional<Bytes> volume = fwbuild::FvBuilder().AddFile(fileDesc).Build();
   ASSERT_TRUE(volume.has_value());
   ASSERT_EQ(volume->size(), 0x1000u);
   EXPECT_EQ(Bytes(volume->begin(), volume->begin() + kGoldenFvHead.size()), kGoldenFvHead);

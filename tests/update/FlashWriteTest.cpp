@@ -31,12 +31,12 @@ class FlashWriteTest : public UpdateWorld {
 };
 
 TEST_F(FlashWriteTest, ADriverSignedWithAnotherKeyOrNotAtAllIsRefused) {
-  fwbuild::UpdateImageSpec other = Spec();
+  fwbuild::UpdateImageSpec other = Plan();
   other.signingKey = fwbuild::GenerateSigningKey("Another Vendor");
-  fwbuild::UpdateImageSpec unsigned_ = Spec();
+  fwbuild::UpdateImageSpec unsigned_ = Plan();
   unsigned_.signingKey.reset();
-  for (const fwbuild::UpdateImageSpec &spec : {other, unsigned_}) {
-    Bytes image = *fwbuild::BuildUpdateImage(spec);
+  for (const fwbuild::UpdateImageSpec &plan : {other, unsigned_}) {
+    Bytes image = *fwbuild::BuildUpdateImage(plan);
     EXPECT_EQ(CheckFirmwareImage(image.data(), image.size()), EFI_SECURITY_VIOLATION);
     FlashInterface *flash = nullptr;
     EXPECT_EQ(LocateFlashInterface(&flash), EFI_NOT_FOUND);
@@ -44,10 +44,10 @@ TEST_F(FlashWriteTest, ADriverSignedWithAnotherKeyOrNotAtAllIsRefused) {
 }
 
 TEST_F(FlashWriteTest, TheCheckedImageReplacesTheRunningInterface) {
-  Bytes first = *fwbuild::BuildUpdateImage(Spec("Board A", "01", "02", "01/01/2026"));
+  Bytes first = *fwbuild::BuildUpdateImage(Plan("Board A", "01", "02", "01/01/2026"));
   ASSERT_EQ(CheckAndVerify(first), EFI_SUCCESS);
   EXPECT_STREQ(InstalledIdentity().ModelName, "Board A");
-  Bytes second = *fwbuild::BuildUpdateImage(Spec("Board B", "03", "04", "02/02/2026"));
+  Bytes second = *fwbuild::BuildUpdateImage(Plan("Board B", "03", "04", "02/02/2026"));
   ASSERT_EQ(CheckAndVerify(second), EFI_SUCCESS);
   const FlashImageIdentity identity = InstalledIdentity();
   EXPECT_STREQ(identity.ModelName, "Board B");
@@ -63,33 +63,33 @@ TEST_F(FlashWriteTest, TheCheckedImageReplacesTheRunningInterface) {
 }
 
 TEST_F(FlashWriteTest, ARefusedCheckIsUnsupported) {
-  fwbuild::UpdateImageSpec spec = Spec();
-  spec.identity.switches = kFlashRefuseCheck;
-  Bytes image = *fwbuild::BuildUpdateImage(spec);
+  fwbuild::UpdateImageSpec plan = Plan();
+  plan.identity.switches = kFlashRefuseCheck;
+  Bytes image = *fwbuild::BuildUpdateImage(plan);
   EXPECT_EQ(CheckAndVerify(image), EFI_UNSUPPORTED);
   EXPECT_EQ(VerifyImageWithFlashInterface(image.data(), EFI_NOT_FOUND, nullptr), EFI_NOT_FOUND);
 }
 
 TEST_F(FlashWriteTest, AFailedWriteGivesUnsupportedAndTheDriversText) {
   InstallConsole(false);
-  fwbuild::UpdateImageSpec spec = Spec();
-  spec.identity.switches = kFlashFailWrite;
-  spec.identity.failText = "Flash part is write-protected.";
-  Bytes image = *fwbuild::BuildUpdateImage(spec);
+  fwbuild::UpdateImageSpec plan = Plan();
+  plan.identity.switches = kFlashFailWrite;
+  plan.identity.failText = "Flash part is write-protected.";
+  Bytes image = *fwbuild::BuildUpdateImage(plan);
   ASSERT_EQ(CheckAndVerify(image), EFI_SUCCESS);
   EXPECT_EQ(FlashFirmwareImage(image.data(), error_), EFI_UNSUPPORTED);
   EXPECT_EQ(errorText(), u"Flash part is write-protected.");
 }
 
 TEST_F(FlashWriteTest, NoInterfaceMeansUpdatingFailed) {
-  Bytes image = *fwbuild::BuildUpdateImage(Spec());
+  Bytes image = *fwbuild::BuildUpdateImage(Plan());
   EXPECT_EQ(FlashFirmwareImage(image.data(), error_), EFI_NOT_FOUND);
   EXPECT_EQ(errorText(), u"Updating failed!");
 }
 
 TEST_F(FlashWriteTest, AWriteSucceedsWithoutConsoleControl) {
   InstallConsole(false);
-  Bytes image = *fwbuild::BuildUpdateImage(Spec());
+  Bytes image = *fwbuild::BuildUpdateImage(Plan());
   ASSERT_EQ(CheckAndVerify(image), EFI_SUCCESS);
   const UINT64 before = platform().GetClock().NowMicros();
   EXPECT_EQ(FlashFirmwareImage(image.data(), error_), EFI_SUCCESS);
@@ -102,7 +102,7 @@ TEST_F(FlashWriteTest, TheWriteLocksConsoleInputWithTheBuildsPassword) {
   UpdateBuildSettings settings = DefaultUpdateBuildSettings();
   StrCopy16(settings.ConsoleLockPassword, kConsoleLockPasswordChars + 1, u"Q7w9ZxLmP2k");
   SetUpdateBuildSettings(settings);
-  Bytes image = *fwbuild::BuildUpdateImage(Spec());
+  Bytes image = *fwbuild::BuildUpdateImage(Plan());
   ASSERT_EQ(CheckAndVerify(image), EFI_SUCCESS);
   FlashInterface *flash = nullptr;
   ASSERT_EQ(LocateFlashInterface(&flash), EFI_SUCCESS);
@@ -113,14 +113,14 @@ TEST_F(FlashWriteTest, TheWriteLocksConsoleInputWithTheBuildsPassword) {
 
 TEST_F(FlashWriteTest, WithoutAPasswordSettingInputIsNotLocked) {
   host::HostConsole &console = InstallConsole(true);
-  Bytes image = *fwbuild::BuildUpdateImage(Spec());
+  Bytes image = *fwbuild::BuildUpdateImage(Plan());
   ASSERT_EQ(CheckAndVerify(image), EFI_SUCCESS);
   EXPECT_EQ(FlashFirmwareImage(image.data(), error_), EFI_SUCCESS);
   EXPECT_FALSE(console.Keyboard().Locked());
 }
 
 TEST_F(FlashWriteTest, CapsuleHobsOfTheFlashUpdateBoot) {
-  const Bytes image = *fwbuild::BuildImageCapsule(*fwbuild::BuildUpdateImage(Spec()), 0x1000);
+  const Bytes image = *fwbuild::BuildImageCapsule(*fwbuild::BuildUpdateImage(Plan()), 0x1000);
   const EFI_GUID platformGuid = DEFAULT_UPDATE_CAPSULE_GUID;
   auto wrap = [&](const Bytes &inner, UINT32 headerSize) {
     Bytes capsule = fwbuild::BuildCapsule(platformGuid, 0, inner);
@@ -144,7 +144,7 @@ TEST_F(FlashWriteTest, CapsuleHobsOfTheFlashUpdateBoot) {
 }
 
 TEST_F(FlashWriteTest, FwUpdCapGuidNamesTheCapsuleGuid) {
-  const Bytes image = *fwbuild::BuildImageCapsule(*fwbuild::BuildUpdateImage(Spec()), 0x1000);
+  const Bytes image = *fwbuild::BuildImageCapsule(*fwbuild::BuildUpdateImage(Plan()), 0x1000);
   const EFI_GUID own = {0x1234, 0x5678, 0x9abc, {1, 2, 3, 4, 5, 6, 7, 8}};
   EFI_GUID vendor = FW_UPDATE_CAPSULE_VARIABLE_GUID;
   ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"FwUpdCapGuid"), &vendor,

@@ -49,7 +49,7 @@ class UpdateImageTest : public UpdateWorld {
 };
 
 TEST_F(UpdateImageTest, TheCapsuleHeaderMovesTheSearchOnlyWhenAllThreeTestsHold) {
-  const Bytes volume = *fwbuild::BuildUpdateImage(Spec());
+  const Bytes volume = *fwbuild::BuildUpdateImage(Plan());
   // At 0x40 the volume is found only from the header's offset, never by the 4 KiB scan.
   const Bytes capsule = *fwbuild::BuildImageCapsule(volume, 0x40);
   Bytes mismatch = capsule;
@@ -118,11 +118,11 @@ TEST_F(UpdateImageTest, TheDriverIsFoundThroughEveryWrapping) {
       {"LZMA compression in an FV image", fwbuild::DriverPacking::LzmaCompression, true},
   };
   for (const Case &c : cases) {
-    fwbuild::UpdateImageSpec spec = Spec();
-    spec.packing = c.packing;
-    spec.inFvImage = c.inFvImage;
-    spec.capsuleHeader = true;
-    EXPECT_EQ(Check(*fwbuild::BuildUpdateImage(spec)), EFI_SUCCESS) << c.what;
+    fwbuild::UpdateImageSpec plan = Plan();
+    plan.packing = c.packing;
+    plan.inFvImage = c.inFvImage;
+    plan.capsuleHeader = true;
+    EXPECT_EQ(Check(*fwbuild::BuildUpdateImage(plan)), EFI_SUCCESS) << c.what;
     EXPECT_TRUE(installed_) << c.what;
   }
 }

@@ -121,12 +121,12 @@ class UpdateWorld : public PlatformFixture {
   }
 
   // An update image of the demo flash driver, signed with the board's key unless told.
-  fwbuild::UpdateImageSpec Spec(const std::string &model = "KYX Q770-NOVA MARINE", const std::string &v1 = "04",
+  fwbuild::UpdateImageSpec Plan(const std::string &model = "KYX Q770-NOVA MARINE", const std::string &v1 = "04",
                                 const std::string &v2 = "10", const std::string &date = "11/02/2026") {
-    fwbuild::UpdateImageSpec spec;
-    spec.identity = {model, v1, v2, date};
-    spec.signingKey = TestDbKey();
-    return spec;
+    fwbuild::UpdateImageSpec plan;
+    plan.identity = {model, v1, v2, date};
+    plan.signingKey = TestDbKey();
+    return plan;
   }
 
   // The identity the installed flash interface reports.
