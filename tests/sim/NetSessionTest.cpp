@@ -1,0 +1,211 @@
+// vexo-sim's --net: the demo board booted with NIC 0 in the project's namespace, where a driver of
+// the board gets a lease from dnsmasq through the NIC's DHCP4 and a PADO from pppoe-server through
+// its MNP; on loopback the NIC is there with its static address, with none there is no NIC; and
+// after the session no peer is left.
+#include <uefi/Dhcp4.h>
+#include <uefi/ManagedNetwork.h>
+#include <uefi/ServiceBinding.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "BoardSessionFixture.h"
+#include "net/ChildProcess.h"
+#include "net/NetNamespace.h"
+
+namespace vexo::sim {
+namespace {
+
+constexpr UINT16 kPppoeDiscovery = 0x8863;
+
+// What the board's network driver saw at its start.
+struct NetProbe {
+  UINTN nics = 0;
+  EFI_STATUS dhcp = EFI_NOT_STARTED;
+  EFI_DHCP4_MODE_DATA lease{};
+  std::vector<UINT8> pado;  // the PPPoE payload of the answer, empty when none came
+};
+
+VOID EFIAPI SetFlag(EFI_EVENT, VOID *Context) { *static_cast<bool *>(Context) = true; }
+
+// A child of the NIC's service binding, opened as its protocol.
+template <typename Protocol>
+Protocol *OpenChild(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_GUID binding, EFI_GUID protocol, EFI_HANDLE image) {
+  VOID *iface = nullptr;
+  if (EFI_ERROR(bs->HandleProtocol(nic, &binding, &iface))) return nullptr;
+  auto *sb = static_cast<EFI_SERVICE_BINDING_PROTOCOL *>(iface);
+  EFI_HANDLE child = nullptr;
+  if (EFI_ERROR(sb->CreateChild(sb, &child))) return nullptr;
+  if (EFI_ERROR(bs->OpenProtocol(child, &protocol, &iface, image, nic, EFI_OPEN_PROTOCOL_BY_DRIVER))) return nullptr;
+  return static_cast<Protocol *>(iface);
+}
+
+void LeaseThroughDhcp4(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, NetProbe *probe) {
+  auto *dhcp = OpenChild<EFI_DHCP4_PROTOCOL>(bs, nic, EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID,
+                                             EFI_DHCP4_PROTOCOL_GUID, image);
+  if (dhcp == nullptr) return;
+  EFI_DHCP4_CONFIG_DATA config{};
+  probe->dhcp = dhcp->Configure(dhcp, &config);
+  if (!EFI_ERROR(probe->dhcp)) probe->dhcp = dhcp->Start(dhcp, nullptr);
+  if (!EFI_ERROR(probe->dhcp)) dhcp->GetModeData(dhcp, &probe->lease);
+}
+
+// A PADI (service "BIOS", Host-Uniq 1 2 3 4) broadcast through MNP, sent again each second
+// while pppoe-server may still be starting; the first discovery frame back is the answer.
+void PadiThroughMnp(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, NetProbe *probe) {
+  auto *mnp = OpenChild<EFI_MANAGED_NETWORK_PROTOCOL>(bs, nic, EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID,
+                                                      EFI_MANAGED_NETWORK_PROTOCOL_GUID, image);
+  if (mnp == nullptr) return;
+  EFI_MANAGED_NETWORK_CONFIG_DATA config{};
+  config.ProtocolTypeFilter = kPppoeDiscovery;
+  config.EnableUnicastReceive = TRUE;
+  config.EnableBroadcastReceive = TRUE;
+  if (EFI_ERROR(mnp->Configure(mnp, &config))) return;
+  const std::vector<UINT8> padi = {0x11, 0x09, 0x00, 0x00, 0x00, 0x10, 0x01, 0x01, 0x00, 0x04, 'B',
+                                   'I',  'O',  'S',  0x01, 0x03, 0x00, 0x04, 1,    2,    3,    4};
+  EFI_MAC_ADDRESS broadcast{};
+  std::fill(broadcast.Addr, broadcast.Addr + 6, 0xFF);
+  EFI_MANAGED_NETWORK_TRANSMIT_DATA data{&broadcast, nullptr, kPppoeDiscovery, (UINT32)padi.size(), 0, 1,
+                                         {{(UINT32)padi.size(), (VOID *)padi.data()}}};
+  bool received = false;
+  bool sent = false;
+  EFI_MANAGED_NETWORK_COMPLETION_TOKEN rx{};
+  EFI_MANAGED_NETWORK_COMPLETION_TOKEN tx{};
+  if (EFI_ERROR(bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, SetFlag, &received, &rx.Event)) ||
+      EFI_ERROR(bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, SetFlag, &sent, &tx.Event)) ||
+      EFI_ERROR(mnp->Receive(mnp, &rx))) {
+    return;
+  }
+  for (int attempt = 0; attempt < 60 && !received; ++attempt) {
+    sent = false;
+    tx.Packet.TxData = &data;
+    if (EFI_ERROR(mnp->Transmit(mnp, &tx))) break;
+    for (int ms = 0; ms < 1000 && !received; ++ms) mnp->Poll(mnp);
+  }
+  if (received && rx.Status == EFI_SUCCESS) {
+    const EFI_MANAGED_NETWORK_RECEIVE_DATA *answer = rx.Packet.RxData;
+    const auto *payload = static_cast<const UINT8 *>(answer->PacketData);
+    probe->pado.assign(payload, payload + answer->DataLength);
+    bs->SignalEvent(answer->RecycleEvent);
+  }
+  mnp->Configure(mnp, nullptr);
+}
+
+// Processes this test process started that are still there (the namespace helper, peers).
+int ChildProcesses() {
+  int count = 0;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("PPid:", 0) == 0) {
+        count += std::stoi(line.substr(5)) == ::getpid();
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+class NetSession : public BoardSession {
+ protected:
+  // The board's network driver: counts the NICs and, in the namespace, asks for a lease and
+  // sends a PADI on NIC 0.
+  void ProbeAtStart(bool exchange) {
+    options.hostDrivers.push_back([this, exchange](EFI_HANDLE image, EFI_SYSTEM_TABLE *st) -> EFI_STATUS {
+      EFI_BOOT_SERVICES *bs = st->BootServices;
+      EFI_GUID binding = EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID;
+      UINTN count = 0;
+      EFI_HANDLE *nics = nullptr;
+      if (EFI_ERROR(bs->LocateHandleBuffer(ByProtocol, &binding, nullptr, &count, &nics))) return EFI_SUCCESS;
+      probe.nics = count;
+      if (exchange && count > 0) {
+        LeaseThroughDhcp4(bs, nics[0], image, &probe);
+        PadiThroughMnp(bs, nics[0], image, &probe);
+      }
+      bs->FreePool(nics);
+      return EFI_SUCCESS;
+    });
+  }
+
+  NetProbe probe;
+};
+
+TEST_F(NetSession, InTheNamespaceDnsmasqLeasesAndPppoeServerAnswersThroughTheBoardsNic) {
+  std::string why;
+  if (!host::NetNamespace::Start(&why)) GTEST_SKIP() << "no network namespace here: " << why;
+  for (const char *peer : {"dnsmasq", "python3"}) {
+    if (!host::FindProgram(peer)) GTEST_SKIP() << peer << " is not installed (./vexo installs it)";
+  }
+  std::filesystem::create_directories(dir / "update");
+  options.net = host::BoardNetworkMode::Namespace;
+  options.updateServerDir = (dir / "update").string();
+  ProbeAtStart(true);
+  SessionResult r = Run("+60s quit\n");
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+
+  ASSERT_EQ(probe.nics, 1u);
+  ASSERT_EQ(probe.dhcp, EFI_SUCCESS);
+  EXPECT_EQ(probe.lease.State, Dhcp4Bound);
+  const UINT8 *client = probe.lease.ClientAddress.Addr;
+  EXPECT_TRUE(client[0] == 10 && client[1] == 77 && client[2] == 0 && client[3] >= 100 && client[3] <= 150)
+      << int(client[3]);
+  EXPECT_TRUE(host::SameIpv4(probe.lease.RouterAddress, host::NetNamespace::kPeerAddress));
+  EXPECT_TRUE(host::SameIpv4(probe.lease.SubnetMask, EFI_IPv4_ADDRESS{{255, 255, 255, 0}}));
+  EXPECT_TRUE(host::SameIpv4(probe.lease.ServerAddress, host::NetNamespace::kPeerAddress));
+
+  if (!host::FindProgram("pppoe-server")) {
+    std::printf("pppoe-server is not installed: the PADI is not tried\n");
+  } else {
+    ASSERT_GE(probe.pado.size(), 6u) << "no PADO";
+    EXPECT_EQ(probe.pado[0], 0x11);
+    EXPECT_EQ(probe.pado[1], 0x07);  // PADO
+    const std::string tags(probe.pado.begin() + 6, probe.pado.end());
+    EXPECT_NE(tags.find("vexo-ac"), std::string::npos);
+  }
+  EXPECT_EQ(ChildProcesses(), 0) << "a peer outlived the session";
+}
+
+TEST_F(NetSession, OnLoopbackTheNicIsThereAndWithNoneThereIsNoNic) {
+  if (!host::FindProgram("dnsmasq")) GTEST_SKIP() << "dnsmasq is not installed (./vexo installs it)";
+  const struct {
+    host::BoardNetworkMode mode;
+    UINTN nics;
+  } cases[] = {{host::BoardNetworkMode::Loopback, 1}, {host::BoardNetworkMode::None, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.nics);
+    options.net = c.mode;
+    options.hostDrivers.clear();
+    probe = NetProbe{};
+    ProbeAtStart(false);
+    SessionResult r = Run("+60s quit\n");
+    EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
+    EXPECT_EQ(probe.nics, c.nics);
+    EXPECT_EQ(ChildProcesses(), 0) << "a peer outlived the session";
+  }
+}
+
+TEST_F(NetSession, AnUpdateFolderWithoutANetworkOrThatIsMissingIsRefused) {
+  const struct {
+    host::BoardNetworkMode mode;
+    const char *folder;
+    const char *status;
+  } cases[] = {{host::BoardNetworkMode::None, "update", "EFI_INVALID_PARAMETER"},
+               {host::BoardNetworkMode::Loopback, "missing", "EFI_NOT_FOUND"}};
+  std::filesystem::create_directories(dir / "update");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.folder);
+    options.net = c.mode;
+    options.updateServerDir = (dir / c.folder).string();
+    SessionResult r = Run("+60s quit\n");
+    EXPECT_EQ(r.exitCode, kExitBadInput);
+    ASSERT_FALSE(r.failures.empty());
+    EXPECT_NE(r.failures[0].find(c.status), std::string::npos) << r.failures[0];
+    EXPECT_EQ(r.boots, 0);
+  }
+}
+
+}  // namespace
+}  // namespace vexo::sim
