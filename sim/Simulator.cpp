@@ -373,8 +373,9 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
   }
   status = static_cast<PostManagerProtocol *>(iface)->RunBootFlow();
   Log("boot flow returned " + StatusText(status));
-  // The firmware's boot manager at a dead end: said once, then a key restarts the board.
-  ShowPlaceholder(st, u"The boot flow has ended: no option to boot to.", u"Press any key to restart the board.");
+  // The firmware's boot manager at a dead end (every option failed and setup cannot start):
+  // said once, then a key restarts the board.
+  ShowPlaceholder(st, u"No option to boot to.", u"Press any key to restart the board.");
   Warn("the boot flow ended without booting (" + StatusText(status) + "); a key restarts the board");
   if (WaitForKey(st)) st->RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
 }
@@ -508,12 +509,18 @@ void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason, co
   if (out == nullptr) return;
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_WHITE, EFI_BLUE));
   out->ClearScreen(out);
-  out->SetCursorPosition(out, 2, 1);
-  out->OutputString(out, const_cast<CHAR16 *>(u"vexo-sim: simulated board"));
-  out->SetCursorPosition(out, 2, 3);
-  out->OutputString(out, const_cast<CHAR16 *>(reason));
-  out->SetCursorPosition(out, 2, 5);
-  out->OutputString(out, const_cast<CHAR16 *>(hint));
+  out->EnableCursor(out, FALSE);
+  // Centred on the console's mode, one blank row between the lines.
+  UINTN columns = 80, rows = 25;
+  if (out->Mode != nullptr && out->Mode->Mode >= 0) out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows);
+  const char16_t *lines[] = {u"vexo-sim: simulated board", reason, hint};
+  UINTN row = rows > 5 ? (rows - 5) / 2 : 0;
+  for (const char16_t *line : lines) {
+    const UINTN length = std::char_traits<char16_t>::length(line);
+    out->SetCursorPosition(out, length < columns ? (columns - length) / 2 : 0, row);
+    out->OutputString(out, const_cast<CHAR16 *>(line));
+    row += 2;
+  }
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_LIGHTGRAY, EFI_BLACK));
 }
 
