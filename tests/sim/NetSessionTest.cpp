@@ -13,11 +13,10 @@
 #include "BoardSessionFixture.h"
 #include "net/ChildProcess.h"
 #include "net/NetNamespace.h"
+#include "support/net/PppoeFrames.h"
 
 namespace vexo::sim {
 namespace {
-
-constexpr UINT16 kPppoeDiscovery = 0x8863;
 
 // What the board's network driver saw at its start.
 struct NetProbe {
@@ -51,23 +50,15 @@ void LeaseThroughDhcp4(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, 
   if (!EFI_ERROR(probe->dhcp)) dhcp->GetModeData(dhcp, &probe->lease);
 }
 
-// A PADI (service "BIOS", Host-Uniq 1 2 3 4) broadcast through MNP, sent again each second
+// A PADI (service "BIOS") broadcast through MNP, sent again each second
 // while pppoe-server may still be starting; the first discovery frame back is the answer.
 void PadiThroughMnp(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, NetProbe *probe) {
   auto *mnp = OpenChild<EFI_MANAGED_NETWORK_PROTOCOL>(bs, nic, EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID,
                                                       EFI_MANAGED_NETWORK_PROTOCOL_GUID, image);
   if (mnp == nullptr) return;
-  EFI_MANAGED_NETWORK_CONFIG_DATA config{};
-  config.ProtocolTypeFilter = kPppoeDiscovery;
-  config.EnableUnicastReceive = TRUE;
-  config.EnableBroadcastReceive = TRUE;
+  EFI_MANAGED_NETWORK_CONFIG_DATA config = test::PppoeDiscoveryConfig();
   if (EFI_ERROR(mnp->Configure(mnp, &config))) return;
-  const std::vector<UINT8> padi = {0x11, 0x09, 0x00, 0x00, 0x00, 0x10, 0x01, 0x01, 0x00, 0x04, 'B',
-                                   'I',  'O',  'S',  0x01, 0x03, 0x00, 0x04, 1,    2,    3,    4};
-  EFI_MAC_ADDRESS broadcast{};
-  std::fill(broadcast.Addr, broadcast.Addr + 6, 0xFF);
-  EFI_MANAGED_NETWORK_TRANSMIT_DATA data{&broadcast, nullptr, kPppoeDiscovery, (UINT32)padi.size(), 0, 1,
-                                         {{(UINT32)padi.size(), (VOID *)padi.data()}}};
+  test::BroadcastPadi padi;
   bool received = false;
   bool sent = false;
   EFI_MANAGED_NETWORK_COMPLETION_TOKEN rx{};
@@ -79,7 +70,7 @@ void PadiThroughMnp(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, Net
   }
   for (int attempt = 0; attempt < 60 && !received; ++attempt) {
     sent = false;
-    tx.Packet.TxData = &data;
+    tx.Packet.TxData = &padi.data;
     if (EFI_ERROR(mnp->Transmit(mnp, &tx))) break;
     for (int ms = 0; ms < 1000 && !received; ++ms) mnp->Poll(mnp);
   }
@@ -162,8 +153,9 @@ TEST_F(NetSession, InTheNamespaceDnsmasqLeasesAndPppoeServerAnswersThroughTheBoa
     ASSERT_GE(probe.pado.size(), 6u) << "no PADO";
     EXPECT_EQ(probe.pado[0], 0x11);
     EXPECT_EQ(probe.pado[1], 0x07);  // PADO
-    const std::string tags(probe.pado.begin() + 6, probe.pado.end());
-    EXPECT_NE(tags.find("vexo-ac"), std::string::npos);
+    const auto tags = test::PppoeTags(probe.pado.data(), (UINT32)probe.pado.size());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(UINT16{0x0102}, std::string("vexo-ac"))), tags.end());
+    EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(UINT16{0x0101}, std::string("BIOS"))), tags.end());
   }
   EXPECT_EQ(ChildProcesses(), 0) << "a peer outlived the session";
 }
