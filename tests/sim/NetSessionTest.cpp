@@ -23,6 +23,7 @@ struct NetProbe {
   UINTN nics = 0;
   EFI_STATUS dhcp = EFI_NOT_STARTED;
   EFI_DHCP4_MODE_DATA lease{};
+  std::vector<UINT8> nameServers;  // option 6 of the reply
   std::vector<UINT8> pado;  // the PPPoE payload of the answer, empty when none came
 };
 
@@ -47,7 +48,20 @@ void LeaseThroughDhcp4(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, 
   EFI_DHCP4_CONFIG_DATA config{};
   probe->dhcp = dhcp->Configure(dhcp, &config);
   if (!EFI_ERROR(probe->dhcp)) probe->dhcp = dhcp->Start(dhcp, nullptr);
-  if (!EFI_ERROR(probe->dhcp)) dhcp->GetModeData(dhcp, &probe->lease);
+  if (EFI_ERROR(probe->dhcp) || EFI_ERROR(dhcp->GetModeData(dhcp, &probe->lease))) return;
+  const EFI_DHCP4_PACKET *reply = probe->lease.ReplyPacket;
+  if (reply == nullptr) return;
+  const UINT8 *options = reply->Dhcp4.Option;
+  const UINT32 size = reply->Length > sizeof(EFI_DHCP4_HEADER) + 4 ? reply->Length - sizeof(EFI_DHCP4_HEADER) - 4 : 0;
+  for (UINT32 at = 0; at < size && options[at] != 255;) {
+    if (options[at] == 0) {
+      ++at;
+      continue;
+    }
+    if (at + 2 > size || at + 2 + options[at + 1] > size) break;
+    if (options[at] == 6) probe->nameServers.assign(options + at + 2, options + at + 2 + options[at + 1]);
+    at += 2 + options[at + 1];
+  }
 }
 
 // A PADI (service "BIOS") broadcast through MNP, sent again each second
@@ -146,6 +160,9 @@ TEST_F(NetSession, InTheNamespaceDnsmasqLeasesAndPppoeServerAnswersThroughTheBoa
   EXPECT_TRUE(host::SameIpv4(probe.lease.RouterAddress, host::NetNamespace::kPeerAddress));
   EXPECT_TRUE(host::SameIpv4(probe.lease.SubnetMask, EFI_IPv4_ADDRESS{{255, 255, 255, 0}}));
   EXPECT_TRUE(host::SameIpv4(probe.lease.ServerAddress, host::NetNamespace::kPeerAddress));
+  // The name server the lease names is the namespace's own, which answers for the update hosts.
+  const UINT8 *self = host::NetNamespace::kPeerAddress.Addr;
+  EXPECT_EQ(probe.nameServers, (std::vector<UINT8>{self[0], self[1], self[2], self[3]}));
 
   if (!host::FindProgram("pppoe-server")) {
     std::printf("pppoe-server is not installed: the PADI is not tried\n");
