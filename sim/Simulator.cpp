@@ -8,6 +8,7 @@
 #include <lib/Utf16.h>
 
 #include "StatusText.h"
+#include "board/data/BoardNetworkSettings.h"
 #include "Clock.h"
 #include "VariableStore.h"
 #include "console/PngWriter.h"
@@ -116,6 +117,7 @@ bool Simulator::StartNetwork() {
   if (options_.net == host::BoardNetworkMode::None) return true;
   host::BoardNetworkOptions net;
   net.mode = options_.net;
+  net.updateHosts.assign(std::begin(board::kBoardUpdateHosts), std::end(board::kBoardUpdateHosts));
   if (!options_.updateServerDir.empty()) {
     std::error_code ec;
     net.updateServerDir = std::filesystem::absolute(options_.updateServerDir, ec).string();

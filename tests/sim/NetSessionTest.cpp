@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "BoardSessionFixture.h"
+#include "board/data/BoardNetworkSettings.h"
 #include "net/ChildProcess.h"
 #include "net/NetNamespace.h"
 #include "support/net/PppoeFrames.h"
@@ -160,9 +161,11 @@ TEST_F(NetSession, InTheNamespaceDnsmasqLeasesAndPppoeServerAnswersThroughTheBoa
   EXPECT_TRUE(host::SameIpv4(probe.lease.RouterAddress, host::NetNamespace::kPeerAddress));
   EXPECT_TRUE(host::SameIpv4(probe.lease.SubnetMask, EFI_IPv4_ADDRESS{{255, 255, 255, 0}}));
   EXPECT_TRUE(host::SameIpv4(probe.lease.ServerAddress, host::NetNamespace::kPeerAddress));
-  // The name server the lease names is the namespace's own, which answers for the update hosts.
-  const UINT8 *self = host::NetNamespace::kPeerAddress.Addr;
-  EXPECT_EQ(probe.nameServers, (std::vector<UINT8>{self[0], self[1], self[2], self[3]}));
+  // The lease's name server, the namespace's own address and the board's public resolver agree:
+  // the resolver answers for the board's update hosts.
+  const UINT8 *resolver = board::kBoardPublicResolver.Addr;
+  EXPECT_EQ(probe.nameServers, (std::vector<UINT8>{resolver[0], resolver[1], resolver[2], resolver[3]}));
+  EXPECT_TRUE(host::SameIpv4(board::kBoardPublicResolver, host::NetNamespace::kPeerAddress));
 
   if (!host::FindProgram("pppoe-server")) {
     std::printf("pppoe-server is not installed: the PADI is not tried\n");
