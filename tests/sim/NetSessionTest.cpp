@@ -1,10 +1,11 @@
 // vexo-sim's --net: the demo board booted with NIC 0 in the project's namespace, where a driver of
-// the board gets a lease from dnsmasq through the NIC's DHCP4 and a PADO from pppoe-server through
-// its MNP; on loopback the NIC is there with its static address, with none there is no NIC; and
+// the board gets a lease from dnsmasq through the NIC's DHCP4, a PADO from pppoe-server through
+// its MNP and a file of --update-server's folder through its TCP4; on loopback the NIC is there with its static address, with none there is no NIC; and
 // after the session no peer is left.
 #include <uefi/Dhcp4.h>
 #include <uefi/ManagedNetwork.h>
 #include <uefi/ServiceBinding.h>
+#include <uefi/Tcp4.h>
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct NetProbe {
   EFI_DHCP4_MODE_DATA lease{};
   std::vector<UINT8> nameServers;  // option 6 of the reply
   std::vector<UINT8> pado;  // the PPPoE payload of the answer, empty when none came
+  std::string http;         // what the update server sent for /idx.txt
 };
 
 VOID EFIAPI SetFlag(EFI_EVENT, VOID *Context) { *static_cast<bool *>(Context) = true; }
@@ -98,6 +100,53 @@ void PadiThroughMnp(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, Net
   mnp->Configure(mnp, nullptr);
 }
 
+// Polls until the flag is set or a bound of polls (each moves virtual time on when idle).
+template <typename PollFn>
+bool PollUntil(const bool &flag, PollFn poll) {
+  for (int i = 0; i < 20000 && !flag; ++i) poll();
+  return flag;
+}
+
+// GET /idx.txt from the update server at the namespace's address, from the leased address.
+void FetchOverTcp4(EFI_BOOT_SERVICES *bs, EFI_HANDLE nic, EFI_HANDLE image, NetProbe *probe) {
+  auto *tcp = OpenChild<EFI_TCP4_PROTOCOL>(bs, nic, EFI_TCP4_SERVICE_BINDING_PROTOCOL_GUID, EFI_TCP4_PROTOCOL_GUID,
+                                           image);
+  if (tcp == nullptr) return;
+  EFI_TCP4_CONFIG_DATA config{};
+  config.TimeToLive = 64;
+  config.AccessPoint.StationAddress = probe->lease.ClientAddress;
+  config.AccessPoint.SubnetMask = probe->lease.SubnetMask;
+  config.AccessPoint.RemoteAddress = host::NetNamespace::kPeerAddress;
+  config.AccessPoint.RemotePort = 80;
+  config.AccessPoint.ActiveFlag = TRUE;
+  bool done = false;
+  EFI_TCP4_CONNECTION_TOKEN connect{};
+  if (EFI_ERROR(tcp->Configure(tcp, &config)) ||
+      EFI_ERROR(bs->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, SetFlag, &done, &connect.CompletionToken.Event)) ||
+      EFI_ERROR(tcp->Connect(tcp, &connect)) || !PollUntil(done, [&] { tcp->Poll(tcp); }) ||
+      EFI_ERROR(connect.CompletionToken.Status)) {
+    return;
+  }
+  std::string request = "GET /idx.txt HTTP/1.1\r\nHost: update1.vexo.test\r\nConnection: close\r\n\r\n";
+  EFI_TCP4_TRANSMIT_DATA tx{TRUE, FALSE, (UINT32)request.size(), 1, {{(UINT32)request.size(), request.data()}}};
+  EFI_TCP4_IO_TOKEN io{{connect.CompletionToken.Event, EFI_SUCCESS}, {}};
+  io.Packet.TxData = &tx;
+  done = false;
+  if (EFI_ERROR(tcp->Transmit(tcp, &io)) || !PollUntil(done, [&] { tcp->Poll(tcp); })) return;
+  // The server closes after its answer: segments until then.
+  for (int segment = 0; segment < 16; ++segment) {
+    char buffer[4096];
+    EFI_TCP4_RECEIVE_DATA rx{FALSE, sizeof(buffer), 1, {{sizeof(buffer), buffer}}};
+    io.Packet.RxData = &rx;
+    done = false;
+    if (EFI_ERROR(tcp->Receive(tcp, &io)) || !PollUntil(done, [&] { tcp->Poll(tcp); }) ||
+        EFI_ERROR(io.CompletionToken.Status)) {
+      break;
+    }
+    probe->http.append(buffer, rx.DataLength);
+  }
+}
+
 // Processes this test process started that are still there (the namespace helper, peers).
 int ChildProcesses() {
   int count = 0;
@@ -128,6 +177,7 @@ class NetSession : public BoardSession {
       if (exchange && count > 0) {
         LeaseThroughDhcp4(bs, nics[0], image, &probe);
         PadiThroughMnp(bs, nics[0], image, &probe);
+        if (probe.dhcp == EFI_SUCCESS) FetchOverTcp4(bs, nics[0], image, &probe);
       }
       bs->FreePool(nics);
       return EFI_SUCCESS;
@@ -137,13 +187,14 @@ class NetSession : public BoardSession {
   NetProbe probe;
 };
 
-TEST_F(NetSession, InTheNamespaceDnsmasqLeasesAndPppoeServerAnswersThroughTheBoardsNic) {
+TEST_F(NetSession, InTheNamespaceTheBoardsNicGetsALeaseAPadoAndTheUpdateFolder) {
   std::string why;
   if (!host::NetNamespace::Start(&why)) GTEST_SKIP() << "no network namespace here: " << why;
   for (const char *peer : {"dnsmasq", "python3"}) {
     if (!host::FindProgram(peer)) GTEST_SKIP() << peer << " is not installed (./vexo installs it)";
   }
   std::filesystem::create_directories(dir / "update");
+  std::ofstream(dir / "update" / "idx.txt") << "BIOS 0410";
   options.net = host::BoardNetworkMode::Namespace;
   options.updateServerDir = (dir / "update").string();
   ProbeAtStart(true);
@@ -177,6 +228,9 @@ TEST_F(NetSession, InTheNamespaceDnsmasqLeasesAndPppoeServerAnswersThroughTheBoa
     EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(UINT16{0x0102}, std::string("vexo-ac"))), tags.end());
     EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(UINT16{0x0101}, std::string("BIOS"))), tags.end());
   }
+  // --update-server's folder, served over HTTP/1.1.
+  EXPECT_EQ(probe.http.substr(0, 15), "HTTP/1.1 200 OK") << probe.http;
+  EXPECT_EQ(probe.http.substr(probe.http.size() >= 9 ? probe.http.size() - 9 : 0), "BIOS 0410") << probe.http;
   EXPECT_EQ(ChildProcesses(), 0) << "a peer outlived the session";
 }
 
