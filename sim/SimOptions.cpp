@@ -12,42 +12,57 @@ struct SimFlag {
   const char *name;
   const char *value;  // the value's placeholder, or nullptr for a switch
   const char *help;
-  void (*apply)(SimOptions &options, const char *value);
+  // False when the value is not one the flag takes.
+  bool (*apply)(SimOptions &options, const char *value);
 };
+
+bool ParseNetMode(SimOptions &o, const char *v) {
+  const std::string_view mode = v;
+  if (mode == "ns") o.net = host::BoardNetworkMode::Namespace;
+  else if (mode == "loopback") o.net = host::BoardNetworkMode::Loopback;
+  else if (mode == "none") o.net = host::BoardNetworkMode::None;
+  else return false;
+  return true;
+}
 
 constexpr SimFlag kSimFlags[] = {
     {"board", "FILE", "the board image to boot (default: the demo board the build made)",
-     [](SimOptions &o, const char *v) { o.boardPath = v; }},
+     [](SimOptions &o, const char *v) { o.boardPath = v; return true; }},
     {"nvram", "FILE", "the variable store, kept across reboots (default state/nvram.bin)",
-     [](SimOptions &o, const char *v) { o.nvramPath = v; }},
+     [](SimOptions &o, const char *v) { o.nvramPath = v; return true; }},
     {"headless", nullptr, "no window: a key script and screenshots; without a script this terminal\n"
      "                          is the board's serial console",
-     [](SimOptions &o, const char *) { o.headless = true; }},
+     [](SimOptions &o, const char *) { o.headless = true; return true; }},
     {"script", "FILE", "play a key script (syntax below); headless, the session ends once the board\n"
      "                          has booted after it, or a minute after it",
-     [](SimOptions &o, const char *v) { o.scriptPath = v; }},
+     [](SimOptions &o, const char *v) { o.scriptPath = v; return true; }},
     {"screenshot-dir", "DIR", "where screenshot lines write NAME.png (default state/screenshots)",
-     [](SimOptions &o, const char *v) { o.screenshotDir = v; }},
+     [](SimOptions &o, const char *v) { o.screenshotDir = v; return true; }},
     {"usb", "DIR", "a host folder as a USB stick (repeatable; default state/usb); with EFI/BOOT/BOOTX64.EFI\n"
      "                          on it the boot menu lists it",
-     [](SimOptions &o, const char *v) { o.usbDirs.emplace_back(v); }},
+     [](SimOptions &o, const char *v) { o.usbDirs.emplace_back(v); return true; }},
     {"disk", "IMG", "a GPT disk image on the next SATA port (repeatable)",
-     [](SimOptions &o, const char *v) { o.disks.emplace_back(v); }},
+     [](SimOptions &o, const char *v) { o.disks.emplace_back(v); return true; }},
     {"system-disk", "DIR", "the system disk's host folder when no --disk is given (default state/disk0)",
-     [](SimOptions &o, const char *v) { o.systemDiskDir = v; }},
+     [](SimOptions &o, const char *v) { o.systemDiskDir = v; return true; }},
     {"update-key", "FILE.crt", "the board's db signing certificate (default: the one the build made)",
-     [](SimOptions &o, const char *v) { o.updateKeyPath = v; }},
+     [](SimOptions &o, const char *v) { o.updateKeyPath = v; return true; }},
     {"enroll-db", "CERT", "a certificate file (PEM or DER) added to Secure Boot's \"db\" at boot",
-     [](SimOptions &o, const char *v) { o.enrollDbPath = v; }},
+     [](SimOptions &o, const char *v) { o.enrollDbPath = v; return true; }},
     {"real-time", nullptr, "the clock runs in real time (the default with a window or a serial console)",
-     [](SimOptions &o, const char *) { o.time = host::TimeMode::Real; }},
+     [](SimOptions &o, const char *) { o.time = host::TimeMode::Real; return true; }},
     {"virtual-time", nullptr, "time moves only while the board waits (the default headless)",
-     [](SimOptions &o, const char *) { o.time = host::TimeMode::Virtual; }},
+     [](SimOptions &o, const char *) { o.time = host::TimeMode::Virtual; return true; }},
     {"serial", nullptr, "a serial console on this terminal: the text screen in VT100, keys typed here\n"
      "                          (raw mode; Ctrl+] powers the board off)",
-     [](SimOptions &o, const char *) { o.serialConsole = true; }},
+     [](SimOptions &o, const char *) { o.serialConsole = true; return true; }},
     {"csm", nullptr, "the CSM with the demo board's legacy devices",
-     [](SimOptions &o, const char *) { o.csm = true; }},
+     [](SimOptions &o, const char *) { o.csm = true; return true; }},
+    {"net", "MODE", "the board's network: ns (NIC 0 in a network namespace of our own, with DHCP, DNS\n"
+     "                          and HTTP servers in it), loopback (servers on 127.0.0.1), none (no NIC; the default)",
+     ParseNetMode},
+    {"update-server", "DIR", "the folder the board's update servers serve over HTTP/1.1 (with --net ns or loopback)",
+     [](SimOptions &o, const char *v) { o.updateServerDir = v; return true; }},
     {"help", nullptr, "this text", nullptr},
 };
 
@@ -67,7 +82,7 @@ constexpr const char *kUsageTail =
     "The demo board: its data disk is locked with DATA (master MASTER); no setup password.\n"
     "State lives under state/ in the working directory: nvram.bin (the variables), nvram.bin.cmos\n"
     "(CMOS and the RTC), nvram.bin.lock (held while a vexo-sim runs on it), disk0/ (the system disk),\n"
-    "usb/, screenshots/. Virtual time starts at 2026-01-01 00:00 UTC; real time at the host's clock.\n"
+    "usb/, screenshots/, net/ (the network peers' logs). Virtual time starts at 2026-01-01 00:00 UTC; real time at the host's clock.\n"
     "Exit status: 0 done, 1 an expect-text failed, 2 bad input or a board that cannot boot, 3 reset loop.\n";
 
 }  // namespace
@@ -129,7 +144,10 @@ bool ParseSimArgs(const std::vector<std::string> &args, SimOptions &options, std
       error = std::string("--") + flag.name + " needs a value";
       return false;
     }
-    flag.apply(options, optarg);
+    if (!flag.apply(options, optarg)) {
+      error = std::string("--") + flag.name + " does not take " + optarg;
+      return false;
+    }
   }
   if (optind < static_cast<int>(storage.size())) {
     error = "unexpected argument " + storage[optind];

@@ -11,6 +11,7 @@
 #include "board/devices/DemoDrives.h"
 #include "Platform.h"
 #include "drivesec/DriveSecurity.h"
+#include "net/BoardNetwork.h"
 
 namespace vexo::sim {
 
@@ -34,6 +35,9 @@ struct SimOptions {
   // A serial console on the terminal: the text screen mirrored in VT100 and keys typed there.
   bool serialConsole = false;
   bool csm = false;                           // the CSM stand-in with the demo board's legacy devices
+  // The board's network: NIC 0 in a namespace of our own or on loopback, with its peers; or none.
+  host::BoardNetworkMode net = host::BoardNetworkMode::None;
+  std::string updateServerDir;                // served by the update hosts over HTTP/1.1
   int maxBoots = 16;                          // a reset loop beyond this ends the session
 
   std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first

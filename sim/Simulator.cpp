@@ -8,6 +8,7 @@
 #include <lib/Utf16.h>
 
 #include "StatusText.h"
+#include "board/data/BoardNetworkSettings.h"
 #include "Clock.h"
 #include "VariableStore.h"
 #include "console/PngWriter.h"
@@ -85,6 +86,13 @@ bool Simulator::CheckInputs() {
   for (const std::string &disk : options_.disks) {
     if (!IsFile(disk)) Fail("disk image " + disk + " not found: " + StatusText(EFI_NOT_FOUND));
   }
+  if (!options_.updateServerDir.empty()) {
+    if (options_.net == host::BoardNetworkMode::None) {
+      Fail("--update-server needs a network (--net ns or --net loopback): " + StatusText(EFI_INVALID_PARAMETER));
+    } else if (!IsFolder(options_.updateServerDir)) {
+      Fail("update server folder " + options_.updateServerDir + " not found: " + StatusText(EFI_NOT_FOUND));
+    }
+  }
   if (!options_.updateKeyPath.empty() && !IsFile(options_.updateKeyPath)) {
     Fail("update key " + options_.updateKeyPath + " not found: " + StatusText(EFI_NOT_FOUND));
   }
@@ -103,6 +111,34 @@ bool Simulator::CheckInputs() {
   }
 #endif
   return !cannotBoot_;
+}
+
+bool Simulator::StartNetwork() {
+  if (options_.net == host::BoardNetworkMode::None) return true;
+  host::BoardNetworkOptions net;
+  net.mode = options_.net;
+  net.updateHosts.assign(std::begin(board::kBoardUpdateHosts), std::end(board::kBoardUpdateHosts));
+  if (!options_.updateServerDir.empty()) {
+    std::error_code ec;
+    net.updateServerDir = std::filesystem::absolute(options_.updateServerDir, ec).string();
+  }
+  // The peers' logs beside the store, one folder per session's state.
+  const std::filesystem::path state = std::filesystem::path(options_.nvramPath).parent_path();
+  net.logDir = (state.empty() ? std::filesystem::path("net") : state / "net").string();
+  std::error_code ec;
+  std::filesystem::create_directories(net.logDir, ec);
+  std::string why;
+  network_ = host::BoardNetwork::Start(net, &why);
+  if (!network_) {
+    const char *mode = options_.net == host::BoardNetworkMode::Namespace ? "ns" : "loopback";
+    Fail(std::string("--net ") + mode + " cannot run here: " + why + ": " + StatusText(EFI_UNSUPPORTED));
+    return false;
+  }
+  Log(std::string("network: ") +
+      (options_.net == host::BoardNetworkMode::Namespace ? "NIC 0 in a network namespace (DHCP and DNS from 10.77.0.1)"
+                                                         : "NIC 0 on loopback (192.0.2.10)") +
+      "; peer logs in " + net.logDir);
+  return true;
 }
 
 // What the loading of the store found, said once on stderr.
@@ -209,6 +245,10 @@ SessionResult Simulator::Run(const std::string *scriptText) {
   // A person types on the serial console in real time.
   const bool realTimeDefault = !options_.headless || (options_.serialConsole && !scripted);
   const host::TimeMode time = options_.time.value_or(realTimeDefault ? host::TimeMode::Real : host::TimeMode::Virtual);
+  if (!StartNetwork()) {
+    window_.Close();
+    return result_;
+  }
 
   if (scripted) {
     ScriptHooks hooks{[this](const std::string &n) { TakeScreenshot(n); },
@@ -257,6 +297,10 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     platform_ = &platform;
     console_ = &console;
     if (result_.boots == 1) ReportStore(platform);
+    if (network_) {
+      const EFI_STATUS status = network_->Install(platform);
+      if (EFI_ERROR(status)) Warn("the board's NIC not installed: " + StatusText(status));
+    }
     bool again = false;
     if (!cannotBoot_) {
       try {
@@ -279,6 +323,7 @@ SessionResult Simulator::Run(const std::string *scriptText) {
   serial_ = nullptr;
   serial.reset();
   window_.Close();
+  network_.reset();  // every peer stopped by its pid
   // A check the session never reached is a failed check, not a passed one.
   if (script_) {
     for (int line : script_->UnreachedExpectLines()) {
@@ -330,8 +375,9 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
   }
   status = static_cast<PostManagerProtocol *>(iface)->RunBootFlow();
   Log("boot flow returned " + StatusText(status));
-  // The firmware's boot manager at a dead end: said once, then a key restarts the board.
-  ShowPlaceholder(st, u"The boot flow has ended: no option to boot to.", u"Press any key to restart the board.");
+  // The firmware's boot manager at a dead end (every option failed and setup cannot start):
+  // said once, then a key restarts the board.
+  ShowPlaceholder(st, u"No option to boot to.", u"Press any key to restart the board.");
   Warn("the boot flow ended without booting (" + StatusText(status) + "); a key restarts the board");
   if (WaitForKey(st)) st->RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
 }
@@ -465,12 +511,18 @@ void Simulator::ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason, co
   if (out == nullptr) return;
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_WHITE, EFI_BLUE));
   out->ClearScreen(out);
-  out->SetCursorPosition(out, 2, 1);
-  out->OutputString(out, const_cast<CHAR16 *>(u"vexo-sim: simulated board"));
-  out->SetCursorPosition(out, 2, 3);
-  out->OutputString(out, const_cast<CHAR16 *>(reason));
-  out->SetCursorPosition(out, 2, 5);
-  out->OutputString(out, const_cast<CHAR16 *>(hint));
+  out->EnableCursor(out, FALSE);
+  // Centred on the console's mode, one blank row between the lines.
+  UINTN columns = 80, rows = 25;
+  if (out->Mode != nullptr && out->Mode->Mode >= 0) out->QueryMode(out, (UINTN)out->Mode->Mode, &columns, &rows);
+  const char16_t *lines[] = {u"vexo-sim: simulated board", reason, hint};
+  UINTN row = rows > 5 ? (rows - 5) / 2 : 0;
+  for (const char16_t *line : lines) {
+    const UINTN length = std::char_traits<char16_t>::length(line);
+    out->SetCursorPosition(out, length < columns ? (columns - length) / 2 : 0, row);
+    out->OutputString(out, const_cast<CHAR16 *>(line));
+    row += 2;
+  }
   out->SetAttribute(out, EFI_TEXT_ATTR(EFI_LIGHTGRAY, EFI_BLACK));
 }
 

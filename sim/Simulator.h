@@ -53,6 +53,8 @@ class Simulator {
 
  private:
   bool CheckInputs();
+  // The peers of --net, started once for the whole session; false (and Fail) when they cannot run.
+  bool StartNetwork();
   void ReportStore(host::Platform &platform);
   void NoteBoot(host::Platform &platform);
   void Boot(host::Platform &platform, host::HostConsole &console);
@@ -89,7 +91,8 @@ class Simulator {
   bool quietWarnings_ = false;
   StateLock lock_;
   host::SerialTerminal *serial_ = nullptr;
-  std::optional<EFI_TIME> rtcReference_;  // where the next boot's RTC reference starts
+  std::optional<EFI_TIME> rtcReference_;
+  std::unique_ptr<host::BoardNetwork> network_;  // outlives each boot's Platform; its peers go with it  // where the next boot's RTC reference starts
 };
 
 // The in-process test helper: a whole scripted session (headless, virtual time) with the

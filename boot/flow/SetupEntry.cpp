@@ -77,8 +77,8 @@ EFI_STATUS EnterSetupOrTextFallback() {
   // The user password typed at that prompt grants the limited level, at which the boot menu
   // stays shut (as F8 finds it when the level was decided at boot): the boot goes on.
   if (CurrentPostState() == PostState::BootMenu && gForms.Access == AccessLevel::Limited) return EFI_SUCCESS;
-  const EFI_STATUS status = EnterGraphicalSetup();
-  if (status != EFI_NOT_FOUND && status != EFI_UNSUPPORTED) return status;
+  const EFI_STATUS setup = EnterGraphicalSetup();
+  if (setup != EFI_NOT_FOUND && setup != EFI_UNSUPPORTED) return setup;
   if (gPostConsole.ConsoleControl != nullptr) {
     gPostConsole.ConsoleControl->SetMode(gPostConsole.ConsoleControl, EfiConsoleControlScreenText);
   }
@@ -90,7 +90,9 @@ EFI_STATUS EnterSetupOrTextFallback() {
   const EFI_STATUS shown = ShowTextMessage(kTextSetupTitle, kTextSetupMessage, 1, &answer);
   ClearScreenAndConsole();
   EndSetupEngineSession();
-  return shown;
+  // Setup did not run: the boot flow must see it failed, or with every option failed it comes
+  // straight back to this box.
+  return EFI_ERROR(shown) ? shown : setup;
 }
 
 }  // namespace vexo

@@ -12,6 +12,21 @@ BootMenuState gBootMenu;
 
 VOID ResetBootMenuState() { gBootMenu = {}; }
 
+namespace {
+
+// The menu is centred on the text grid, so the grid is the console's own mode (as far as the
+// planes reach); 100 x 31 only when the console has no mode set yet.
+VOID UseConsoleTextGeometry() {
+  UINTN columns = 0, rows = 0;
+  if (gST != nullptr && !EFI_ERROR(QueryCurrentTextMode(gST->ConOut, &columns, &rows))) {
+    SetTextGeometry(columns, rows);
+  } else {
+    SetTextGeometry(kMaxTextColumns, kMaxTextRows);
+  }
+}
+
+}  // namespace
+
 EFI_STATUS BuildBootMenuList() {
   PrepareGraphicalConsole();
   UINT16 count = CountBootMenuEntries();
@@ -20,7 +35,7 @@ EFI_STATUS BuildBootMenuList() {
   gRT->SetVariable(name, guid, EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(count), &count);
   const EFI_STATUS status = ReloadWorkingCopy();
   if (EFI_ERROR(status)) return status;
-  SetTextGeometry(kMaxTextColumns, kMaxTextRows);
+  UseConsoleTextGeometry();
   UINT16 stored = 0;
   UINTN size = sizeof(stored);
   const EFI_STATUS read = gRT->GetVariable(name, guid, nullptr, &size, &stored);

@@ -3,6 +3,7 @@
 #include "NetFixture.h"
 
 #include "support/net/PeerProcess.h"
+#include "support/net/PppoeFrames.h"
 
 #include "net/InProcessWire.h"
 #include "net/NetNamespace.h"
@@ -14,7 +15,6 @@
 namespace vexo::test {
 namespace {
 
-constexpr UINT16 kPppoeDiscovery = 0x8863;
 const std::vector<UINT8> kPeerMac = {0x02, 0x50, 0x45, 0x45, 0x52, 0x01};
 const std::vector<UINT8> kNicMac = {0x02, 0x56, 0x58, 0x4F, 0x00, 0x10};
 
@@ -153,19 +153,6 @@ class MnpPacketTest : public NetFixture {
   }
 };
 
-// The tags of a PPPoE discovery payload after its 6-byte header, as {type, value}.
-std::vector<std::pair<UINT16, std::string>> PppoeTags(const UINT8 *payload, UINT32 size) {
-  std::vector<std::pair<UINT16, std::string>> tags;
-  for (UINT32 at = 6; at + 4 <= size;) {
-    UINT16 type = (UINT16)(payload[at] << 8 | payload[at + 1]);
-    UINT16 length = (UINT16)(payload[at + 2] << 8 | payload[at + 3]);
-    if (at + 4 + length > size) break;
-    tags.emplace_back(type, std::string(reinterpret_cast<const char *>(payload + at + 4), length));
-    at += 4 + length;
-  }
-  return tags;
-}
-
 TEST_F(MnpPacketTest, APadiThroughVx0IsAnsweredByPppoeServerWithAPado) {
   VEXO_REQUIRE_PEER("pppoe-server");
   pid_t pid = 0;
@@ -175,19 +162,10 @@ TEST_F(MnpPacketTest, APadiThroughVx0IsAnsweredByPppoeServerWithAPado) {
   EFI_HANDLE child = nullptr;
   auto *mnp = OpenChild<EFI_MANAGED_NETWORK_PROTOCOL>(1, EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL_GUID,
                                                       EFI_MANAGED_NETWORK_PROTOCOL_GUID, &child);
-  EFI_MANAGED_NETWORK_CONFIG_DATA config{};
-  config.ProtocolTypeFilter = kPppoeDiscovery;
-  config.EnableUnicastReceive = TRUE;
-  config.EnableBroadcastReceive = TRUE;
+  EFI_MANAGED_NETWORK_CONFIG_DATA config = test::PppoeDiscoveryConfig();
   ASSERT_EQ(mnp->Configure(mnp, &config), EFI_SUCCESS);
 
-  // PADI: version/type 0x11, code 0x09, session 0, Service-Name "BIOS", Host-Uniq 1 2 3 4.
-  const std::vector<UINT8> padi = {0x11, 0x09, 0x00, 0x00, 0x00, 0x10, 0x01, 0x01, 0x00, 0x04, 'B',
-                                   'I',  'O',  'S',  0x01, 0x03, 0x00, 0x04, 1,    2,    3,    4};
-  EFI_MAC_ADDRESS broadcast{};
-  std::fill(broadcast.Addr, broadcast.Addr + 6, 0xFF);
-  EFI_MANAGED_NETWORK_TRANSMIT_DATA data{&broadcast, nullptr, kPppoeDiscovery, (UINT32)padi.size(), 0, 1,
-                                         {{(UINT32)padi.size(), (VOID *)padi.data()}}};
+  test::BroadcastPadi padi;
   bool received = false;
   EFI_MANAGED_NETWORK_COMPLETION_TOKEN rx{FlagEvent(&received), EFI_SUCCESS, {}};
   ASSERT_EQ(mnp->Receive(mnp, &rx), EFI_SUCCESS);
@@ -196,7 +174,7 @@ TEST_F(MnpPacketTest, APadiThroughVx0IsAnsweredByPppoeServerWithAPado) {
   for (int attempt = 0; attempt < 60 && !received; ++attempt) {
     bool sent = false;
     EFI_MANAGED_NETWORK_COMPLETION_TOKEN tx{FlagEvent(&sent), EFI_SUCCESS, {}};
-    tx.Packet.TxData = &data;
+    tx.Packet.TxData = &padi.data;
     ASSERT_EQ(mnp->Transmit(mnp, &tx), EFI_SUCCESS);
     PollUntil(received, [&] { mnp->Poll(mnp); }, 1000);
     EXPECT_EQ(tx.Status, EFI_SUCCESS);

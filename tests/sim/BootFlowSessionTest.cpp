@@ -61,6 +61,12 @@ class BootFlowSession : public BoardSession {
   void WriteUserPassword(const char16_t *password) { WritePasswords(password, nullptr); }
 };
 
+size_t Occurrences(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 TEST_F(BootFlowSession, TheSetupBoxIsAnsweredAndTheBootGoesOn) {
   SessionResult r = Run(
       "+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n+60s quit\n");
@@ -69,15 +75,18 @@ TEST_F(BootFlowSession, TheSetupBoxIsAnsweredAndTheBootGoesOn) {
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
 }
 
-// With nothing active in the order the boot flow goes to setup; each answer of its box brings
-// the flow round to it again.
-TEST_F(BootFlowSession, NothingBootableComesBackToTheSetupBox) {
+// With nothing active in the order the boot flow goes to setup, which cannot start: its box
+// once, then "No option to boot to." once, and a key restarts the board, which comes to the
+// same box again.
+TEST_F(BootFlowSession, NothingBootableAndNoSetupEndsInOneMessageAndAKeyRestarts) {
   WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath, 0}}, {0});
   SessionResult r = Run("+30s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n"
-                        "+30s expect-text \"The graphical setup cannot start\"\n+100ms key Esc\n"
+                        "+30s expect-text \"No option to boot to.\"\n+100ms key Enter\n"
                         "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+  EXPECT_EQ(r.boots, 2);
+  EXPECT_EQ(Occurrences(r.consoleText, "No option to boot to."), 1u) << r.consoleText;
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
 }
 
@@ -213,12 +222,6 @@ const EntryGate kEntryGates[] = {
 // The board's boot-password policy: byte 0 set and byte 69 clear leave the boot prompt to
 // "CheckUserPSW".
 UINT8 gAskOnRequest[kPolicyAlwaysAskByte + 1] = {1};
-
-size_t Occurrences(const std::string &text, const std::string &what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
 
 TEST_F(BootFlowSession, TheGatesInFrontOfSetupAndTheBootMenu) {
   for (const EntryGate &gate : kEntryGates) {

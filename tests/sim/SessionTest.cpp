@@ -73,7 +73,7 @@ TEST_F(SessionTest, KeyScriptReachesTheDriverAsKeyRecords) {
     EXPECT_TRUE(gKeys[i].KeyShiftState & EFI_SHIFT_STATE_VALID);
   }
   EXPECT_EQ(gKeys[3].KeyShiftState, EFI_SHIFT_STATE_VALID | EFI_LEFT_SHIFT_PRESSED);
-  EXPECT_NE(r.consoleText.find("The boot flow has ended"), std::string::npos);
+  EXPECT_NE(r.consoleText.find("No option to boot to."), std::string::npos);
 }
 
 TEST_F(SessionTest, HeadlessRunWritesScreenshotsAndChecksText) {

@@ -12,7 +12,7 @@ TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
   SimOptions o;
   std::string error;
   ASSERT_TRUE(ParseSimArgs({"--headless", "--usb", "a", "--usb=b", "--disk", "d.img", "--nvram=n.bin", "--csm",
-                            "--serial", "--virtual-time", "--board", "x.fd"},
+                            "--serial", "--virtual-time", "--board", "x.fd", "--net", "ns", "--update-server", "upd"},
                            o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -22,6 +22,8 @@ TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
   EXPECT_EQ(o.boardPath, "x.fd");
   EXPECT_TRUE(o.csm && o.serialConsole);
   EXPECT_EQ(o.time, host::TimeMode::Virtual);
+  EXPECT_EQ(o.net, host::BoardNetworkMode::Namespace);
+  EXPECT_EQ(o.updateServerDir, "upd");
 
   const struct {
     std::vector<std::string> args;
@@ -30,6 +32,7 @@ TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
       {{"--script"}, "--script needs a value"},
       {{"--script="}, "--script needs a value"},
       {{"--bogus"}, "unknown option --bogus"},
+      {{"--net", "wifi"}, "--net does not take wifi"},
       {{"-x"}, "unknown option -x"},
       {{"stray"}, "unexpected argument stray"},
       {{"--help"}, "help"},

@@ -107,6 +107,50 @@ TEST_F(UserSession, AfterTheDrivePasswordTheBootScreenComesBackAndTheBootIsNamed
   EXPECT_TRUE(shown);
 }
 
+// The console's blue (the text boxes' ground): the bounds of where it is drawn.
+struct Bounds {
+  UINT32 left = ~0u, top = ~0u, right = 0, bottom = 0;
+};
+Bounds BlueBounds(const Screenshot &shot) {
+  Bounds b;
+  for (UINT32 y = 0; y < shot.height; ++y) {
+    for (UINT32 x = 0; x < shot.width; ++x) {
+      const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &p = shot.pixels[(size_t)y * shot.width + x];
+      if (p.Red > 0x20 || p.Green > 0x20 || p.Blue < 0x90) continue;
+      b.left = std::min(b.left, x);
+      b.right = std::max(b.right, x);
+      b.top = std::min(b.top, y);
+      b.bottom = std::max(b.bottom, y);
+    }
+  }
+  return b;
+}
+
+// The text boot menu and the setup box sit in the middle of the screen, within a text cell.
+TEST_F(UserSession, TheBootMenuAndTheSetupBoxAreCentred) {
+  const struct {
+    const char *what;
+    const char *script;
+  } cases[] = {
+      {"boot menu", "+300ms key F8\n+3s expect-text \"Enter Setup\"\nscreenshot box\n+100ms key Esc\n+30s quit\n"},
+      {"setup box", "+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\nscreenshot box\n"
+                    "+100ms key Enter\n+30s quit\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionResult r = Run(c.script);
+    ASSERT_FRONT_END();
+    EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+    ASSERT_EQ(r.screenshots.size(), 1u);
+    const Screenshot &shot = r.screenshots[0];
+    const Bounds box = BlueBounds(shot);
+    ASSERT_LT(box.left, box.right) << "no box on the screen";
+    EXPECT_LT(box.right - box.left, shot.width / 2);  // a box, not a blue screen
+    EXPECT_NEAR((box.left + box.right) / 2.0, shot.width / 2.0, 8.0) << box.left << ".." << box.right;
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, shot.height / 2.0, 16.0) << box.top << ".." << box.bottom;
+  }
+}
+
 TEST_F(UserSession, AUsbStickWithALoaderIsInTheBootMenuAndBoots) {
   const std::string stick = options.usbDirs[0];
   ASSERT_EQ(host::WriteLoaderImage(stick, kRemovableLoaderPath, host::kOsLoaderEntry, &key), EFI_SUCCESS);

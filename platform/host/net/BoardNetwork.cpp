@@ -111,6 +111,11 @@ EFI_STATUS BoardNetwork::StartNamespacePeers(std::string *why) {
     *why = "dnsmasq did not come up in the namespace";
     return EFI_TIMEOUT;
   }
+  // The PPPoE access concentrator, when installed: it answers discovery (PADI) on vx1.
+  if (FindProgram("pppoe-server")) {
+    ns_->StartPeer({"pppoe-server", "-F", "-I", "vx1", "-S", "BIOS", "-C", "vexo-ac"}, "", LogPath("pppoe"),
+                   std::chrono::seconds(0), &pid);
+  }
   if (!options_.updateServerDir.empty()) {
     if (EFI_ERROR(ns_->StartPeer(HttpArgs(self, options_.updateServerDir, 80), "", LogPath("http"),
                                  std::chrono::seconds(0), &pid)) ||

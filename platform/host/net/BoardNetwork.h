@@ -4,7 +4,8 @@
 //   Namespace  NIC 0 sits in the project's own namespace (sockets and AF_PACKET frames on vx0);
 //              dnsmasq on vx1 answers DHCP (a lease in 10.77.0.100-150, router and name server
 //              10.77.0.1) and DNS (every update host -> 10.77.0.1); python3's http.server serves
-//              the update folder on 10.77.0.1:80.
+//              the update folder on 10.77.0.1:80; pppoe-server (when installed) answers PPPoE
+//              discovery on vx1 (service "BIOS", concentrator "vexo-ac").
 //   Loopback   NIC 0 has the static address 192.0.2.10/24; dnsmasq on 127.0.0.1 answers DNS for
 //              the update hosts with kLoopbackServer, and the PortMap sends {kLoopbackResolver,
 //              53} and {kLoopbackServer, 80} to dnsmasq and http.server on 127.0.0.1.

@@ -156,6 +156,10 @@ int HoldPeerNamespace(pid_t *holder) {
 // channel closes, then takes its peers down with it.
 [[noreturn]] void HelperMain(int channel, const std::string &ip, uid_t uid, gid_t gid) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The owner closes the channel, then stops the helper: SIGTERM must not cut short the stop of
+  // the peers (they would die orphaned instead of reaped). A handler, not SIG_IGN, so the peers
+  // started from here keep SIGTERM's default.
+  ::signal(SIGTERM, [](int) {});
   Reply ready{EFI_SUCCESS, 0};
   const std::string peerSubnet = AddressText(NetNamespace::kPeerAddress) + "/" + std::to_string(NetNamespace::kPrefixLength);
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
