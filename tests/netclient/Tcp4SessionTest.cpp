@@ -45,6 +45,14 @@ class Tcp4SessionTest : public NetClientWorld {
     ASSERT_EQ(ConfigureTcp4Instance(&config_, session_), EFI_SUCCESS);
   }
 
+  // http.server on loopback serving big.bin, and a session on the NIC configured to reach it.
+  void OpenToHttpServer(int nic) {
+    UINT16 port = 0;
+    peer_ = StartHttpServer(&port);
+    ASSERT_NE(peer_, nullptr);
+    Open(nic, port);
+  }
+
   std::unique_ptr<PeerProcess> StartHttpServer(UINT16 *port) {
     std::filesystem::create_directories(TempDir() / "www");
     std::string body(10'000, 'x');
@@ -80,14 +88,12 @@ class Tcp4SessionTest : public NetClientWorld {
 
   Tcp4Session *session_ = nullptr;
   EFI_TCP4_CONFIG_DATA *config_ = nullptr;
+  std::unique_ptr<PeerProcess> peer_;
 };
 
 TEST_F(Tcp4SessionTest, AnExchangeWithHttpServerInFullSegments) {
   VEXO_REQUIRE_PEER("python3");
-  UINT16 port = 0;
-  auto peer = StartHttpServer(&port);
-  ASSERT_NE(peer, nullptr);
-  Open(0, port);
+  ASSERT_NO_FATAL_FAILURE(OpenToHttpServer(0));
   // The configuration of the active open.
   EXPECT_EQ(config_->TimeToLive, 128);
   EXPECT_TRUE(host::SameIpv4(config_->AccessPoint.RemoteAddress, kServer));
@@ -131,10 +137,7 @@ TEST_F(Tcp4SessionTest, AnExchangeWithHttpServerInFullSegments) {
 
 TEST_F(Tcp4SessionTest, ATransmitThatCompletesAtOnceReturnsItsTokenStatus) {
   VEXO_REQUIRE_PEER("python3");
-  UINT16 port = 0;
-  auto peer = StartHttpServer(&port);
-  ASSERT_NE(peer, nullptr);
-  Open(1, port);
+  ASSERT_NO_FATAL_FAILURE(OpenToHttpServer(1));
   ASSERT_EQ(Tcp4Connect(session_), EFI_SUCCESS);
   ASSERT_EQ(WaitTcp4Connect(session_), EFI_SUCCESS);
   static const CHAR8 kRequest[] = "GET /big.bin HTTP/1.1\r\nHost: update1.vexo.test\r\n\r\n";

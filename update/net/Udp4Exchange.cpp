@@ -32,6 +32,27 @@ VOID AbandonToken(Udp4Session *Session, EFI_UDP4_COMPLETION_TOKEN *Token, UINT8 
   *Flag = 0;
 }
 
+// Polls until the token completes (or, when FlagEnds, its flag is set) or the timer fires:
+// the arming SetTimer's status, or EFI_TIMEOUT with the token cancelled.
+EFI_STATUS WaitUdpToken(Udp4Session *Session, EFI_UDP4_COMPLETION_TOKEN *Token, UINT8 *Flag, BOOLEAN FlagEnds,
+                        const CHAR16 *PollLine) {
+  EFI_EVENT timer = nullptr;
+  EFI_STATUS wait = ArmUdpWaitTimer(&timer);
+  if (timer == nullptr) return wait;
+  while (!EFI_ERROR(wait) && !(FlagEnds && *Flag) && Token->Status == EFI_NOT_READY) {
+    if (gUdpTimerExpired) {
+      gUdpTimerExpired = FALSE;
+      wait = EFI_TIMEOUT;
+      break;
+    }
+    Session->Udp4->Poll(Session->Udp4);
+    DebugPrint(kDebugInfo, PollLine, Token->Status);
+  }
+  EndUdpWaitTimer(timer);
+  if (wait == EFI_TIMEOUT) AbandonToken(Session, Token, Flag);
+  return wait;
+}
+
 }  // namespace
 
 VOID EFIAPI OnUdpWaitTimer(EFI_EVENT Event, VOID *Context) { gUdpTimerExpired = TRUE; }
@@ -47,23 +68,9 @@ EFI_STATUS UDPTransmit(VOID *Data, Udp4Session *Session, UINTN Length) {
   Session->TxFlag = 0;
   EFI_STATUS status = Session->Udp4->Transmit(Session->Udp4, &Session->TransmitToken);
   if (EFI_ERROR(status)) return status;
-  EFI_EVENT timer = nullptr;
-  EFI_STATUS wait = ArmUdpWaitTimer(&timer);
-  if (timer == nullptr) return wait;
-  while (!EFI_ERROR(wait) && Session->TransmitToken.Status == EFI_NOT_READY) {
-    if (gUdpTimerExpired) {
-      gUdpTimerExpired = FALSE;
-      wait = EFI_TIMEOUT;
-      break;
-    }
-    Session->Udp4->Poll(Session->Udp4);
-    DebugPrint(kDebugInfo, u"Udp4pack->TransmitToken.Status = %r", Session->TransmitToken.Status);
-  }
-  EndUdpWaitTimer(timer);
-  if (wait == EFI_TIMEOUT) {
-    AbandonToken(Session, &Session->TransmitToken, &Session->TxFlag);
-    return wait;
-  }
+  const EFI_STATUS wait = WaitUdpToken(Session, &Session->TransmitToken, &Session->TxFlag, FALSE,
+                                       u"Udp4pack->TransmitToken.Status = %r");
+  if (wait == EFI_TIMEOUT) return wait;
   if (Session->TxFlag) {
     DebugPrint(kDebugInfo, u"Udp4Pack->TxFlag set");
     Session->TxFlag = 0;
@@ -80,21 +87,8 @@ EFI_STATUS UDPReceive(Udp4Session *Session) {
     DebugPrint(kDebugError, u"DNSReceive failed: %r", status);
     return status;
   }
-  EFI_EVENT timer = nullptr;
-  EFI_STATUS wait = ArmUdpWaitTimer(&timer);
-  if (timer == nullptr) return wait;
-  while (!EFI_ERROR(wait) && !Session->RxFlag && Session->ReceiveToken.Status == EFI_NOT_READY) {
-    if (gUdpTimerExpired) {
-      gUdpTimerExpired = FALSE;
-      wait = EFI_TIMEOUT;
-      break;
-    }
-    Session->Udp4->Poll(Session->Udp4);
-    DebugPrint(kDebugInfo, u"Udp4pack->ReceiveToken.Status = %r", Session->ReceiveToken.Status);
-  }
-  EndUdpWaitTimer(timer);
-  if (wait == EFI_TIMEOUT) AbandonToken(Session, &Session->ReceiveToken, &Session->RxFlag);
-  return wait;
+  return WaitUdpToken(Session, &Session->ReceiveToken, &Session->RxFlag, TRUE,
+                      u"Udp4pack->ReceiveToken.Status = %r");
 }
 
 VOID RecycleUdp4Receive(Udp4Session *Session) {
