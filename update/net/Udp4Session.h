@@ -11,6 +11,10 @@ inline constexpr UINT32 kUdp4ReceiveBufferSize = 512;
 inline constexpr UINT16 kDnsPort = 53;
 inline constexpr UINT64 kUdpWaitPeriod100ns = 100'000'000;  // 10 s
 
+// The session-data record every datagram is addressed through, and the configuration record.
+using Udp4SessionData = EFI_UDP4_SESSION_DATA;
+using Udp4CfgData = EFI_UDP4_CONFIG_DATA;
+
 // DNSInit allocates it zero-filled and fills it.
 struct Udp4Session {
   EFI_EVENT_NOTIFY TransmitNotify;
