@@ -4,6 +4,7 @@
 
 #include "engine/core/SystemServices.h"
 #include "lib/ByteReader.h"
+#include "update/net/NetBytes.h"
 
 namespace vexo {
 namespace {
@@ -11,8 +12,6 @@ namespace {
 constexpr UINT8 kTypeA = 1;
 constexpr UINT8 kClassIn = 1;
 constexpr UINTN kAnswerHeaderSize = 12;  // compressed owner name, TYPE, CLASS, TTL, RDLENGTH
-
-UINT16 BigEndian16(const UINT8 *Bytes) { return (UINT16)((Bytes[0] << 8) | Bytes[1]); }
 
 EFI_STATUS Refused(const CHAR16 *Line) {
   DebugPrint(kDebugError, Line);
@@ -24,7 +23,7 @@ EFI_STATUS FindAddress(ByteReader &Reply, UINT8 AnswerCount, EFI_IPv4_ADDRESS *A
   for (UINT8 i = 0; i < AnswerCount; ++i) {
     const UINT8 *record = Reply.Take(kAnswerHeaderSize);
     if (record == nullptr) break;
-    const UINT16 length = BigEndian16(record + 10);
+    const UINT16 length = ReadBigEndian16(record + 10);
     DebugPrint(kDebugInfo, u"AnswerLen = %d", (UINTN)length);
     const UINT8 *data = Reply.Take(length);
     if (data == nullptr) break;
