@@ -15,8 +15,8 @@ EFI_EVENT StartWaitLimit(UINT64 Limit100ns);
 BOOLEAN WaitLimitPassed(EFI_EVENT Limit);
 VOID EndWaitLimit(EFI_EVENT Limit);
 
-// Calls Instance->Poll until *Flag is set: EFI_SUCCESS, or EFI_TIMEOUT when the limit passed
-// first (or the timer could not be made: its status).
+// Calls Instance->Poll until *Flag is set: EFI_SUCCESS, EFI_TIMEOUT when the limit passed
+// first, or EFI_OUT_OF_RESOURCES when no timer could be made (nothing is waited for then).
 template <class Protocol>
 EFI_STATUS PollUntilFlag(Protocol *Instance, const UINT8 *Flag, UINT64 Limit100ns) {
   if (*Flag) return EFI_SUCCESS;
