@@ -6,6 +6,7 @@
 #include <uefi/Uefi.h>
 
 #include "update/net/NetBytes.h"
+#include "update/net/PppoeRecords.h"
 
 namespace vexo {
 
@@ -70,5 +71,19 @@ BOOLEAN NextPppoeTag(const UINT8 *Frame, UINTN FrameLength, PppoeTag *Tag);
 // Appends a tag to a frame being built in a buffer of Capacity bytes: EFI_ABORTED, with nothing
 // added, when the payload would exceed 1,484 bytes or the buffer.
 EFI_STATUS AddPppoeTag(UINT8 *Frame, UINTN Capacity, PppoeTagType Type, const VOID *Value, UINT16 Length);
+
+// Discovery frames, each a new zero-filled pool block sized for its tags (the caller sends and
+// frees it); nullptr without pool. *Length receives the frame's length.
+// PADI: broadcast from the own MAC, the configured Service-Name and the Host-Uniq counter (its
+// four bytes in little-endian order).
+UINT8 *BuildPadi(const PppoeConfig *Config, const PppoeAddress *Address, UINT32 HostUniq, UINTN *Length);
+// PADR: to the access concentrator, the Service-Name when one is configured, the Host-Uniq
+// counter and the AC-Cookie when the offer carried one.
+UINT8 *BuildPadr(const PppoeConfig *Config, const PppoeAddress *Address, UINT32 HostUniq, UINTN *Length);
+// PADT: to the access concentrator with the session id and no tags.
+UINT8 *BuildPadt(const PppoeAddress *Address, UINTN *Length);
+// A session frame for a PPP packet of PacketLength bytes: the header from the template, the
+// payload length PacketLength + 2 and the protocol at offset 20; the packet goes at offset 22.
+UINT8 *BuildPppSessionFrame(const PppoeAddress *Address, UINT16 PacketLength, UINT16 Protocol);
 
 }  // namespace vexo
