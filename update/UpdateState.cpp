@@ -1,6 +1,7 @@
 #include "update/UpdateState.h"
 
 #include "update/files/UsbVolumeList.h"
+#include "update/net/NetGlobals.h"
 
 namespace vexo {
 
@@ -12,6 +13,7 @@ VOID ResetUpdateState() {
   for (UINTN i = 0; i < kConsoleLockPasswordChars + 1; ++i) password[i] = 0;
   gUpdate = UpdateState{};
   gUsbVolumeList = {};
+  ResetNetGlobals();
 }
 
 }  // namespace vexo

@@ -28,6 +28,12 @@ using fwbuild::Bytes;
 // Variables whose defaults the stores carry.
 constexpr UINT16 kDefaultStoreVariables[] = {kSetupIndex, kTimeoutIndex, kEngineVariableIndex};
 
+// The demo board's update servers and public resolver: names and an address of the project's own
+// test network (its namespace's peer side), so the demo board asks nothing of the outside world.
+constexpr const char *kBoardUpdateServerHost1 = "update1.vexo.test";
+constexpr const char *kBoardUpdateServerHost2 = "update2.vexo.test";
+constexpr UINT8 kBoardPublicResolver[4] = {10, 77, 0, 1};
+
 fwbuild::FfsFileSpec RawFile(const EFI_GUID &name, const Bytes &data) {
   Bytes run;
   fwbuild::AppendSection(run, fwbuild::MakeRawSection(data));
@@ -76,7 +82,10 @@ std::optional<Bytes> BuildFrontEndSettings(const std::u16string &consoleLockPass
       .Ascii(BuildSettingId::ModelName, kBoardModelName)
       .Ascii(BuildSettingId::VersionPart1, kBoardVersionPart1)
       .Ascii(BuildSettingId::VersionPart2, kBoardVersionPart2)
-      .Ascii(BuildSettingId::BuildDate, kBoardBuildDate);
+      .Ascii(BuildSettingId::BuildDate, kBoardBuildDate)
+      .Ascii(BuildSettingId::UpdateServerHost1, kBoardUpdateServerHost1)
+      .Ascii(BuildSettingId::UpdateServerHost2, kBoardUpdateServerHost2)
+      .Raw(BuildSettingId::PublicResolver, Bytes(std::begin(kBoardPublicResolver), std::end(kBoardPublicResolver)));
   if (!consoleLockPassword.empty()) settings.Wide(BuildSettingId::ConsoleLockPassword, consoleLockPassword);
   return settings.Build();
 }

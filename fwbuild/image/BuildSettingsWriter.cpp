@@ -14,6 +14,18 @@ BuildSettingsBuilder &BuildSettingsBuilder::Wide(BuildSettingId id, std::u16stri
   return *this;
 }
 
+BuildSettingsBuilder &BuildSettingsBuilder::Raw(BuildSettingId id, const Bytes &value) {
+  entries_.push_back({id, value});
+  return *this;
+}
+
+BuildSettingsBuilder &BuildSettingsBuilder::Uint32(BuildSettingId id, UINT32 value) {
+  Bytes bytes;
+  AppendValue(bytes, value);
+  entries_.push_back({id, std::move(bytes)});
+  return *this;
+}
+
 std::optional<Bytes> BuildSettingsBuilder::Build() const {
   if (entries_.size() > 0xFFFF) return std::nullopt;
   Bytes out;

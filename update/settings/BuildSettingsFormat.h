@@ -37,6 +37,11 @@ enum class BuildSettingId : UINT16 {
   VersionPart1 = 4,
   VersionPart2 = 5,
   BuildDate = 6,
+  UpdateServerHost1 = 7,    // ASCII without terminator: the update server "FTMActiveFlag" 1 picks
+  UpdateServerHost2 = 8,    // ASCII without terminator: the other update server
+  PublicResolver = 9,       // 4 bytes: the name server tried when the network's own is silent
+  TcpReceiveIdleLimit = 10, // UINT32 milliseconds a receive may wait without data
+  TcpCloseLimit = 11,       // UINT32 milliseconds a close may wait for the peer
 };
 
 }  // namespace vexo

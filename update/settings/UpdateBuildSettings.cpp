@@ -30,6 +30,14 @@ VOID StoreAscii(CHAR8 (&Dest)[N], const UINT8 *Value, UINTN Size) {
   std::memcpy(Dest, Value, Size);
 }
 
+// A UINT32 wait limit in milliseconds; 0 or a value of another size is skipped.
+VOID StoreLimit(UINT32 *Dest, const UINT8 *Value, UINTN Size) {
+  UINT32 limit = 0;
+  if (Size != sizeof(limit)) return;
+  std::memcpy(&limit, Value, sizeof(limit));
+  if (limit != 0) *Dest = limit;
+}
+
 // The file name of the image's own firmware file, from the FvFile node of its path.
 BOOLEAN OwnFileName(const EFI_LOADED_IMAGE_PROTOCOL *Image, EFI_GUID *Name) {
   const EFI_DEVICE_PATH_PROTOCOL *node = FindDevicePathNode(Image->FilePath, MEDIA_DEVICE_PATH, MEDIA_PIWG_FW_FILE_DP);
@@ -71,6 +79,8 @@ UpdateBuildSettings DefaultUpdateBuildSettings() {
   SetAscii(settings.VersionPart1, "04");
   SetAscii(settings.VersionPart2, "09");
   SetAscii(settings.BuildDate, "08/24/2018");
+  settings.TcpReceiveIdleLimitMs = kDefaultTcpReceiveIdleLimitMs;
+  settings.TcpCloseLimitMs = kDefaultTcpCloseLimitMs;
   return settings;
 }
 
@@ -98,6 +108,13 @@ BOOLEAN ParseBuildSettings(const VOID *Data, UINTN Size, UpdateBuildSettings *Se
       case BuildSettingId::VersionPart1: StoreAscii(Settings->VersionPart1, value, entry.Size); break;
       case BuildSettingId::VersionPart2: StoreAscii(Settings->VersionPart2, value, entry.Size); break;
       case BuildSettingId::BuildDate: StoreAscii(Settings->BuildDate, value, entry.Size); break;
+      case BuildSettingId::UpdateServerHost1: StoreAscii(Settings->UpdateServerHost1, value, entry.Size); break;
+      case BuildSettingId::UpdateServerHost2: StoreAscii(Settings->UpdateServerHost2, value, entry.Size); break;
+      case BuildSettingId::PublicResolver:
+        if (entry.Size == sizeof(EFI_IPv4_ADDRESS)) std::memcpy(&Settings->PublicResolver, value, entry.Size);
+        break;
+      case BuildSettingId::TcpReceiveIdleLimit: StoreLimit(&Settings->TcpReceiveIdleLimitMs, value, entry.Size); break;
+      case BuildSettingId::TcpCloseLimit: StoreLimit(&Settings->TcpCloseLimitMs, value, entry.Size); break;
       default: break;  // a setting of another subsystem or a later build
     }
   }

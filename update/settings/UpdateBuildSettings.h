@@ -1,6 +1,8 @@
-// The build settings of the update subsystem: the console-lock password of the flash write
-// and the build identity of the running firmware. Read once from the build-settings section
-// of the driver's own file; without one the defaults hold (no password: input is not locked).
+// The build settings of the update subsystem: the console-lock password of the flash write,
+// the build identity of the running firmware, and the network client's servers and wait limits.
+// Read once from the build-settings section of the driver's own file; without one the defaults
+// hold (no password: input is not locked; no server names and no public resolver: nothing is
+// asked of any network until the board's build names them).
 #pragma once
 
 #include <uefi/Uefi.h>
@@ -8,6 +10,7 @@
 namespace vexo {
 
 inline constexpr UINTN kConsoleLockPasswordChars = 11;
+inline constexpr UINTN kServerHostChars = 63;
 
 struct UpdateBuildSettings {
   CHAR16 ConsoleLockPassword[kConsoleLockPasswordChars + 1];
@@ -16,7 +19,15 @@ struct UpdateBuildSettings {
   CHAR8 VersionPart1[4];  // "04" and "09", compared as 409
   CHAR8 VersionPart2[4];
   CHAR8 BuildDate[12];    // "08/24/2018"
+  CHAR8 UpdateServerHost1[kServerHostChars + 1];  // empty: no server
+  CHAR8 UpdateServerHost2[kServerHostChars + 1];
+  EFI_IPv4_ADDRESS PublicResolver;                // 0.0.0.0: none
+  UINT32 TcpReceiveIdleLimitMs;
+  UINT32 TcpCloseLimitMs;
 };
+
+inline constexpr UINT32 kDefaultTcpReceiveIdleLimitMs = 30'000;
+inline constexpr UINT32 kDefaultTcpCloseLimitMs = 2'000;
 
 // The defaults: the build identity of this firmware, no console-lock password.
 UpdateBuildSettings DefaultUpdateBuildSettings();

@@ -1,0 +1,27 @@
+#include "update/net/NetGlobals.h"
+
+namespace vexo {
+
+EFI_HANDLE gNetDeviceHandle = nullptr;
+Tcp4Session *gTcp4Session = nullptr;
+Tcp4Session *gTcp4SecondSession = nullptr;
+Udp4Session *gUdp4Session = nullptr;
+DnsSession *gDnsSession = nullptr;
+EFI_IPv4_ADDRESS gServerAddress = {};
+EFI_IPv4_ADDRESS gDnsServerAddress = {};
+EFI_IPv4_ADDRESS gStationAddress = {};
+BOOLEAN gUdpTimerExpired = FALSE;
+
+VOID ResetNetGlobals() {
+  gNetDeviceHandle = nullptr;
+  gTcp4Session = nullptr;
+  gTcp4SecondSession = nullptr;
+  gUdp4Session = nullptr;
+  gDnsSession = nullptr;
+  gServerAddress = {};
+  gDnsServerAddress = {};
+  gStationAddress = {};
+  gUdpTimerExpired = FALSE;
+}
+
+}  // namespace vexo
