@@ -9,6 +9,7 @@
 #include "board/data/SetupFields.h"
 #include "board/forms/BoardForms.h"
 #include "board/gen/DriverStrings.h"
+#include "board/data/BoardNetworkSettings.h"
 #include "board/gen/ImagePackage.h"
 #include "board/gen/LogoArt.h"
 #include "lib/Utf16.h"
@@ -27,12 +28,6 @@ using fwbuild::Bytes;
 
 // Variables whose defaults the stores carry.
 constexpr UINT16 kDefaultStoreVariables[] = {kSetupIndex, kTimeoutIndex, kEngineVariableIndex};
-
-// The demo board's update servers and public resolver: names and an address of the project's own
-// test network (its namespace's peer side), so the demo board asks nothing of the outside world.
-constexpr const char *kBoardUpdateServerHost1 = "update1.vexo.test";
-constexpr const char *kBoardUpdateServerHost2 = "update2.vexo.test";
-constexpr UINT8 kBoardPublicResolver[4] = {10, 77, 0, 1};
 
 fwbuild::FfsFileSpec RawFile(const EFI_GUID &name, const Bytes &data) {
   Bytes run;
@@ -83,9 +78,10 @@ std::optional<Bytes> BuildFrontEndSettings(const std::u16string &consoleLockPass
       .Ascii(BuildSettingId::VersionPart1, kBoardVersionPart1)
       .Ascii(BuildSettingId::VersionPart2, kBoardVersionPart2)
       .Ascii(BuildSettingId::BuildDate, kBoardBuildDate)
-      .Ascii(BuildSettingId::UpdateServerHost1, kBoardUpdateServerHost1)
-      .Ascii(BuildSettingId::UpdateServerHost2, kBoardUpdateServerHost2)
-      .Raw(BuildSettingId::PublicResolver, Bytes(std::begin(kBoardPublicResolver), std::end(kBoardPublicResolver)));
+      .Ascii(BuildSettingId::UpdateServerHost1, kBoardUpdateHosts[0])
+      .Ascii(BuildSettingId::UpdateServerHost2, kBoardUpdateHosts[1])
+      .Raw(BuildSettingId::PublicResolver,
+           Bytes(std::begin(kBoardPublicResolver.Addr), std::end(kBoardPublicResolver.Addr)));
   if (!consoleLockPassword.empty()) settings.Wide(BuildSettingId::ConsoleLockPassword, consoleLockPassword);
   return settings.Build();
 }
