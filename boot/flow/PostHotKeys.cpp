@@ -78,16 +78,19 @@ BOOLEAN RunHotKeyCheckers(const KeyRecord &Key) {
 
 EFI_STATUS ReadPostHotKeys() {
   if (gST == nullptr || gBS == nullptr) return EFI_NOT_READY;
-  // The board's key-code protocol, else Simple Text Input Ex (a firmware without the former).
+  // The board's key-code protocol, else Simple Text Input Ex, else the console's plain Simple Text
+  // Input (a firmware that is not the board's own, or a shell's console wrapper).
   auto *keys = ProtocolOf<KeyCodeProtocol>(gST->ConsoleInHandle, KEY_CODE_PROTOCOL_GUID);
-  auto *textIn = keys != nullptr ? nullptr
-                                 : ProtocolOf<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(gST->ConsoleInHandle,
-                                                                                EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID);
-  if (keys == nullptr && textIn == nullptr) return EFI_NOT_FOUND;
+  auto *textInEx = keys != nullptr ? nullptr
+                                   : ProtocolOf<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(
+                                         gST->ConsoleInHandle, EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID);
   if (gST->ConIn == nullptr || gBootFlow.SetupRequest || gBootFlow.Condition != Condition::Normal) {
-    return EFI_SUCCESS;
+    return keys == nullptr && textInEx == nullptr && gST->ConIn == nullptr ? EFI_NOT_FOUND : EFI_SUCCESS;
   }
-  auto read = [&](KeyRecord *key) { return keys != nullptr ? ReadKeyStroke(keys, key) : ReadKeyStroke(textIn, key); };
+  auto read = [&](KeyRecord *key) {
+    if (keys != nullptr) return ReadKeyStroke(keys, key);
+    return textInEx != nullptr ? ReadKeyStroke(textInEx, key) : ReadKeyStroke(gST->ConIn, key);
+  };
   EFI_STATUS status = EFI_SUCCESS;
   for (UINTN round = 0; round < kMaxKeysPerPoll; ++round) {
     KeyRecord key{};

@@ -73,6 +73,18 @@ inline EFI_STATUS ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *textIn, KeyRe
   return IsKeyStateOnly(*key) ? EFI_NOT_READY : EFI_SUCCESS;
 }
 
+// One key through Simple Text Input, the least a console offers (a shell's console wrapper may
+// offer nothing more): no shift or toggle state is known.
+inline EFI_STATUS ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_PROTOCOL *textIn, KeyRecord *key) {
+  EFI_INPUT_KEY input{};
+  EFI_STATUS status = textIn->ReadKeyStroke(textIn, &input);
+  if (EFI_ERROR(status)) return status;
+  *key = KeyRecord{};
+  key->ScanCode = input.ScanCode;
+  key->UnicodeChar = input.UnicodeChar;
+  return EFI_SUCCESS;
+}
+
 // Actual shift state against a required one: bit 31 (state valid) is ignored; a left/right
 // modifier pair that the required state sets completely matches either key of the pair.
 constexpr bool MatchKeyShiftState(UINT32 actual, UINT32 required) {
