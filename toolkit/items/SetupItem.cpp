@@ -31,7 +31,8 @@ void CSetupItem::Build(CView *parent) {
   placement_.Record().DurationMs = kPlacementAnimationMs;
   CView *view = GetView();
   if (view == nullptr) return;
-  view->SetWidgetFlag(TRUE);
+  // Every item takes the pointer: the hit test stops at its view.
+  view->SetPointerTarget(TRUE);
   view->SetFrameFill(FALSE);
   view->SetFrameBorder(FALSE);
   view->SetFrameShadow(FALSE);
