@@ -14,6 +14,7 @@
 #include "engine/text/EngineAction.h"
 #include "toolkit/DemoBoardImage.h"
 #include "toolkit/ToolkitState.h"
+#include "toolkit/anim/AnimationRegistry.h"
 #include "toolkit/images/ImageLoaders.h"
 #include "toolkit/images/ImagePackage.h"
 #include "toolkit/input/FocusManager.h"
@@ -67,10 +68,8 @@ class ItemPage : public GuiHarness {
  protected:
   void SetUp() override {
     GuiHarness::SetUp();
-    RESOURCE_PACKAGE_READER_PROTOCOL *reader = nullptr;
-    InstallDemoBoardImage(platform(), &reader);
-    ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(reader->RegisterPackage(&kImagePackageGuid), EFI_SUCCESS);
+    InstallDemoImagePackage(platform());
+    if (HasFatalFailure()) return;
     SetUpScreen();
     ContentView()->SetBackgroundColor(0xFF0B1533);
     CRootWidget *root = GetRootWidget();
@@ -319,6 +318,16 @@ TEST_F(ItemPage, PlaceBesideAnimatesAndPlaceBelowSetsAtOnce) {
   }
   EXPECT_EQ(list->GetY(), -490);
   EXPECT_EQ(list->GetX(), 0);
+
+  // An item that goes while its placement runs gives its registry slot back.
+  item->PlaceBeside(list.Get(), row.Get(), frame, 10, Axis::Y, kPlaceAtEnd);
+  const INT32 slot = item->PlacementRecord().RegistryIndex;
+  ASSERT_GE(slot, 0);
+  item.Reset();
+  ContentView()->RemoveChild(frame);
+  EXPECT_EQ(GetAnimationRegistry()->Slots[slot], nullptr);
+  Advance(16);
+  Pass();
 }
 
 }  // namespace

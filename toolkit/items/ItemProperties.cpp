@@ -57,22 +57,8 @@ void CSetupItem::ApplyProperties(const PropertyRecord *list) {
         ImageKeys[slot] = {TRUE, ReadKey(record->Value(), record->Size)};
         view->SetImageById(&ImageKeys[slot].Key, 0);
         break;
-      case PropertyUse::HorizontalInset:
-        HorizontalInset = (INT32)value;
-        view->SetHorizontalInset((INT32)value);
-        if (contentView_ != nullptr) {
-          contentView_->SetHorizontalInset((INT32)value);
-          contentView_->SetX((INT32)value);
-        }
-        break;
-      case PropertyUse::VerticalInset:
-        VerticalInset = (INT32)value;
-        view->SetVerticalInset((INT32)value);
-        if (contentView_ != nullptr) {
-          contentView_->SetVerticalInset((INT32)value);
-          contentView_->SetY((INT32)value);
-        }
-        break;
+      case PropertyUse::HorizontalInset: SetInset(Axis::X, (INT32)value); break;
+      case PropertyUse::VerticalInset: SetInset(Axis::Y, (INT32)value); break;
       case PropertyUse::Alpha: view->SetAlpha((UINT8)value); break;
       case PropertyUse::AutoHeight: view->SetAutoHeight(value != 0); break;
       case PropertyUse::AutoWidth: view->SetAutoWidth(value != 0); break;
@@ -108,6 +94,21 @@ void CSetupItem::ApplyProperties(const PropertyRecord *list) {
       case PropertyUse::Derived: break;
     }
   }
+}
+
+// The item's inset on the axis, which is also the view's and the content view's inset and the
+// content view's position.
+void CSetupItem::SetInset(Axis axis, INT32 inset) {
+  const BOOLEAN x = axis == Axis::X;
+  (x ? HorizontalInset : VerticalInset) = inset;
+  for (CView *view : {GetView(), contentView_}) {
+    if (view == nullptr) continue;
+    if (x) view->SetHorizontalInset(inset);
+    else view->SetVerticalInset(inset);
+  }
+  if (contentView_ == nullptr) return;
+  if (x) contentView_->SetX(inset);
+  else contentView_->SetY(inset);
 }
 
 // An image of the package with a non-zero id becomes the view's image.

@@ -188,35 +188,37 @@ const KeyRecord *CSetupItem::GetKeyRecord(UINT32 flag) const {
   return &manager->Key;
 }
 
-CView *CSetupItem::FindFocusTarget(UINT32 direction) const {
+namespace {
+
+// Calls the operation on each of the GUI manager's key listeners, in table order.
+template <class Operation>
+void ForEachKeyListener(Operation operation) {
   CGuiManager *manager = GetGuiManager();
   for (UINTN i = 0; manager != nullptr && i < kKeyListenerCount; ++i) {
-    if (CKeyListener *listener = manager->KeyListeners[i]) {
-      if (CView *view = listener->GetNavigationTarget(direction)) return view;
-    }
+    if (CKeyListener *listener = manager->KeyListeners[i]) operation(listener);
   }
-  return nullptr;
+}
+
+}  // namespace
+
+CView *CSetupItem::FindFocusTarget(UINT32 direction) const {
+  CView *found = nullptr;
+  ForEachKeyListener([&](CKeyListener *listener) {
+    if (found == nullptr) found = listener->GetNavigationTarget(direction);
+  });
+  return found;
 }
 
 void CSetupItem::ReorderFocusChain(CView **views, UINTN count) const {
-  CGuiManager *manager = GetGuiManager();
-  for (UINTN i = 0; manager != nullptr && i < kKeyListenerCount; ++i) {
-    if (CKeyListener *listener = manager->KeyListeners[i]) listener->ReorderFocusEntries(views, count);
-  }
+  ForEachKeyListener([&](CKeyListener *listener) { listener->ReorderFocusEntries(views, count); });
 }
 
 void CSetupItem::InsertFocusEntries(CView *anchor, CView **views, UINTN count) const {
-  CGuiManager *manager = GetGuiManager();
-  for (UINTN i = 0; manager != nullptr && i < kKeyListenerCount; ++i) {
-    if (CKeyListener *listener = manager->KeyListeners[i]) listener->InsertFocusEntries(anchor, views, count);
-  }
+  ForEachKeyListener([&](CKeyListener *listener) { listener->InsertFocusEntries(anchor, views, count); });
 }
 
 void CSetupItem::RemoveFocusEntries(CView *anchor, CView **views, UINTN count) const {
-  CGuiManager *manager = GetGuiManager();
-  for (UINTN i = 0; manager != nullptr && i < kKeyListenerCount; ++i) {
-    if (CKeyListener *listener = manager->KeyListeners[i]) listener->RemoveFocusEntries(anchor, views, count);
-  }
+  ForEachKeyListener([&](CKeyListener *listener) { listener->RemoveFocusEntries(anchor, views, count); });
 }
 
 VOID CSetupItem::ReleaseBuffer(VOID **buffer) { FreeAndClear(buffer); }

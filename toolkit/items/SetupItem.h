@@ -136,6 +136,7 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   UINT8 TextPlacement = 0;
   UINT32 Metrics[8] = {};  // 340-347
   CView *GetContainer() const { return container_; }
+  const AnimationRecord &PlacementRecord() const { return placement_.Record(); }
 
  protected:
   CSetupItem() = default;
@@ -150,6 +151,7 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   void OnAnimationProgress(INT32 id, double value) override;
   void SetImageSlot(UINTN slot, UINT32 size, const VOID *key, UINT16 id);
   void ShowPackageImage(UINTN slot);
+  void SetInset(Axis axis, INT32 inset);
   void FreeOwnedStrings();
   // The cursor image for a bound, focusable item with a callback.
   void SetCursorImage(UINT16 id);
