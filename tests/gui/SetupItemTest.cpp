@@ -226,12 +226,24 @@ TEST_F(ItemPage, StatesLooksKeysAndMessages) {
   EXPECT_EQ(item->FillColor, 0x0CFFFFFFu);
   // The inactive flag greys the look out without a state change; hovering does not undo it.
   item->SetState(kItemNormal);
+  item->FillColor = 0;
   item->Inactive = 1;
   item->OnPointerEnter(0, 0, 0, view);
   EXPECT_EQ(item->FillColor, 0x0CFFFFFFu);
 
+  // The selected mark (the end of the container's linked chain) takes the focused look.
+  item->Inactive = 0;
+  item->OnPointerLeave(0, 0, 0, view);
+  panel->GetView()->SetChainMarkingEnabled(TRUE);
+  panel->GetView()->SetLinkedView(view);
+  panel->GetView()->MarkLinkedChainEnd();
+  EXPECT_TRUE(item->HasSelectedMark());
+  EXPECT_EQ(item->BorderColor, 0xFF1CECFEu);
+  panel->messages.clear();
+
   // Entering twice sends one hover message; an unbound item leaves the cursor alone.
   const ImageRef cursor = Repaint()->CursorView->GetImage();
+  item->OnPointerEnter(0, 0, 0, view);
   item->OnPointerEnter(0, 0, 0, view);
   item->OnPointerLeave(0, 0, 0, view);
   EXPECT_EQ(Repaint()->CursorView->GetImage(), cursor);

@@ -135,6 +135,7 @@ void CSetupItem::OnFocusLost() {
 
 void CSetupItem::OnMarked() {
   selectedMark_ = GetView() != nullptr && GetView()->IsMarked() ? 1 : 0;
+  ApplyStateLook();
 }
 
 BOOLEAN CSetupItem::OnKey(UINT32 action) {

@@ -20,6 +20,8 @@ void CViewHolder::Build(CView *parent) {
   RefPtr<CView> content = CView::Make(view);
   contentView_ = content.Get();
   if (contentView_ != nullptr) {
+    contentView_->SetHorizontalInset(HorizontalInset);
+    contentView_->SetVerticalInset(VerticalInset);
     contentView_->SetX(HorizontalInset);
     contentView_->SetY(VerticalInset);
     contentView_->SetVisible(TRUE);
