@@ -208,7 +208,7 @@ TEST_F(ItemPage, StatesLooksKeysAndMessages) {
   EXPECT_EQ(item->CornerRadius, 0);
   EXPECT_EQ(item->ShadowMargin, 3);
   EXPECT_FALSE(view->HasFrameFill() || view->HasFrameBorder() || view->HasFrameShadow());
-  EXPECT_EQ(item->GetEngineHandle(), kNoDescriptor);
+  EXPECT_EQ(item->GetEngineHandle(), NoDescriptor());
 
   // State 2 hides and disables, 0 shows and enables; disabled keeps the normal border, since
   // its look 1002 is 0, and takes fill 1007.

@@ -34,7 +34,7 @@ class LayoutNodes : public ToolkitWorld {
 
   LayoutNode *Node(UINT32 styleId, UINT32 key = 0) {
     auto *node = static_cast<LayoutNode *>(AllocateZeroPool(sizeof(LayoutNode)));
-    node->Descriptor = kNoDescriptor;
+    node->Descriptor = NoDescriptor();
     node->StyleId = styleId;
     node->Key = key;
     nodes_.push_back(node);

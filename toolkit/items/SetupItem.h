@@ -162,7 +162,7 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   UINT32 hovered_ = 0;
   UINT8 focused_ = 0;
   UINT8 selectedMark_ = 0;
-  NodeDescriptor *engineHandle_ = kNoDescriptor;
+  NodeDescriptor *engineHandle_ = NoDescriptor();
   UINT32 valueKind_ = 0;
   UINT32 displayFormat_ = 0;
   ItemCallback callback_ = nullptr;

@@ -54,15 +54,16 @@ struct NodeDescriptor {
   UINT16 FormId;
 };
 
-// The descriptor value of a node without one.
-inline NodeDescriptor *const kNoDescriptor = reinterpret_cast<NodeDescriptor *>(~static_cast<UINTN>(0));
+// The descriptor value of a node without one (all bits set). A function, not a constant: the
+// cast cannot be constant-initialised, and the firmware image runs no global constructors.
+inline NodeDescriptor *NoDescriptor() { return reinterpret_cast<NodeDescriptor *>(~static_cast<UINTN>(0)); }
 
 inline BOOLEAN HasDescriptor(const NodeDescriptor *Descriptor) {
-  return Descriptor != nullptr && Descriptor != kNoDescriptor;
+  return Descriptor != nullptr && Descriptor != NoDescriptor();
 }
 
 struct LayoutNode {
-  NodeDescriptor *Descriptor;  // kNoDescriptor: none
+  NodeDescriptor *Descriptor;  // NoDescriptor(): none
   UINT32 ValueKind;            // 0: the node shows no value
   UINT32 DisplayFormat;        // 0: none
   UINT32 WidgetKind;           // the class the widget factory creates
