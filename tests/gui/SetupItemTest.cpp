@@ -199,6 +199,20 @@ TEST_P(StyledPage, ATreeStyledFromATableShowsWithScaledGeometryFocusAndHover) {
 INSTANTIATE_TEST_SUITE_P(Modes, StyledPage, ::testing::Values(1u, 2u),
                          [](const auto &info) { return info.param == 1 ? "At1024x768" : "At1280x1024"; });
 
+TEST_F(ItemPage, AHolderKeepsItsThirtyPixelInsetAndRoundFrame) {
+  RefPtr<CViewHolder> holder = CViewHolder::Make(ContentView());
+  EXPECT_EQ(holder->CornerRadius, 5);
+  EXPECT_EQ(holder->ShadowMargin, 10);
+  CView *content = holder->GetItemContentView();
+  EXPECT_EQ(content->GetX(), 30);
+  EXPECT_EQ(content->GetY(), 30);
+  holder->GetView()->SetWidth(200);
+  holder->GetView()->SetHeight(100);
+  EXPECT_EQ(content->GetWidth(), 140);
+  EXPECT_EQ(content->GetHeight(), 40);
+  EXPECT_FALSE(holder->GetDragSnapshot().IsDragging());
+}
+
 TEST_F(ItemPage, StatesLooksKeysAndMessages) {
   RefPtr<RecordingContainer> panel = RecordingContainer::Make(ContentView());
   RefPtr<CSetupItem> item = CSetupItem::Make(panel->GetView());
