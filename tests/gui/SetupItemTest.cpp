@@ -305,6 +305,8 @@ TEST_F(ItemPage, ApplyPropertiesOfAShortList) {
   EXPECT_EQ(content->GetX(), 8);
   EXPECT_EQ(content->GetY(), 6);
   EXPECT_EQ(content->GetVerticalInset(), 6);
+  EXPECT_EQ(content->GetWidth(), 200 - 2 * 8);
+  EXPECT_EQ(content->GetHeight(), 50 - 2 * 6);
   EXPECT_EQ(view->GetAlpha(), 0x80);
   EXPECT_TRUE(view->HasFrameBorder());
   EXPECT_EQ(view->GetImage(), CursorImage(kHandCursorImageId));

@@ -107,8 +107,14 @@ void CSetupItem::SetInset(Axis axis, INT32 inset) {
     else view->SetVerticalInset(inset);
   }
   if (contentView_ == nullptr) return;
-  if (x) contentView_->SetX(inset);
-  else contentView_->SetY(inset);
+  // The content view's size follows the new inset too, whichever came first in the list.
+  if (x) {
+    contentView_->SetX(inset);
+    OnWidthChanged();
+  } else {
+    contentView_->SetY(inset);
+    OnHeightChanged();
+  }
 }
 
 // An image of the package with a non-zero id becomes the view's image.
