@@ -30,6 +30,9 @@ VOID ResetToolkitState() {
   gToolkit.GuiManager.reset();
   gToolkit.TscTicksPerSecond = 0;
   gToolkit.OnePassFlag = 0;
+  gToolkit.ScaleX = 1.0f;
+  gToolkit.ScaleY = 1.0f;
+  gToolkit.FocusedView = nullptr;
   // The font bytes were pool blocks of the previous boot's platform: forget them.
   gToolkit.Fonts = {};
   InstallFreeTypeMemory();

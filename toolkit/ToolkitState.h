@@ -21,6 +21,7 @@
 namespace vexo::toolkit {
 
 class CRootWidget;
+class CView;
 
 struct ToolkitState {
   // File layer: the volumes as the last device open saw them.
@@ -50,6 +51,12 @@ struct ToolkitState {
   // pointer dispatcher, which owns the focus manager.
   std::unique_ptr<CPointerDevice> PointerDevice;
   std::unique_ptr<CPointerDispatcher> PointerDispatcher;
+  // Layout nodes and items: the session's scale factors (screen width / 1024 and height / 768;
+  // 1.0 until the session sets them), by which style tables scale their geometry, and the
+  // focused view an item remembered when it gained the focus (gFocusedView).
+  float ScaleX = 1.0f;
+  float ScaleY = 1.0f;
+  CView *FocusedView = nullptr;
 };
 extern ToolkitState gToolkit;
 

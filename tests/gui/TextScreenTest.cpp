@@ -24,10 +24,8 @@ class TextScreen : public GuiHarness {
  protected:
   void SetUp() override {
     GuiHarness::SetUp();
-    RESOURCE_PACKAGE_READER_PROTOCOL *reader = nullptr;
-    InstallDemoBoardImage(platform(), &reader);
-    ASSERT_NE(reader, nullptr);
-    ASSERT_EQ(reader->RegisterPackage(&kImagePackageGuid), EFI_SUCCESS);
+    InstallDemoImagePackage(platform());
+    if (HasFatalFailure()) return;
 
     // The screen as the session makes it: screen view, content view, tooltip, cursor, fonts.
     root = GetRootWidget();

@@ -10,6 +10,7 @@
 
 #include "Platform.h"
 #include "board/driver/BoardImageDispatch.h"
+#include "toolkit/images/ImagePackage.h"
 
 namespace vexo::test {
 
@@ -24,6 +25,14 @@ inline void InstallDemoBoardImage(host::Platform &platform, RESOURCE_PACKAGE_REA
   EFI_GUID guid = RESOURCE_PACKAGE_READER_PROTOCOL_GUID;
   ASSERT_EQ(platform.BootServices()->LocateProtocol(&guid, nullptr, &iface), EFI_SUCCESS);
   *reader = static_cast<RESOURCE_PACKAGE_READER_PROTOCOL *>(iface);
+}
+
+// The board image with the driver's image package registered with its resource reader.
+inline void InstallDemoImagePackage(host::Platform &platform) {
+  RESOURCE_PACKAGE_READER_PROTOCOL *reader = nullptr;
+  InstallDemoBoardImage(platform, &reader);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(reader->RegisterPackage(&toolkit::kImagePackageGuid), EFI_SUCCESS);
 }
 
 }  // namespace vexo::test
