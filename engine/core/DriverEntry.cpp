@@ -209,8 +209,9 @@ EFI_STATUS ModuleEntryWith(const StartupRoutines &Routines, EFI_HANDLE ImageHand
     DebugPrint(kDebugError, u"Front end did not start: %r", status);
     RunLibraryDestructors(ImageHandle, SystemTable);
   } else {
-    DebugPrint(kDebugInfo, u"Front end started: setup data with %d pages and %d variables",
-               (UINT64)PageCount(gForms.Tables), (UINT64)VariableCount(gForms.Tables));
+    DebugPrint(kDebugInfo, u"Front end started: setup data with %d pages and %d variables, %s strings",
+               (UINT64)PageCount(gForms.Tables), (UINT64)VariableCount(gForms.Tables),
+               gStartup.OwnHiiHandle != nullptr ? u"its own" : u"without its own");
   }
   return status;
 }
