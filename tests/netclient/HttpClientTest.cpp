@@ -34,7 +34,7 @@ class HttpClientTest : public NetClientWorld {
   }
 
   // The server's folder: the index naming 407, 410 and 409, and the archive of release 410.
-  void ServeFolder() {
+  void ServeFolder(bool ourServer = false) {
     const auto www = TempDir() / "www";
     std::filesystem::create_directories(www / "pub/VEXO/mb/idx/AM4/private");
     std::filesystem::create_directories(www / "pub/bios");
@@ -56,12 +56,10 @@ class HttpClientTest : public NetClientWorld {
 
     const UINT16 port = FreeLoopbackPort();
     std::string why;
-    peer_ = PeerProcess::Start({"python3",
-                                {"-m", "http.server", "--bind", "127.0.0.1", "--protocol", "HTTP/1.1", "--directory",
-                                 www.string(), std::to_string(port)},
-                                "",
-                                (TempDir() / "http.log").string()},
-                               &why);
+    std::vector<std::string> args = {"-m", "http.server", "--bind", "127.0.0.1", "--protocol", "HTTP/1.1",
+                                     "--directory", www.string(), std::to_string(port)};
+    if (ourServer) args = {VEXO_UPDATE_SERVER, www.string(), std::to_string(port)};
+    peer_ = PeerProcess::Start({"python3", args, "", (TempDir() / "http.log").string()}, &why);
     ASSERT_NE(peer_, nullptr) << why;
     ASSERT_TRUE(WaitForTcpListener(port, std::chrono::seconds(10))) << "http.server did not come up";
     ASSERT_EQ(network().Map().Add({kServer, kHttpPort}, {host::Ipv4(127, 0, 0, 1), port}), EFI_SUCCESS);
@@ -74,6 +72,13 @@ class HttpClientTest : public NetClientWorld {
     download_.Session = session_;
     gServerAddress = kServer;
     ASSERT_EQ(http_.HTTPConnect(&http_, Nic(0), nullptr, session_), EFI_SUCCESS);
+  }
+
+  // A fresh session and connection (the last one released).
+  void Reconnect() {
+    ReleaseHttpSession(session_);
+    session_ = nullptr;
+    Connect();
   }
 
   NetHttpProtocol http_{};
@@ -129,6 +134,55 @@ TEST_F(HttpClientTest, AMissingFileIsRefusedAndTheEarlierDownloadStays) {
             kHttpFailed);
   EXPECT_EQ(session_->Rom, rom);
   EXPECT_EQ(session_->RomSize, image_.size());
+}
+
+TEST_F(HttpClientTest, TheWaysAnUpdateServerMayAnswer) {
+  VEXO_REQUIRE_PEER("python3");
+  ASSERT_NO_FATAL_FAILURE(ServeFolder(true));
+  const std::string index = std::string(kIndexPath);
+  std::ifstream file(TempDir() / "www" / index.substr(1), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), {});
+  struct Case {
+    const char *mode;
+    EFI_STATUS status;
+    size_t size;  // of the body handed on
+  } cases[] = {
+      {"", EFI_SUCCESS, text.size()},        {"split", EFI_SUCCESS, text.size()},
+      {"lower", EFI_SUCCESS, text.size()},   {"nolength", EFI_SUCCESS, text.size()},
+      {"empty", EFI_SUCCESS, 0},             {"gzip", EFI_SUCCESS, text.size()},
+      {"chunked", kHttpFailed, 0},           {"huge", kHttpFailed, 0},
+      {"missing", kHttpFailed, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    const std::string path = std::string(c.mode) == "missing" ? "/nothing.idx" : index + "?" + c.mode;
+    UINT8 *body = nullptr;
+    UINTN size = 1;
+    EXPECT_EQ(download_.Download_File(&download_, "update1.vexo.test", path.c_str(), FALSE, FALSE, &body, &size),
+              c.status);
+    if (c.status != EFI_SUCCESS) continue;
+    ASSERT_EQ(size, c.size);
+    if (size != 0) {
+      EXPECT_EQ(std::string((const char *)body, size), text);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, AServerThatClosesAfterTheBodyIsAskedAgainOnANewConnection) {
+  VEXO_REQUIRE_PEER("python3");
+  ASSERT_NO_FATAL_FAILURE(ServeFolder(true));
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  const std::string index = std::string(kIndexPath) + "?close";
+  ASSERT_EQ(http_.GET_Idx(&http_, session_, "update1.vexo.test", index.c_str()), EFI_SUCCESS);
+  EXPECT_EQ(session_->IdexDataptr->Version, 410u);
+  // The server has closed: the download goes over a new connection.
+  ASSERT_EQ(download_.Download_File(&download_, "update1.vexo.test", "/pub/bios/K1-0410.zip?gzip", TRUE, FALSE,
+                                    nullptr, nullptr),
+            EFI_SUCCESS);
+  EXPECT_TRUE(Logged("HTTP reconnect"));
+  ASSERT_EQ(session_->RomSize, image_.size());
+  EXPECT_EQ(std::memcmp(session_->Rom, image_.data(), image_.size()), 0);
 }
 
 TEST_F(HttpClientTest, AddressTexts) {
