@@ -134,6 +134,11 @@ TEST_F(HttpClientTest, AMissingFileIsRefusedAndTheEarlierDownloadStays) {
             kHttpFailed);
   EXPECT_EQ(session_->Rom, rom);
   EXPECT_EQ(session_->RomSize, image_.size());
+  // The refused answer's body is still on that connection: the next request takes a new one.
+  EXPECT_FALSE(Logged("HTTP reconnect"));
+  ASSERT_EQ(http_.GET_Idx(&http_, session_, "update1.vexo.test", kIndexPath), EFI_SUCCESS);
+  EXPECT_TRUE(Logged("HTTP reconnect"));
+  EXPECT_EQ(session_->IdexDataptr->Version, 410u);
 }
 
 TEST_F(HttpClientTest, TheWaysAnUpdateServerMayAnswer) {

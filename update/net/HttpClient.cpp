@@ -127,6 +127,10 @@ EFI_STATUS ReceiveResponse(Tcp4Session *Transport, HttpResponse *Response, BOOLE
 // One GET and its body, sent once more over a new connection when the transmit fails or the
 // server had closed the connection before answering.
 EFI_STATUS Fetch(HttpSession *Session, const CHAR8 *Host, const CHAR8 *Path, UINT8 **Body, UINTN *BodySize) {
+  if (gHttpConnectionUnread) {
+    if (EFI_ERROR(Reconnect(Session))) return kHttpFailed;
+    gHttpConnectionUnread = FALSE;
+  }
   for (int attempt = 0;; ++attempt) {
     EFI_STATUS status = HTTP_GET(Session, Host, Path);
     if (status == EFI_SUCCESS) {
@@ -139,7 +143,10 @@ EFI_STATUS Fetch(HttpSession *Session, const CHAR8 *Host, const CHAR8 *Path, UIN
         return EFI_SUCCESS;
       }
       FreeAndClear(&body);
-      if (status != EFI_NO_RESPONSE) return status;
+      if (status != EFI_NO_RESPONSE) {
+        gHttpConnectionUnread = TRUE;
+        return status;
+      }
     } else if (strlen(Path) + strlen(Host) > kHttpRequestBufferSize - 95) {
       return status;  // too long to send at all
     }

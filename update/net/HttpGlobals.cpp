@@ -8,6 +8,7 @@ namespace vexo {
 BackupFileName gStg2BackupFileNames1 = {u"\\Download.zip"};
 volatile UINT64 gDownloadExpectedBytes = 0;
 volatile UINT64 gDownloadReceivedBytes = 0;
+BOOLEAN gHttpConnectionUnread = FALSE;
 
 VOID ResetHttpGlobals() {
   static constexpr CHAR16 kInitial[] = u"\\Download.zip";
@@ -15,6 +16,7 @@ VOID ResetHttpGlobals() {
   memcpy(gStg2BackupFileNames1.FileName, kInitial, sizeof(kInitial));
   gDownloadExpectedBytes = 0;
   gDownloadReceivedBytes = 0;
+  gHttpConnectionUnread = FALSE;
 }
 
 }  // namespace vexo

@@ -54,6 +54,9 @@ extern BackupFileName gStg2BackupFileNames1;
 // The download progress: expected bytes (0 without a Content-Length) and body bytes so far.
 extern volatile UINT64 gDownloadExpectedBytes;
 extern volatile UINT64 gDownloadReceivedBytes;
+// Set when a response was refused part-way: its unread bytes are still on the connection, so
+// the next request goes over a new one.
+extern BOOLEAN gHttpConnectionUnread;
 VOID ResetHttpGlobals();
 
 struct NetHttpProtocol;
