@@ -1,5 +1,7 @@
 #include "update/net/NetGlobals.h"
 
+#include "update/net/HttpSession.h"
+
 namespace vexo {
 
 EFI_HANDLE gNetDeviceHandle = nullptr;
@@ -22,6 +24,7 @@ VOID ResetNetGlobals() {
   gDnsServerAddress = {};
   gStationAddress = {};
   gUdpTimerExpired = FALSE;
+  ResetHttpGlobals();
 }
 
 }  // namespace vexo
