@@ -1,0 +1,232 @@
+// PPPoE discovery through the driver's NetPppoeProtocol: against our PppoePeer on the in-process
+// wire (offers, cookies, error tags, broadcast offers, lying frames, PADT, session frames from
+// strangers) and against pppoe-server in the project's namespace.
+#include "NetClientWorld.h"
+
+#include "engine/core/BoardBusAccess.h"
+#include "support/net/PeerProcess.h"
+#include "support/net/PppoePeer.h"
+#include "update/net/NetPppoeProtocol.h"
+
+#include <cstring>
+
+namespace vexo::test {
+namespace {
+
+using Bytes = std::vector<UINT8>;
+const Bytes kPeerMac = {0x02, 0x41, 0x43, 0x00, 0x00, 0x01};
+const Bytes kNicMac = {0x02, 0x56, 0x58, 0x4F, 0x00, 0x10};
+
+class PppoeWorld : public NetClientWorld {
+ protected:
+  void CustomizeNic(int index, host::NicOptions &nic) override {
+    if (index == 0) {
+      nic.frames = host::FrameBackendKind::Wire;
+      nic.wire = wire_;
+    }
+  }
+  void SetUp() override {
+    NetClientWorld::SetUp();
+    if (IsSkipped()) return;
+    LocateBoardBus();
+    protocol_ = MakeNetPppoeProtocol();
+    protocol_.ImageHandle = Agent();
+    std::strcpy(config_.Login_Name, "user@isp");
+    std::strcpy(config_.Login_Password, "s3cr3t-pw");
+  }
+  void TearDown() override {
+    if (service_ != nullptr) protocol_.Stop(&protocol_, service_);
+    NetClientWorld::TearDown();
+  }
+
+  // A new connection on the same board: the last one stopped, a fresh configuration and peer.
+  void Restart() {
+    if (service_ != nullptr) protocol_.Stop(&protocol_, service_);
+    service_ = nullptr;
+    config_ = {};
+    std::strcpy(config_.Login_Name, "user@isp");
+    std::strcpy(config_.Login_Password, "s3cr3t-pw");
+    peer_.Reset();
+  }
+  EFI_STATUS Init(int nic = 0) { return protocol_.PPPOEInit(&protocol_, Nic(nic), &service_, &config_); }
+  UINT64 NowMicros() { return platform().GetClock().NowMicros(); }
+  // Platform time passing for the driver (its timer and receives served), as a wait would.
+  void Pass(UINT64 micros) {
+    const UINT64 end = NowMicros() + micros;
+    while (NowMicros() < end) {
+      IoRead8(BOARD_PORT_IO_DELAY);
+      service_->Mnp->Poll(service_->Mnp);
+    }
+  }
+  UINT16 SessionId() const { return (UINT16)(service_->Address->SessionId[0] << 8 | service_->Address->SessionId[1]); }
+
+  std::shared_ptr<host::InProcessWire> wire_ = std::make_shared<host::InProcessWire>();
+  PppoePeer peer_{wire_, kPeerMac};
+  NetPppoeProtocol protocol_{};
+  PppoeConfig config_{};
+  PPPOEService *service_ = nullptr;
+};
+
+TEST_F(PppoeWorld, DiscoveryReachesTheSessionWithTheOfferedAddressCookieAndSessionId) {
+  peer_.script.cookie = Bytes(300, 0xC5);  // longer than the fixed 62 bytes of tags would hold
+  ASSERT_EQ(Init(), EFI_SUCCESS);
+  EXPECT_EQ(config_.Mru, 1492);
+  EXPECT_EQ(config_.LoginNameLength, 8);
+  EXPECT_EQ(config_.LoginPasswordLength, 9);
+  ASSERT_EQ(protocol_.Discovery(&protocol_, service_), EFI_SUCCESS);
+  EXPECT_EQ(service_->PPPOEState, kPppoeSession);
+  EXPECT_EQ(SessionId(), 0x2A01);
+  EXPECT_EQ(Bytes(service_->Address->ServerAddress, service_->Address->ServerAddress + 6), kPeerMac);
+  EXPECT_EQ(service_->Ppp->LCPCurrentState, kPppReqSent);
+  EXPECT_EQ(service_->Ppp->Phase, 1);
+  EXPECT_EQ(service_->MnpConfig.ProtocolTypeFilter, 0x8864);
+
+  const auto padis = peer_.Sent(PppoePeer::kPadi);
+  const auto padrs = peer_.Sent(PppoePeer::kPadr);
+  ASSERT_EQ(padis.size(), 1u);
+  ASSERT_EQ(padrs.size(), 1u);
+  EXPECT_EQ(Bytes(padis[0].begin(), padis[0].begin() + 6), Bytes(6, 0xFF));
+  EXPECT_EQ(PppoePeer::FindTag(padis[0], 0x0101), Bytes({'B', 'I', 'O', 'S'}));
+  EXPECT_EQ(PppoePeer::FindTag(padis[0], 0x0103), Bytes({1, 0, 0, 0}));
+  EXPECT_EQ(Bytes(padrs[0].begin(), padrs[0].begin() + 6), kPeerMac);
+  EXPECT_EQ(PppoePeer::FindTag(padrs[0], 0x0103), Bytes({2, 0, 0, 0}));
+  EXPECT_EQ(PppoePeer::FindTag(padrs[0], 0x0104), peer_.script.cookie);
+  EXPECT_EQ(Bytes(config_.ACName, config_.ACName + config_.ACNameLength), Bytes({'v', 'e', 'x', 'o', '-', 'a', 'c'}));
+
+  // Stop ends the session with a PADT, returns to discovery and wipes the password.
+  EXPECT_EQ(protocol_.Stop(&protocol_, service_), EFI_SUCCESS);
+  const auto padts = peer_.Sent(PppoePeer::kPadt);
+  ASSERT_EQ(padts.size(), 1u);
+  EXPECT_EQ(padts[0][16] << 8 | padts[0][17], 0x2A01);
+  EXPECT_EQ(service_->PPPOEState, kPppoeIdle);
+  EXPECT_EQ(service_->MnpConfig.ProtocolTypeFilter, 0x8863);
+  EXPECT_EQ(config_.ACName, nullptr);
+  EXPECT_EQ(Bytes(config_.Login_Password, config_.Login_Password + sizeof(config_.Login_Password)),
+            Bytes(sizeof(config_.Login_Password), 0));
+  service_ = nullptr;
+  EXPECT_FALSE(Logged("s3cr3t-pw"));
+}
+
+// Offers and confirmations the client must refuse: each fails discovery after five resends.
+TEST_F(PppoeWorld, RefusedOffersAndConfirmationsEndInFailureAfterFiveResends) {
+  struct Case {
+    const char *what;
+    std::function<void(PppoePeer::Script &)> script;
+    const char *line;
+    UINT8 resent;  // the code resent five times
+  };
+  const Case cases[] = {
+      {"an empty Service-Name", [](auto &s) { s.offerServiceName = std::string(); }, "CheckPassFlag", PppoePeer::kPadi},
+      {"another Service-Name", [](auto &s) { s.offerServiceName = std::string("OTHER"); }, "CheckPassFlag",
+       PppoePeer::kPadi},
+      {"no AC-Name", [](auto &s) { s.acName.reset(); }, "ACName == NULL", PppoePeer::kPadi},
+      {"a broadcast PADO", [](auto &s) { s.broadcastPado = true; }, "PADO Destion is broadcast address",
+       PppoePeer::kPadi},
+      {"a Generic-Error tag", [](auto &s) { s.padoErrorTag = 0x0203; }, "ERROR Type", PppoePeer::kPadi},
+      {"tags past the payload", [](auto &s) { s.padoExtraBytes = {0x01, 0x04, 0x00, 0x20, 0xAA}; },
+       "Tags is Invalid", PppoePeer::kPadi},
+      {"a stated length beyond the data", [](auto &s) { s.padoLengthSurplus = 12; }, "Wrong Length",
+       PppoePeer::kPadi},
+      {"no answer", [](auto &s) { s.answerPadi = false; }, "PADI retries exceeded", PppoePeer::kPadi},
+      {"a PADS error with session 0", [](auto &s) { s.padsErrorTag = 0x0201; }, "ErrorType: Service-Name-Error",
+       PppoePeer::kPadr},
+      {"no PADS", [](auto &s) { s.answerPadr = false; }, "PADR retries exceeded", PppoePeer::kPadr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    c.script(peer_.script);
+    ASSERT_EQ(Init(), EFI_SUCCESS);
+    const UINT64 start = NowMicros();
+    EXPECT_EQ(protocol_.Discovery(&protocol_, service_), EFI_UNSUPPORTED);
+    const UINT64 took = NowMicros() - start;
+    EXPECT_EQ(service_->FailureCode, kPppoeDiscoveryFailed);
+    EXPECT_EQ(service_->PPPOEState, kPppoeIdle);
+    EXPECT_TRUE(Logged(c.line));
+    EXPECT_EQ(peer_.Sent(c.resent).size(), 6u);  // the first and five resends
+    EXPECT_GE(took, 2'500'000u);
+    EXPECT_LE(took, 3'600'000u);
+  }
+}
+
+TEST_F(PppoeWorld, InSessionAPadtWithOurIdEndsItAndStrangersFramesAreDropped) {
+  ASSERT_EQ(Init(), EFI_SUCCESS);
+  ASSERT_EQ(protocol_.Discovery(&protocol_, service_), EFI_SUCCESS);
+  const Bytes echo = {0x09, 0x01, 0x00, 0x08, 0, 0, 0, 0};
+  struct Case {
+    Bytes frame;
+    const char *line;
+  };
+  const Case cases[] = {
+      {peer_.SessionFrame(0xC021, echo, std::nullopt, Bytes{0x02, 9, 9, 9, 9, 9}), "Packet not from expected server"},
+      {peer_.SessionFrame(0xC021, echo, 0x0777), "Session id is no match"},
+      {peer_.Discovery(PppoePeer::kPadt, 0, {}), "PADT with 0 session id"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    if (c.frame[13] == 0x63) ConfigurePppoeMnp(service_, 0x8863);  // a PADT needs discovery frames let in
+    peer_.Inject(c.frame);
+    Pass(100'000);
+    EXPECT_TRUE(Logged(c.line));
+    EXPECT_EQ(service_->PPPOEState, kPppoeSession);
+  }
+  peer_.SendPadt(0x0777);  // another session's
+  Pass(100'000);
+  EXPECT_EQ(service_->PPPOEState, kPppoeSession);
+  peer_.SendPadt(0x2A01);
+  Pass(100'000);
+  EXPECT_EQ(service_->PPPOEState, kPppoePadtReceived);
+  EXPECT_EQ(service_->FailureCode, kPppoeDiscoveryFailed);
+}
+
+TEST_F(PppoeWorld, InitWithoutADeviceIsAbortedAndDeviceHandleFindsTheMnpNic) {
+  EXPECT_EQ(protocol_.PPPOEInit(&protocol_, nullptr, &service_, &config_), EFI_ABORTED);
+  UINTN count = 0;
+  EFI_HANDLE *handles = nullptr;
+  ASSERT_EQ(protocol_.DeviceHandle(&protocol_, &count, &handles), EFI_SUCCESS);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(handles[0], Nic(0));
+  bs()->FreePool(handles);
+}
+
+// pppoe-server on vx1 in the namespace; our NIC 1 sends through vx0.
+class PppoeServerWorld : public PppoeWorld {
+ protected:
+  bool UsesNamespace() override { return true; }
+  void CustomizeNic(int index, host::NicOptions &nic) override {
+    if (index == 1) PutInNamespace(nic, host::FrameBackendKind::Packet);
+  }
+};
+
+TEST_F(PppoeServerWorld, DiscoveryAgainstPppoeServerReachesTheSession) {
+  VEXO_REQUIRE_PEER("pppoe-server");
+  pid_t pid = 0;
+  const std::string log = (TempDir() / "pppoe.log").string();
+  ASSERT_EQ(ns_->StartPeer({"pppoe-server", "-F", "-I", "vx1", "-S", "BIOS", "-C", "vexo-ac"}, "", log,
+                           std::chrono::seconds(60), &pid),
+            EFI_SUCCESS);
+  ASSERT_EQ(Init(1), EFI_SUCCESS);
+  // pppoe-server may still be starting: a discovery that finds no offer is tried again.
+  EFI_STATUS status = EFI_UNSUPPORTED;
+  for (int attempt = 0; attempt < 20 && status != EFI_SUCCESS; ++attempt) {
+    if (attempt != 0) {
+      Restart();
+      ASSERT_EQ(Init(1), EFI_SUCCESS);
+    }
+    status = protocol_.Discovery(&protocol_, service_);
+  }
+  ASSERT_EQ(status, EFI_SUCCESS);
+  EXPECT_EQ(service_->PPPOEState, kPppoeSession);
+  EXPECT_NE(SessionId(), 0);
+  EFI_SIMPLE_NETWORK_MODE mode{};
+  ASSERT_EQ(service_->Mnp->GetModeData(service_->Mnp, nullptr, &mode), EFI_SUCCESS);
+  const Bytes server(service_->Address->ServerAddress, service_->Address->ServerAddress + 6);
+  EXPECT_NE(server, Bytes(6, 0));
+  EXPECT_NE(server, Bytes(mode.CurrentAddress.Addr, mode.CurrentAddress.Addr + 6));
+  EXPECT_EQ(Bytes(config_.ACName, config_.ACName + config_.ACNameLength), Bytes({'v', 'e', 'x', 'o', '-', 'a', 'c'}));
+  EXPECT_EQ(protocol_.Stop(&protocol_, service_), EFI_SUCCESS);
+  service_ = nullptr;
+}
+
+}  // namespace
+}  // namespace vexo::test
