@@ -1,71 +1,12 @@
 // PPPoE discovery through the driver's NetPppoeProtocol: against our PppoePeer on the in-process
 // wire (offers, cookies, error tags, broadcast offers, lying frames, PADT, session frames from
 // strangers) and against pppoe-server in the project's namespace.
-#include "NetClientWorld.h"
+#include "PppoeWorld.h"
 
-#include "engine/core/BoardBusAccess.h"
 #include "support/net/PeerProcess.h"
-#include "support/net/PppoePeer.h"
-#include "update/net/NetPppoeProtocol.h"
-
-#include <cstring>
 
 namespace vexo::test {
 namespace {
-
-using Bytes = std::vector<UINT8>;
-const Bytes kPeerMac = {0x02, 0x41, 0x43, 0x00, 0x00, 0x01};
-const Bytes kNicMac = {0x02, 0x56, 0x58, 0x4F, 0x00, 0x10};
-
-class PppoeWorld : public NetClientWorld {
- protected:
-  void CustomizeNic(int index, host::NicOptions &nic) override {
-    if (index == 0) {
-      nic.frames = host::FrameBackendKind::Wire;
-      nic.wire = wire_;
-    }
-  }
-  void SetUp() override {
-    NetClientWorld::SetUp();
-    if (IsSkipped()) return;
-    LocateBoardBus();
-    protocol_ = MakeNetPppoeProtocol();
-    protocol_.ImageHandle = Agent();
-    std::strcpy(config_.Login_Name, "user@isp");
-    std::strcpy(config_.Login_Password, "s3cr3t-pw");
-  }
-  void TearDown() override {
-    if (service_ != nullptr) protocol_.Stop(&protocol_, service_);
-    NetClientWorld::TearDown();
-  }
-
-  // A new connection on the same board: the last one stopped, a fresh configuration and peer.
-  void Restart() {
-    if (service_ != nullptr) protocol_.Stop(&protocol_, service_);
-    service_ = nullptr;
-    config_ = {};
-    std::strcpy(config_.Login_Name, "user@isp");
-    std::strcpy(config_.Login_Password, "s3cr3t-pw");
-    peer_.Reset();
-  }
-  EFI_STATUS Init(int nic = 0) { return protocol_.PPPOEInit(&protocol_, Nic(nic), &service_, &config_); }
-  UINT64 NowMicros() { return platform().GetClock().NowMicros(); }
-  // Platform time passing for the driver (its timer and receives served), as a wait would.
-  void Pass(UINT64 micros) {
-    const UINT64 end = NowMicros() + micros;
-    while (NowMicros() < end) {
-      IoRead8(BOARD_PORT_IO_DELAY);
-      service_->Mnp->Poll(service_->Mnp);
-    }
-  }
-  UINT16 SessionId() const { return (UINT16)(service_->Address->SessionId[0] << 8 | service_->Address->SessionId[1]); }
-
-  std::shared_ptr<host::InProcessWire> wire_ = std::make_shared<host::InProcessWire>();
-  PppoePeer peer_{wire_, kPeerMac};
-  NetPppoeProtocol protocol_{};
-  PppoeConfig config_{};
-  PPPOEService *service_ = nullptr;
-};
 
 TEST_F(PppoeWorld, DiscoveryReachesTheSessionWithTheOfferedAddressCookieAndSessionId) {
   peer_.script.cookie = Bytes(300, 0xC5);  // longer than the fixed 62 bytes of tags would hold
@@ -77,7 +18,8 @@ TEST_F(PppoeWorld, DiscoveryReachesTheSessionWithTheOfferedAddressCookieAndSessi
   EXPECT_EQ(service_->PPPOEState, kPppoeSession);
   EXPECT_EQ(SessionId(), 0x2A01);
   EXPECT_EQ(Bytes(service_->Address->ServerAddress, service_->Address->ServerAddress + 6), kPeerMac);
-  EXPECT_EQ(service_->Ppp->LCPCurrentState, kPppReqSent);
+  ASSERT_NE(PppLcp(service_->Ppp), nullptr);
+  EXPECT_EQ(PppLcp(service_->Ppp)->LCPCurrentState, kPppReqSent);
   EXPECT_EQ(service_->Ppp->Phase, 1);
   EXPECT_EQ(service_->MnpConfig.ProtocolTypeFilter, 0x8864);
 

@@ -263,10 +263,13 @@ VOID EFIAPI OnPppoeTimer(EFI_EVENT Event, VOID *Context) {
       break;
     }
     case kPppoeSession: {
-      const UINT8 lcp = service->Ppp->LCPCurrentState;
-      if (lcp == kPppStarting || lcp == kPppClosed || lcp == kPppStopped) service->FailureCode = kPppoeLcpFailed;
-      const UINT8 ipcp = service->Ppp->IPCPCurrentState;
-      if (ipcp == kPppStarting || ipcp == kPppClosed || ipcp == kPppStopped) service->FailureCode = kPppoeIpcpFailed;
+      auto stopped = [](UINTN state) { return state == kPppStarting || state == kPppClosed || state == kPppStopped; };
+      if (LCPService *lcp = PppLcp(service->Ppp); lcp != nullptr && stopped(lcp->LCPCurrentState)) {
+        service->FailureCode = kPppoeLcpFailed;
+      }
+      if (IpcpService *ipcp = PppIpcp(service->Ppp); ipcp != nullptr && stopped(ipcp->IPCPCurrentState)) {
+        service->FailureCode = kPppoeIpcpFailed;
+      }
       break;
     }
     default:

@@ -199,7 +199,7 @@ VOID HandlePads(PPPOEService *Service, const UINT8 *Frame, UINTN Length) {
   Service->Ppp->LinkFlag = 1;
   const EFI_STATUS status = ConfigurePppoeMnp(Service, kPppoeSessionType);
   if (EFI_ERROR(status)) DebugPrint(kDebugError, u"Mnp Configuration Data Fail = %r", status);
-  Service->Ppp->LCPCurrentState = kPppReqSent;
+  if (LCPService *lcp = PppLcp(Service->Ppp)) lcp->LCPCurrentState = kPppReqSent;
 }
 
 VOID SendDiscovery(PPPOEService *Service, UINT8 *Frame, const CHAR16 *NoPool) {
