@@ -72,6 +72,35 @@ TEST_F(LcpTest, OpensThroughAckRcvdAndThroughAckSent) {
   EXPECT_TRUE(Logged("Set LCPCurrentState to OPEND"));
 }
 
+// The peer's scripted LCP side answers on its own: Opened in either order, CHAP-MD5 learned.
+TEST_F(LcpTest, OpensAgainstTheScriptedPeerInBothOrders) {
+  for (bool requestFirst : {false, true}) {
+    SCOPED_TRACE(requestFirst ? "through Ack-Sent" : "through Ack-Rcvd");
+    Restart();
+    PppAuthMethod = 0;
+    peer_.lcp.enabled = true;
+    peer_.lcp.requestFirst = requestFirst;
+    OpenSession();
+    ASSERT_EQ(CheckPppOutput(service_->Ppp, 1), EFI_SUCCESS);
+    Pass(100'000);
+    EXPECT_EQ(lcp_->LCPCurrentState, kPppOpened);
+    EXPECT_EQ(peer_.lcpAcksReceived, 1);
+    EXPECT_EQ(PppAuthMethod, 1);
+    EXPECT_EQ(lcp_->PeerMru, 1492);
+    EXPECT_EQ(Logged("Set LCPCurrentState to OPEND"), requestFirst);
+  }
+}
+
+// A Code-Reject stops the link; the PPPoE timer turns that into failure 2 for the session's wait.
+TEST_F(LcpTest, AStoppedLinkIsReportedAsAnLcpFailure) {
+  Request();
+  PeerSends(0xC021, Lcp(7, 0x01, {0x0C, 0x01, 0x00, 0x04}));
+  EXPECT_EQ(lcp_->LCPCurrentState, kPppStopped);
+  Pass(600'000);
+  EXPECT_EQ(service_->FailureCode, kPppoeLcpFailed);
+  EXPECT_EQ(service_->PPPOEState, kPppoeSession);
+}
+
 TEST_F(LcpTest, AnswersThePeersOptions) {
   Request();
   struct Case {

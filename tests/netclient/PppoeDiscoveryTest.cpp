@@ -121,6 +121,28 @@ TEST_F(PppoeWorld, InSessionAPadtWithOurIdEndsItAndStrangersFramesAreDropped) {
   EXPECT_EQ(service_->FailureCode, kPppoeDiscoveryFailed);
 }
 
+// The sender's payload dump leaves out PAP and CHAP frames: the password's bytes never reach the
+// status-code log, while the same bytes under another protocol are dumped.
+TEST_F(PppoeWorld, NoPasswordByteReachesTheLog) {
+  ASSERT_EQ(Init(), EFI_SUCCESS);
+  ASSERT_EQ(protocol_.Discovery(&protocol_, service_), EFI_SUCCESS);
+  const Bytes secret = {'s', '3', 'c', 'r', '3', 't', '-', 'p', 'w'};
+  auto send = [&](UINT16 protocol) {
+    UINT8 *frame = AllocPppPacket(service_->Ppp, (UINT16)secret.size(), protocol);
+    ASSERT_NE(frame, nullptr);
+    std::memcpy(frame + 22, secret.data(), secret.size());
+    EXPECT_EQ(PPPOE_Send_Frame(service_, &config_, frame), EFI_SUCCESS);
+    Pass(20'000);
+  };
+  const char *dumped = "73 33 63 72 33 74 2d 70";
+  send(0xC023);
+  send(0xC223);
+  EXPECT_EQ(peer_.SessionFrames().size(), 2u);
+  EXPECT_FALSE(Logged(dumped));
+  send(0x0057);
+  EXPECT_TRUE(Logged(dumped));
+}
+
 TEST_F(PppoeWorld, InitWithoutADeviceIsAbortedAndDeviceHandleFindsTheMnpNic) {
   EXPECT_EQ(protocol_.PPPOEInit(&protocol_, nullptr, &service_, &config_), EFI_ABORTED);
   UINTN count = 0;

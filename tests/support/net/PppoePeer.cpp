@@ -68,12 +68,52 @@ PppoePeer::Bytes PppoePeer::SessionFrame(UINT16 protocol, const Bytes &packet, s
   return frame;
 }
 
+void PppoePeer::OnLcp(const Bytes &packet) {
+  if (packet.size() < 4) return;
+  const size_t length = std::min(packet.size(), (size_t)Read16(packet, 2));
+  auto reply = [&](UINT8 code, UINT8 id, const Bytes &data) {
+    Bytes p = {code, id, (UINT8)((data.size() + 4) >> 8), (UINT8)(data.size() + 4)};
+    Append(p, data);
+    SendPpp(0xC021, p);
+  };
+  auto request = [&] {
+    lcpRequested_ = true;
+    reply(1, ++lcpId_, lcp.options);
+  };
+  const Bytes data(packet.begin() + 4, packet.begin() + (long)std::max<size_t>(length, 4));
+  switch (packet[0]) {
+    case 1:  // the client's Configure-Request
+      if (lcp.requestFirst && !lcpRequested_) request();
+      reply(2, packet[1], data);
+      if (!lcpRequested_) request();
+      break;
+    case 2:
+      if (packet[1] == lcpId_) ++lcpAcksReceived;
+      break;
+    case 9:
+      if (data.size() >= 4) {
+        Bytes echo = data;
+        echo[0] = (UINT8)(lcp.magic >> 24);
+        echo[1] = (UINT8)(lcp.magic >> 16);
+        echo[2] = (UINT8)(lcp.magic >> 8);
+        echo[3] = (UINT8)lcp.magic;
+        reply(10, packet[1], echo);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 void PppoePeer::OnFrame(const Bytes &frame) {
   if (frame.size() < 20) return;
   const UINT16 type = Read16(frame, 12);
   if (type == kSessionType) {
     session_.push_back(frame);
-    if (onPpp && frame.size() >= 22) onPpp(Read16(frame, 20), Bytes(frame.begin() + 22, frame.end()));
+    if (frame.size() < 22) return;
+    const Bytes packet(frame.begin() + 22, frame.end());
+    if (onPpp) onPpp(Read16(frame, 20), packet);
+    if (lcp.enabled && Read16(frame, 20) == 0xC021) OnLcp(packet);
     return;
   }
   if (type != kDiscoveryType) return;

@@ -40,13 +40,29 @@ class PppoePeer {
     wire_->Plug([this](std::span<const UINT8> frame) { OnFrame(Bytes(frame.begin(), frame.end())); });
   }
 
+  // The LCP side: it acknowledges the client's Configure-Requests and sends its own with these
+  // options, before its Ack (requestFirst: the client goes through Ack-Sent) or after it (the
+  // client goes through Ack-Rcvd); it answers Echo-Requests.
+  struct LcpScript {
+    bool enabled = false;
+    bool requestFirst = false;
+    Bytes options = {1, 4, 0x05, 0xD4, 3, 5, 0xC2, 0x23, 5, 5, 6, 0x50, 0x45, 0x45, 0x52};
+    UINT32 magic = 0x50454552;
+  };
+
   Script script;
+  LcpScript lcp;
+  // What the LCP side saw: the client's Configure-Acks of our request.
+  int lcpAcksReceived = 0;
   // The client's session frames: PPP protocol and packet (after the 22 bytes of headers).
   std::function<void(UINT16 protocol, const Bytes &packet)> onPpp;
 
   // Forgets what was sent and goes back to the default script.
   void Reset() {
     script = Script();
+    lcp = LcpScript();
+    lcpAcksReceived = 0;
+    lcpRequested_ = false;
     client_.clear();
     discovery_.clear();
     session_.clear();
@@ -74,6 +90,9 @@ class PppoePeer {
 
  private:
   void OnFrame(const Bytes &frame);
+  void OnLcp(const Bytes &packet);
+  UINT8 lcpId_ = 0x80;
+  bool lcpRequested_ = false;
   Bytes Header(const Bytes &to, UINT16 type) const;
 
   std::shared_ptr<host::InProcessWire> wire_;
