@@ -143,6 +143,23 @@ TEST_F(PppoeWorld, NoPasswordByteReachesTheLog) {
   EXPECT_TRUE(Logged(dumped));
 }
 
+VOID EFIAPI SetFired(EFI_EVENT, VOID *flag) { *static_cast<bool *>(flag) = true; }
+
+// The board's I/O delay port: each read is 1 us of platform time, and timers due meanwhile fire.
+TEST_F(PppoeWorld, AReadOfTheIoDelayPortPassesAMicrosecondAndServesTimers) {
+  bool fired = false;
+  EFI_EVENT timer = nullptr;
+  ASSERT_EQ(bs()->CreateEvent(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, &SetFired, &fired, &timer), EFI_SUCCESS);
+  ASSERT_EQ(bs()->SetTimer(timer, TimerRelative, 50), EFI_SUCCESS);  // 5 us
+  const UINT64 start = NowMicros();
+  for (int i = 0; i < 4; ++i) IoRead8(BOARD_PORT_IO_DELAY);
+  EXPECT_EQ(NowMicros() - start, 4u);
+  EXPECT_FALSE(fired);
+  for (int i = 0; i < 2; ++i) IoRead8(BOARD_PORT_IO_DELAY);
+  EXPECT_TRUE(fired);
+  bs()->CloseEvent(timer);
+}
+
 TEST_F(PppoeWorld, InitWithoutADeviceIsAbortedAndDeviceHandleFindsTheMnpNic) {
   EXPECT_EQ(protocol_.PPPOEInit(&protocol_, nullptr, &service_, &config_), EFI_ABORTED);
   UINTN count = 0;
