@@ -31,7 +31,6 @@ class LcpTest : public PppoeWorld {
   void SetUp() override {
     PppoeWorld::SetUp();
     if (IsSkipped()) return;
-    PppAuthMethod = 0;
     OpenSession();
   }
   // Our first Configure-Request.
@@ -77,7 +76,6 @@ TEST_F(LcpTest, OpensAgainstTheScriptedPeerInBothOrders) {
   for (bool requestFirst : {false, true}) {
     SCOPED_TRACE(requestFirst ? "through Ack-Sent" : "through Ack-Rcvd");
     Restart();
-    PppAuthMethod = 0;
     peer_.lcp.enabled = true;
     peer_.lcp.requestFirst = requestFirst;
     OpenSession();

@@ -1,5 +1,7 @@
 #include "update/net/NetGlobals.h"
 
+#include "update/net/PppLink.h"
+
 namespace vexo {
 
 EFI_HANDLE gNetDeviceHandle = nullptr;
@@ -22,6 +24,10 @@ VOID ResetNetGlobals() {
   gDnsServerAddress = {};
   gStationAddress = {};
   gUdpTimerExpired = FALSE;
+  // PPP's module state (a boot's connection never outlives its pool).
+  gPppContext = nullptr;
+  PppAuthMethod = 0;
+  gPppIdentifier = 0;
 }
 
 }  // namespace vexo
