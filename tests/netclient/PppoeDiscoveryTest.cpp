@@ -10,7 +10,16 @@ namespace {
 
 TEST_F(PppoeWorld, DiscoveryReachesTheSessionWithTheOfferedAddressCookieAndSessionId) {
   peer_.script.cookie = Bytes(300, 0xC5);  // longer than the fixed 62 bytes of tags would hold
+  auto children = [&](EFI_GUID guid) {
+    UINTN count = 0;
+    EFI_HANDLE *handles = nullptr;
+    if (bs()->LocateHandleBuffer(ByProtocol, &guid, nullptr, &count, &handles) == EFI_SUCCESS) bs()->FreePool(handles);
+    return count;
+  };
+  ASSERT_EQ(children(EFI_MANAGED_NETWORK_PROTOCOL_GUID), 0u);
   ASSERT_EQ(Init(), EFI_SUCCESS);
+  EXPECT_EQ(children(EFI_MANAGED_NETWORK_PROTOCOL_GUID), 1u);
+  EXPECT_EQ(children(EFI_IP4_PROTOCOL_GUID), 1u);
   EXPECT_EQ(config_.Mru, 1492);
   EXPECT_EQ(config_.LoginNameLength, 8);
   EXPECT_EQ(config_.LoginPasswordLength, 9);
@@ -47,6 +56,8 @@ TEST_F(PppoeWorld, DiscoveryReachesTheSessionWithTheOfferedAddressCookieAndSessi
             Bytes(sizeof(config_.Login_Password), 0));
   service_ = nullptr;
   EXPECT_FALSE(Logged("s3cr3t-pw"));
+  EXPECT_EQ(children(EFI_MANAGED_NETWORK_PROTOCOL_GUID), 0u);  // both children went back
+  EXPECT_EQ(children(EFI_IP4_PROTOCOL_GUID), 0u);
 }
 
 // Offers and confirmations the client must refuse: each fails discovery after five resends.

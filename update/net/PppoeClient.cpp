@@ -155,6 +155,13 @@ EFI_STATUS ArmReceive(PPPOEService *Service) {
   return EFI_SUCCESS;
 }
 
+VOID ReleaseChild(PPPOEService *Service, EFI_SERVICE_BINDING_PROTOCOL *Binding, EFI_GUID *Protocol, EFI_HANDLE *Child) {
+  if (*Child == nullptr) return;
+  gBS->CloseProtocol(*Child, Protocol, Service->ImageHandle, *Child);
+  if (Binding != nullptr) Binding->DestroyChild(Binding, *Child);
+  *Child = nullptr;
+}
+
 }  // namespace
 
 EFI_STATUS ConfigurePppoeMnp(PPPOEService *Service, UINT16 EtherType) {
@@ -324,6 +331,13 @@ EFI_STATUS EFIAPI PppoeStop(NetPppoeProtocol *This, PPPOEService *Service) {
   for (UINTN i = 0; i < kPppoeLoginFieldSize; ++i) secret[i] = 0;
   Service->Config->LoginPasswordLength = 0;
   FreePppEnvironment(Service->Ppp);
+  FreeAndClear(&Service->Ppp);
+  FreeAndClear(&Service->Address);
+  // The connection is over: its children go back to the device (the IP4 one was never used).
+  ReleaseChild(Service, Service->Ip4ServiceBinding, &gIp4Protocol, &Service->Ip4Child);
+  Service->Ip4 = nullptr;
+  ReleaseChild(Service, Service->MnpServiceBinding, &gMnpProtocol, &Service->MnpChild);
+  Service->Mnp = nullptr;
   return status;
 }
 
