@@ -102,6 +102,9 @@ UINT64 BoardModel::IoRead(UINT16 port, BOARD_BUS_WIDTH width) {
       return postCodes_.empty() ? 0xFF : postCodes_.back();
     case BOARD_PORT_RESET_CONTROL:
       return resetControl_;
+    case BOARD_PORT_IO_DELAY:
+      clock_.Stall(1);  // timers due meanwhile fire, as on the board
+      return AllOnes(width);
     default:
       return AllOnes(width);
   }

@@ -1,6 +1,7 @@
 #include "update/net/NetGlobals.h"
 
 #include "update/net/HttpSession.h"
+#include "update/net/PppLink.h"
 
 namespace vexo {
 
@@ -25,6 +26,10 @@ VOID ResetNetGlobals() {
   gStationAddress = {};
   gUdpTimerExpired = FALSE;
   ResetHttpGlobals();
+  // PPP's module state (a boot's connection never outlives its pool).
+  gPppContext = nullptr;
+  PppAuthMethod = 0;
+  gPppIdentifier = 0;
 }
 
 }  // namespace vexo

@@ -41,4 +41,5 @@ inline constexpr UINT16 BOARD_PORT_CMOS_DATA = 0x71;
 inline constexpr UINT16 BOARD_PORT_CMOS_EXT_INDEX = 0x72;
 inline constexpr UINT16 BOARD_PORT_CMOS_EXT_DATA = 0x73;
 inline constexpr UINT16 BOARD_PORT_POST_CODE = 0x80;
+inline constexpr UINT16 BOARD_PORT_IO_DELAY = 0xEB;  // a read pauses about 1 us
 inline constexpr UINT16 BOARD_PORT_RESET_CONTROL = 0xCF9;
