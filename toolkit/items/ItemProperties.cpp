@@ -31,11 +31,11 @@ void CSetupItem::ApplyProperties(const PropertyRecord *list) {
   CView *view = GetView();
   if (view == nullptr) return;
   for (const PropertyRecord *record = list; record != nullptr; record = record->Next) {
-    const PropertySpec *spec = FindPropertySpec(record->Id);
-    if (spec == nullptr) continue;
+    const PropertySpec *entry = FindPropertySpec(record->Id);
+    if (entry == nullptr) continue;
     const UINT32 value = ReadU32(record);
-    const UINT8 slot = PropertySlot(*spec, record->Id);
-    switch (spec->Use) {
+    const UINT8 slot = PropertySlot(*entry, record->Id);
+    switch (entry->Use) {
       case PropertyUse::ViewX: view->SetX((INT32)value); break;
       case PropertyUse::ViewY: view->SetY((INT32)value); break;
       case PropertyUse::ViewWidth: view->SetWidth((INT32)value); break;

@@ -98,9 +98,9 @@ static_assert(IsSortedAndDisjoint(kPropertyTable), "property rows ascend and do 
 }  // namespace
 
 const PropertySpec *FindPropertySpec(UINT32 Id) {
-  for (const PropertySpec &spec : kPropertyTable) {
-    if (Id < spec.FirstId) return nullptr;
-    if (Id <= spec.LastId) return &spec;
+  for (const PropertySpec &entry : kPropertyTable) {
+    if (Id < entry.FirstId) return nullptr;
+    if (Id <= entry.LastId) return &entry;
   }
   return nullptr;
 }

@@ -57,6 +57,6 @@ struct PropertySpec {
 // The row of the id, or null for a dropped id.
 const PropertySpec *FindPropertySpec(UINT32 Id);
 // The slot of the id within its row's group.
-inline UINT8 PropertySlot(const PropertySpec &Spec, UINT32 Id) { return (UINT8)(Spec.Slot + (Id - Spec.FirstId)); }
+inline UINT8 PropertySlot(const PropertySpec &Entry, UINT32 Id) { return (UINT8)(Entry.Slot + (Id - Entry.FirstId)); }
 
 }  // namespace vexo::toolkit

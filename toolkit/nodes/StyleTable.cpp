@@ -44,13 +44,13 @@ VOID BuildPropertyList(PropertyRecord **List, StyleTable Rows) {
   PropertyRecord *built = nullptr;
   for (const StyleRow &row : Rows) {
     if (row.PropertyId == 0) break;
-    const PropertySpec *spec = FindPropertySpec(row.PropertyId);
-    if (spec == nullptr || spec->Size == 0) continue;
-    if (spec->Scale != PropertyScale::None) {
-      const UINT32 scaled = ScaleValue(row.Value, spec->Scale);
+    const PropertySpec *entry = FindPropertySpec(row.PropertyId);
+    if (entry == nullptr || entry->Size == 0) continue;
+    if (entry->Scale != PropertyScale::None) {
+      const UINT32 scaled = ScaleValue(row.Value, entry->Scale);
       AppendProperty(&built, row.PropertyId, sizeof(scaled), &scaled);
     } else {
-      AppendProperty(&built, row.PropertyId, spec->Size, row.Value);
+      AppendProperty(&built, row.PropertyId, entry->Size, row.Value);
     }
   }
   *List = built;
