@@ -8,6 +8,7 @@
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/image/ImageSigning.h"
 #include "fwbuild/image/UpdateImageWriter.h"
+#include "fwbuild/image/ZipWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -329,6 +330,29 @@ int UpdateImageCommand(const Args &args) {
   auto image = BuildUpdateImage(plan);
   if (!image) return Fail("update-image: a text is too long, the key is bad or the offset is out of range");
   return WriteFile(out, *image) ? 0 : Fail("cannot write " + out);
+}
+
+int ZipCommand(const Args &args) {
+  ArgCursor cur(args);
+  ZipEntryPlan entry;
+  std::string out, in, arg, a;
+  while (cur.Next(&arg)) {
+    if (arg == "-o" && cur.Next(&out)) continue;
+    if (arg == "--name" && cur.Next(&entry.name)) continue;
+    if (arg == "--store") entry.method = ZipMethod::Stored;
+    else if (arg == "--level" && cur.Next(&a)) {
+      auto n = ParseNumber(a);
+      if (!n || *n > 9) return Fail("zip: bad level " + a);
+      entry.level = (int)*n;
+    } else if (in.empty() && !arg.empty() && arg[0] != '-') in = arg;
+    else return Fail("zip: bad argument " + arg);
+  }
+  if (out.empty() || entry.name.empty() || in.empty()) return Fail("zip: -o, --name and an input file are required");
+  auto data = ReadFile(in);
+  if (!data) return Fail("zip: cannot read " + in);
+  auto archive = BuildZip(entry, *data);
+  if (!archive) return Fail("zip: the name or the file is too long for a ZIP without ZIP64");
+  return WriteFile(out, *archive) ? 0 : Fail("cannot write " + out);
 }
 
 }  // namespace vexo::fwbuild::tool

@@ -15,5 +15,6 @@ int FvCommand(const Args &args);
 int CapsuleCommand(const Args &args);
 int NvarCommand(const Args &args);
 int UpdateImageCommand(const Args &args);
+int ZipCommand(const Args &args);
 
 }  // namespace vexo::fwbuild::tool

@@ -1,5 +1,5 @@
 // vexo-fwbuild: the firmware writers as a command for the build (volumes, host images,
-// capsules, default stores, signing keys).
+// capsules, default stores, signing keys, update archives).
 #include "fwbuild/tool/Commands.h"
 
 #include <cstdio>
@@ -19,7 +19,8 @@ constexpr const char *kUsage =
     "  nvar -o OUT { --var NAME GUID PATH }...\n"
     "  update-image -o OUT --model TEXT --version PART1 PART2 --date TEXT\n"
     "     [--entry NAME | --driver PATH] [--sign-key KEY] [--lzma | --lzma-guided] [--fv-image]\n"
-    "     [--capsule [--offset N]] [--steps N] [--refuse-check] [--fail-write TEXT]\n";
+    "     [--capsule [--offset N]] [--steps N] [--refuse-check] [--fail-write TEXT]\n"
+    "  zip -o OUT.zip --name NAME [--store | --level N] IN\n";
 
 }  // namespace
 
@@ -38,7 +39,8 @@ int main(int argc, char **argv) {
                   {"fv", FvCommand},
                   {"capsule", CapsuleCommand},
                   {"nvar", NvarCommand},
-                  {"update-image", UpdateImageCommand}};
+                  {"update-image", UpdateImageCommand},
+                  {"zip", ZipCommand}};
   for (const Command &c : commands) {
     if (std::strcmp(argv[1], c.name) == 0) return c.run(args);
   }

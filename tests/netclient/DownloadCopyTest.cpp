@@ -2,7 +2,8 @@
 // python3's zipfile) and the board's index served by python3's http.server, fetched through
 // NetHttpProtocol and NetDownloadProtocol over the host TCP4, unzipped and CRC-checked, accepted
 // by the update image check, and copied under its safe name only to the USB drives that hang off
-// a PCI USB controller, replacing an older file whole.
+// a PCI USB controller, replacing an older file whole; and the update server folder the board
+// build makes, served as it is.
 #include "update/UpdateWorld.h"
 
 #include "net/ChildProcess.h"
@@ -55,6 +56,11 @@ class DownloadCopyTest : public UpdateWorld {
                                 (www / "pub/bios/K1-0410.zip").string() + "' '" + (TempDir() / "image.cap").string() +
                                 "' '" + entryName + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(ServeFolder(www));
+  }
+
+  // python3's http.server over the folder, reached at kServer through a host NIC.
+  void ServeFolder(const std::filesystem::path &www) {
     const UINT16 port = FreeLoopbackPort();
     std::string why;
     peer_ = PeerProcess::Start({"python3",
@@ -72,6 +78,16 @@ class DownloadCopyTest : public UpdateWorld {
     nic.subnetMask = host::Ipv4(255, 255, 255, 0);
     ASSERT_EQ(network.AddNic(nic, &nic_), EFI_SUCCESS);
     ASSERT_EQ(network.Map().Add({kServer, kHttpPort}, {host::Ipv4(127, 0, 0, 1), port}), EFI_SUCCESS);
+  }
+
+  // HTTPInit and HTTPConnect of a session to kServer.
+  void Connect(NetHttpProtocol &http, NetDownloadProtocol &download) {
+    http.ImageHandle = gImageHandle;
+    EFI_IPv4_ADDRESS station = host::Ipv4(192, 0, 2, 10), mask = host::Ipv4(255, 255, 255, 0);
+    ASSERT_EQ(http.HTTPInit(&http, &session_, &station, &mask), EFI_SUCCESS);
+    http.Session = download.Session = session_;
+    gServerAddress = kServer;
+    ASSERT_EQ(http.HTTPConnect(&http, nic_, nullptr, session_), EFI_SUCCESS);
   }
 
   static constexpr EFI_IPv4_ADDRESS kServer = {{192, 0, 2, 80}};
@@ -102,13 +118,8 @@ TEST_F(DownloadCopyTest, TheNewestImageIsDownloadedCheckedAndCopiedToUsbDrivesOn
     InstallVolume(v.folder, v.path);
   }
   NetHttpProtocol http = MakeNetHttpProtocol();
-  http.ImageHandle = gImageHandle;
   NetDownloadProtocol download = MakeNetDownloadProtocol();
-  EFI_IPv4_ADDRESS station = host::Ipv4(192, 0, 2, 10), mask = host::Ipv4(255, 255, 255, 0);
-  ASSERT_EQ(http.HTTPInit(&http, &session_, &station, &mask), EFI_SUCCESS);
-  http.Session = download.Session = session_;
-  gServerAddress = kServer;
-  ASSERT_EQ(http.HTTPConnect(&http, nic_, nullptr, session_), EFI_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(Connect(http, download));
   ASSERT_EQ(http.GET_Idx(&http, session_, "update1.vexo.test", "/pub/VEXO/mb/idx/AM4/private/KYX-Q770-NOVA-MARINE.idx"),
             EFI_SUCCESS);
   ASSERT_EQ(session_->IdexDataptr->Version, 410u);
@@ -136,6 +147,34 @@ TEST_F(DownloadCopyTest, TheNewestImageIsDownloadedCheckedAndCopiedToUsbDrivesOn
     EXPECT_FALSE(std::filesystem::exists(v.folder / "EFI"));
   }
 }
+
+#ifdef VEXO_BOARD_UPDATE_SERVER
+// The folder the board build makes for the demo update server, served as it is: both index
+// folders name release 410, whose archive unzips to the board's sample update.
+TEST_F(DownloadCopyTest, TheBoardsUpdateServerFolderGivesTheSampleUpdate) {
+  if (!host::FindProgram("python3")) GTEST_SKIP() << "python3 is not installed: no HTTP server";
+  ASSERT_NO_FATAL_FAILURE(ServeFolder(VEXO_BOARD_UPDATE_SERVER));
+  const Bytes sample = ReadHostFile(VEXO_BOARD_SAMPLE_UPDATE);
+  ASSERT_FALSE(sample.empty());
+  NetHttpProtocol http = MakeNetHttpProtocol();
+  NetDownloadProtocol download = MakeNetDownloadProtocol();
+  ASSERT_NO_FATAL_FAILURE(Connect(http, download));
+  for (const char *folder : {"/AM4/private/", "/Z2/"}) {
+    SCOPED_TRACE(folder);
+    const std::string index = std::string("/pub/VEXO/mb/idx") + folder + "KYX-Q770-NOVA-MARINE.idx";
+    ASSERT_EQ(http.GET_Idx(&http, session_, "update1.vexo.test", index.c_str()), EFI_SUCCESS);
+    ASSERT_EQ(session_->IdexDataptr->Version, 410u);
+    EXPECT_EQ(std::u16string(session_->IdexDataptr->ROMPath), u"\\pub\\bios");
+    EXPECT_EQ(std::u16string(session_->IdexDataptr->Name), u"Q770V410.zip");
+    UINT8 *rom = nullptr;
+    UINTN romSize = 0;
+    ASSERT_EQ(download.Download_File(&download, "update1.vexo.test", "/pub/bios/Q770V410.zip", TRUE, FALSE, &rom,
+                                     &romSize),
+              EFI_SUCCESS);
+    EXPECT_EQ(Bytes(rom, rom + romSize), sample);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vexo::test
