@@ -171,8 +171,16 @@ TEST_F(DownloadCopyTest, TheBoardsUpdateServerFolderGivesTheSampleUpdate) {
     ASSERT_EQ(download.Download_File(&download, "update1.vexo.test", "/pub/bios/Q770V410.zip", TRUE, FALSE, &rom,
                                      &romSize),
               EFI_SUCCESS);
-    EXPECT_EQ(Bytes(rom, rom + romSize), sample);
+    EXPECT_EQ(Bytes(rom, rom + romSize), sample);  // the download is the sample itself
   }
+  // The sample's flash driver is signed with the board's db key: with the board's certificate in
+  // db, as on the board, the check accepts the downloaded image.
+  const Bytes certificateText = ReadHostFile(VEXO_BOARD_DB_CERT);
+  const std::optional<Bytes> certificate = fwbuild::ReadCertificate(certificateText);
+  ASSERT_TRUE(certificate.has_value());
+  TurnOnSecureBoot(platform(), SignatureListOf(EFI_CERT_X509_GUID, *certificate));
+  Bytes checked = sample;
+  EXPECT_EQ(CheckFirmwareImage(checked.data(), checked.size()), EFI_SUCCESS);
 }
 #endif
 
