@@ -134,6 +134,8 @@ EFI_STATUS ExtractVariableConfig(const SetupVariable *Record, UINT8 **Value, UIN
     const UINTN at = answer.find(key);
     if (at == std::u16string::npos) return EFI_NOT_FOUND;
     digits = std::u16string_view(answer).substr(at + key.size());
+    // The name's value is a hex number of at least one digit; "&<name>=" alone is no value.
+    if (digits.empty() || ConfigHexDigit(digits[0]) < 0) return EFI_NOT_FOUND;
     bufferSize = Width;
   } else {
     const UINTN at = answer.find(u"&VALUE=");
@@ -162,7 +164,6 @@ EFI_STATUS RouteVariableConfig(const SetupVariable *Record, const VOID *Data, UI
   if (IsNameValue(Record)) {
     text += u"&" + NameText(Record) + u"=";
     ValueToConfigText(text, Data, Size);
-    text += u"&";
   } else {
     AppendConfigText(text, "&OFFSET=0&WIDTH=");
     AppendConfigUint(text, Size);

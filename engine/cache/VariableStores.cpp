@@ -21,6 +21,8 @@ constexpr UINT32 kDefaultAttributes =
 
 BOOLEAN UsesUefiVariableServices(UINT32 Index, const SetupVariable *Record) {
   if (Record != nullptr && (Record->VariableFlags & kVariableEfiVarStore) != 0) return TRUE;
+  // A name/value varstore is only its driver's: no UEFI variable holds it, whatever its index.
+  if (Record != nullptr && (Record->VariableFlags & kVariableNameValue) != 0) return FALSE;
   return SpecialIndex(Index).Store == VariableStoreKind::Uefi;
 }
 

@@ -10,7 +10,8 @@
 
 namespace vexo {
 
-// TRUE for UEFI variable services (flag 0x1000, or an index of the table's UEFI rows).
+// TRUE for UEFI variable services (flag 0x1000, or an index of the table's UEFI rows); never
+// for a name/value varstore (flag 0x2000), which its driver's Config Access holds.
 BOOLEAN UsesUefiVariableServices(UINT32 Index, const SetupVariable *Record);
 
 // The record of variable Index, or nullptr.

@@ -106,12 +106,61 @@ std::vector<UINT8> *FakeHiiDriver::Store(const EFI_GUID &guid, const std::u16str
   return nullptr;
 }
 
+void FakeHiiDriver::AddNameValue(const EFI_GUID &guid, const std::u16string &name, std::vector<UINT8> bytes) {
+  stores_.push_back(BufferStore{guid, name, std::move(bytes), true});
+}
+
+FakeHiiDriver::BufferStore *FakeHiiDriver::NameValueOf(const EFI_GUID &guid, std::u16string_view name) {
+  for (BufferStore &s : stores_) {
+    if (s.nameValue && s.guid == guid && s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+// "&<name>" elements answered as "&<name>=<value as one hex number>" after the request's header.
+EFI_STATUS FakeHiiDriver::ExtractNames(std::u16string_view text, const ConfigBlock &block, EFI_STRING *results,
+                                       UINTN *progress) {
+  std::u16string answer(block.Header(text));
+  for (const ConfigElement &e : block.elements) {
+    const BufferStore *s = NameValueOf(block.guid, e.label);
+    if (s == nullptr || e.hasValue) {
+      *progress = e.start;
+      return EFI_NOT_FOUND;
+    }
+    answer += u"&";
+    answer += e.label;
+    answer += u"=";
+    AppendConfigNumber(answer, s->bytes.data(), s->bytes.size());
+  }
+  *progress = block.end;
+  return CopyToPool(st_->BootServices, answer, results);
+}
+
+// "&<name>=<hex number>" elements stored, the number no wider than the name's value.
+EFI_STATUS FakeHiiDriver::RouteNames(const ConfigBlock &block, UINTN *progress) {
+  for (const ConfigElement &e : block.elements) {
+    BufferStore *s = NameValueOf(block.guid, e.label);
+    std::vector<UINT8> value;
+    if (s == nullptr || !e.hasValue || !DecodeConfigNumber(e.value, &value) || value.size() > s->bytes.size()) {
+      *progress = e.start;
+      return s == nullptr ? EFI_NOT_FOUND : EFI_INVALID_PARAMETER;
+    }
+    value.resize(s->bytes.size(), 0);
+    s->bytes = value;
+  }
+  *progress = block.end;
+  return EFI_SUCCESS;
+}
+
 // Answers the first block of the request from its buffer store: the whole store when the
 // request names no OFFSET, else the elements asked for.
 EFI_STATUS FakeHiiDriver::DefaultExtract(const CHAR16 *request, EFI_STRING *results, UINTN *progress) {
   std::u16string_view text(request, StrLen16(request));
   std::vector<ConfigBlock> blocks;
   if (!ParseConfigString(text, &blocks, progress)) return EFI_INVALID_PARAMETER;
+  if (!blocks[0].elements.empty() && NameValueOf(blocks[0].guid, blocks[0].elements[0].label)) {
+    return ExtractNames(text, blocks[0], results, progress);
+  }
   std::vector<UINT8> *bytes = Store(blocks[0].guid, blocks[0].name);
   if (bytes == nullptr) return EFI_NOT_FOUND;
   EFI_HII_CONFIG_ROUTING_PROTOCOL *routing = Routing();
@@ -132,6 +181,9 @@ EFI_STATUS FakeHiiDriver::DefaultRoute(const CHAR16 *configuration, UINTN *progr
   std::u16string_view text(configuration, StrLen16(configuration));
   std::vector<ConfigBlock> blocks;
   if (!ParseConfigString(text, &blocks, progress)) return EFI_INVALID_PARAMETER;
+  if (!blocks[0].elements.empty() && NameValueOf(blocks[0].guid, blocks[0].elements[0].label)) {
+    return RouteNames(blocks[0], progress);
+  }
   std::vector<UINT8> *bytes = Store(blocks[0].guid, blocks[0].name);
   if (bytes == nullptr) return EFI_NOT_FOUND;
   EFI_HII_CONFIG_ROUTING_PROTOCOL *routing = Routing();

@@ -1,13 +1,17 @@
 // A stand-in for a UEFI driver that publishes forms: a handle with a vendor device path of its
 // own GUID, optionally a Config Access protocol, and the package lists it registers through
 // the HII database as a real driver does. Its Config Access keeps buffer varstores in memory
-// (answered through Config Routing BlockToConfig/ConfigToBlock) unless a test scripts it.
+// (answered through Config Routing BlockToConfig/ConfigToBlock) and name/value varstores
+// ("&<name>" asked, "&<name>=<hex number>" answered) unless a test scripts it.
 #pragma once
 
 #include <uefi/Hii.h>
 
+#include "lib/ConfigString.h"
+
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexo::fakes {
@@ -30,6 +34,8 @@ class FakeHiiDriver {
   // Buffer varstores answered by the default Config Access.
   void AddBufferStore(const EFI_GUID &guid, const std::u16string &name, std::vector<UINT8> bytes);
   std::vector<UINT8> *Store(const EFI_GUID &guid, const std::u16string &name);
+  // A name/value varstore of the driver's GUID: each name holds a value of its bytes' size.
+  void AddNameValue(const EFI_GUID &guid, const std::u16string &name, std::vector<UINT8> bytes);
 
   // Scripts: when set they replace the default behaviour. Results go out as pool strings.
   std::function<EFI_STATUS(const CHAR16 *request, std::u16string *results, UINTN *progress)> onExtract;
@@ -51,6 +57,7 @@ class FakeHiiDriver {
     EFI_GUID guid;
     std::u16string name;
     std::vector<UINT8> bytes;
+    bool nameValue = false;
   };
 
   static EFI_STATUS EFIAPI ExtractConfig(CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This, CONST EFI_STRING Request,
@@ -63,6 +70,9 @@ class FakeHiiDriver {
 
   EFI_STATUS DefaultExtract(const CHAR16 *request, EFI_STRING *results, UINTN *progress);
   EFI_STATUS DefaultRoute(const CHAR16 *configuration, UINTN *progress);
+  BufferStore *NameValueOf(const EFI_GUID &guid, std::u16string_view name);
+  EFI_STATUS ExtractNames(std::u16string_view text, const ConfigBlock &block, EFI_STRING *results, UINTN *progress);
+  EFI_STATUS RouteNames(const ConfigBlock &block, UINTN *progress);
   EFI_HII_CONFIG_ROUTING_PROTOCOL *Routing() const;
   EFI_HII_DATABASE_PROTOCOL *Database() const;
 
