@@ -197,7 +197,7 @@ TEST_P(StyledPage, ATreeStyledFromATableShowsWithScaledGeometryFocusAndHover) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StyledPage, ::testing::Values(1u, 2u),
-                         [](const auto &info) { return info.param == 1 ? "At1024x768" : "At1280x1024"; });
+                         [](const auto &screen) { return screen.param == 1 ? "At1024x768" : "At1280x1024"; });
 
 TEST_F(ItemPage, AHolderKeepsItsThirtyPixelInsetAndRoundFrame) {
   RefPtr<CViewHolder> holder = CViewHolder::Make(ContentView());

@@ -88,7 +88,9 @@ TEST_F(LayoutNodes, PropertyListsFromStyleTables) {
     ApplyStyleTable(node, kTable);
     EXPECT_EQ(node->DirtyLevel, kDirtyValue);
     EXPECT_EQ(List(node->Properties), c.expected);
-    if (c.style == 8) EXPECT_EQ(node->Properties, nullptr);
+    if (c.style == 8) {
+      EXPECT_EQ(node->Properties, nullptr);
+    }
   }
 }
 
