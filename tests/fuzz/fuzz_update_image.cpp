@@ -5,30 +5,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "FuzzPlatform.h"
 #include "Platform.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "platform/host/fv/SectionExtraction.h"
 #include "update/image/UpdateImages.h"
 
-namespace {
-
-vexo::host::Platform &World() {
-  static std::unique_ptr<vexo::host::Platform> platform = [] {
-    auto p = std::make_unique<vexo::host::Platform>();
-    vexo::host::InstallSectionExtraction(*p);
-    vexo::gST = p->SystemTable();
-    vexo::gBS = p->BootServices();
-    vexo::gRT = p->RuntimeServices();
-    return p;
-  }();
-  return *platform;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  World();
+  vexo::fuzz::FuzzPlatform([](vexo::host::Platform &p) { vexo::host::InstallSectionExtraction(p); });
   if (size == 0) return 0;
   const UINT8 mode = data[0];
   const UINT8 *image = data + 1;

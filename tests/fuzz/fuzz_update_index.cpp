@@ -4,26 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "FuzzPlatform.h"
 #include "Platform.h"
 #include "engine/core/EngineGlobals.h"
 #include "update/net/UpdateIndex.h"
 
-namespace {
-
-void World() {
-  static std::unique_ptr<vexo::host::Platform> platform = [] {
-    auto p = std::make_unique<vexo::host::Platform>();
-    vexo::gST = p->SystemTable();
-    vexo::gBS = p->BootServices();
-    vexo::gRT = p->RuntimeServices();
-    return p;
-  }();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  World();
+  vexo::fuzz::FuzzPlatform();
   std::unique_ptr<CHAR8[]> text(new CHAR8[size]);
   if (size != 0) std::memcpy(text.get(), data, size);
   vexo::UpdateIndexEntry *records = nullptr;

@@ -5,28 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include "FuzzPlatform.h"
 #include "Platform.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
 #include "update/zip/RawInflate.h"
 #include "update/zip/ZipEntry.h"
 
-namespace {
-
-void World() {
-  static std::unique_ptr<vexo::host::Platform> platform = [] {
-    auto p = std::make_unique<vexo::host::Platform>();
-    vexo::gST = p->SystemTable();
-    vexo::gBS = p->BootServices();
-    vexo::gRT = p->RuntimeServices();
-    return p;
-  }();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  World();
+  vexo::fuzz::FuzzPlatform();
   if (size == 0) return 0;
   // Exact-size copies, so a read past the input is a fault the sanitizer sees.
   std::unique_ptr<UINT8[]> input(new UINT8[size - 1]);
