@@ -33,6 +33,10 @@ VOID ResetToolkitState() {
   gToolkit.ScaleX = 1.0f;
   gToolkit.ScaleY = 1.0f;
   gToolkit.FocusedView = nullptr;
+  gToolkit.RowsRebuilt = FALSE;
+  gToolkit.RowVariableFlag = FALSE;
+  gToolkit.LiveRefreshEnabled = TRUE;
+  gToolkit.ReadoutsPaused = FALSE;
   // The font bytes were pool blocks of the previous boot's platform: forget them.
   gToolkit.Fonts = {};
   InstallFreeTypeMemory();

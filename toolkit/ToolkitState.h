@@ -57,6 +57,13 @@ struct ToolkitState {
   float ScaleX = 1.0f;
   float ScaleY = 1.0f;
   CView *FocusedView = nullptr;
+  // Engine rows: the rebuild flag and the variable-index flag of the last row rebuild (read by
+  // the form pages and the message-box actions), whether live values are read (the page
+  // containers clear it while they slide) and whether the readouts pause (the item callback).
+  BOOLEAN RowsRebuilt = FALSE;
+  BOOLEAN RowVariableFlag = FALSE;
+  BOOLEAN LiveRefreshEnabled = TRUE;
+  BOOLEAN ReadoutsPaused = FALSE;
 };
 extern ToolkitState gToolkit;
 

@@ -393,7 +393,7 @@ EFI_STRING_ID SetStringEveryLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID I
   return Id;
 }
 
-UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control) {
+UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control, BOOLEAN WithScope) {
   if (Control == nullptr) return nullptr;
   const UINT8 *question = QuestionOpcodeOf(Control);
   const UINT8 *chain = ConditionChainOf(Control);
@@ -401,7 +401,12 @@ UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control) {
   if (!IfrOpcodeFits(question, end)) return nullptr;
   // The chain is copied only when it lies before the question in the same package.
   const UINT8 *from = (chain != nullptr && chain < question && FindOpcodeLimit(chain) == end) ? chain : question;
-  const UINTN used = (UINTN)(IfrNext(question) - from);
+  const UINT8 *to = IfrNext(question);
+  if (WithScope) {
+    const UINT8 *scopeEnd = IfrSkipScope(question, end);
+    to = scopeEnd != nullptr ? scopeEnd : end;
+  }
+  const UINTN used = (UINTN)(to - from);
   const UINTN size = used + Room * kOptionOpcodeRoom;
   auto *block = (UINT8 *)AllocateZeroPool(size);
   if (block == nullptr) return nullptr;

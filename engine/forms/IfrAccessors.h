@@ -95,8 +95,9 @@ EFI_STRING_ID SetStringEveryLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID I
 // Copies the bytes from the control's condition chain to its question opcode, and that opcode,
 // into a new pool block with Room x 28 spare bytes after them, and points the control at the
 // copies. Returns the question's copy (nullptr when there is no question or no memory). The
-// block stays registered as an opcode range until ReleaseOpcodeCopies().
-UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control);
+// block stays registered as an opcode range until ReleaseOpcodeCopies(). WithScope also copies
+// the question's scope up to its END (up to the package's end when the END is missing).
+UINT8 *CopyControlOpcodes(UINTN Room, SetupControl *Control, BOOLEAN WithScope = FALSE);
 inline constexpr UINTN kOptionOpcodeRoom = 28;
 VOID ReleaseOpcodeCopies();
 

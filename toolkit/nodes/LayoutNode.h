@@ -47,6 +47,7 @@ struct NodeDescriptor {
   UINT8 RefreshCountdown;  // ticks left until a live value is read again
   UINT8 RefreshPeriod;     // ticks between two readings; 0: the control's interval
   NodeRoutine Routine;     // engine rows only
+  UINT8 OwnsControl;       // an engine row whose control is its own copy (a list template's)
   // What page code keeps for a page node: the two keys of the question last focused on the
   // page, the page index and the form id.
   UINT64 FocusKey[2];

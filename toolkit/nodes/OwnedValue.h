@@ -1,13 +1,13 @@
-// What the item base asks of the value records (built with the engine rows): freeing a value
-// record an item owns, by its display format.
+// What the item base asks of the value records: freeing a value record an item owns, by its
+// display format (the records are in ValueRecord.h).
 #pragma once
 
 #include <uefi/Uefi.h>
 
 namespace vexo::toolkit {
 
-// Frees the record as its display format says (201, 202, 205 own blocks; other formats own
-// nothing); a null record is ignored.
-VOID FreeOwnedValue(UINT32 DisplayFormat, VOID *Record);
+// Frees a value record by its display format: every record is one pool block, and a 202 list
+// also owns its entry array and the entries' texts. A null record is ignored.
+VOID FreeOwnedValue(UINT32 Format, VOID *Record);
 
 }  // namespace vexo::toolkit

@@ -1,0 +1,96 @@
+// The engine style table: the looks of the rows of the setup engine's pages (row, prompts,
+// values, list heading). Geometry is on the 1024 x 768 grid; colours come from the palette.
+#include "toolkit/nodes/EngineImageKeys.h"
+#include "toolkit/nodes/EngineRows.h"
+#include "toolkit/style/Palette.h"
+#include "toolkit/text/GuiFonts.h"
+
+namespace vexo::toolkit {
+namespace {
+
+using namespace palette;
+
+constexpr const EFI_GUID &kRowFont = kGuiFontGuids[0];
+
+#define VEXO_PROMPT_ROWS(Style, Foreground)                                                                  \
+  StyleValue(Style, 305, Foreground), StyleValue(Style, 315, kTextMuted), StyleValue(Style, 316, kTextDisabled), \
+      StyleValue(Style, 310, 14), StyleValue(Style, 304, 25), StyleValue(Style, 402, 25), StyleValue(Style, 330, 1), \
+      StyleValue(Style, 328, 1), StyleValue(Style, 312, 0), StyleGuid(Style, 309, kRowFont), StyleValue(Style, 303, 500)
+
+// The state looks of an edit field: borders 1000-1004 and fills 1005-1009 (normal, focused,
+// disabled, hovered, hovered and focused).
+#define VEXO_FIELD_LOOKS(Style)                                                                                 \
+  StyleValue(Style, 1000, kFieldBorder), StyleValue(Style, 1001, kAccentCyan), StyleValue(Style, 1002, kNone),   \
+      StyleValue(Style, 1003, kAccentCyan), StyleValue(Style, 1004, kAccentMagenta), StyleValue(Style, 1005, kFieldFill), \
+      StyleValue(Style, 1006, kFieldFill), StyleValue(Style, 1007, kFieldFillDisabled),                         \
+      StyleValue(Style, 1008, kFieldFill), StyleValue(Style, 1009, kRowFocused)
+
+#define VEXO_VALUE_ROWS(Style)                                                                                \
+  StyleValue(Style, 305, kText), StyleValue(Style, 316, kTextDisabled), StyleValue(Style, 310, 14),           \
+      StyleValue(Style, 303, 280), StyleValue(Style, 304, 25), StyleValue(Style, 402, 25), StyleValue(Style, 312, 1), \
+      StyleGuid(Style, 309, kRowFont)
+
+constexpr StyleRow kEngineStyleTable[] = {
+    // 65536: a question row, its height following its content; its focused and hovered bands.
+    StyleValue(kStyleRow, 330, 1), StyleValue(kStyleRow, 303, 816), StyleValue(kStyleRow, 342, 50),
+    StyleValue(kStyleRow, 343, 5), StyleValue(kStyleRow, 344, 0), StyleValue(kStyleRow, 345, 10),
+    StyleValue(kStyleRow, 336, 0x55FFFFFF), StyleValue(kStyleRow, 337, 0x20FFFFFF), StyleEnd(kStyleRow),
+    // 65537: the prompt of a question.
+    StyleValue(kStylePrompt, 305, 0xFFFFFFFF), StyleValue(kStylePrompt, 315, 0xFF727271), StyleValue(kStylePrompt, 310, 14),
+    StyleValue(kStylePrompt, 304, 25), StyleValue(kStylePrompt, 402, 25), StyleValue(kStylePrompt, 330, 1),
+    StyleValue(kStylePrompt, 328, 1), StyleValue(kStylePrompt, 312, 0), StyleGuid(kStylePrompt, 309, kRowFont),
+    StyleValue(kStylePrompt, 303, 500), StyleValue(kStylePrompt, 316, kTextDisabled), StyleEnd(kStylePrompt),
+    // 65538: a submenu's prompt button and the values of submenus and actions, in the accent.
+    VEXO_PROMPT_ROWS(kStyleSubmenu, kText), StyleValue(kStyleSubmenu, 314, kAccentCyan), StyleEnd(kStyleSubmenu),
+    // 65539: a plain prompt.
+    VEXO_PROMPT_ROWS(65539, kText), StyleEnd(65539),
+    // 65540: a check box's toggle.
+    StyleValue(kStyleCheckBoxValue, 303, 64), StyleValue(kStyleCheckBoxValue, 304, 25),
+    VEXO_FIELD_LOOKS(kStyleCheckBoxValue), StyleEnd(kStyleCheckBoxValue),
+    // 65541: a subtitle, a heading of the page's rows in the accent.
+    StyleValue(kStyleSubtitle, 305, kAccentCyan), StyleValue(kStyleSubtitle, 310, 16), StyleValue(kStyleSubtitle, 304, 30),
+    StyleValue(kStyleSubtitle, 402, 30), StyleValue(kStyleSubtitle, 330, 1), StyleValue(kStyleSubtitle, 312, 0),
+    StyleGuid(kStyleSubtitle, 309, kRowFont), StyleValue(kStyleSubtitle, 303, 816), StyleEnd(kStyleSubtitle),
+    // 65542: the prompt of a text statement.
+    VEXO_PROMPT_ROWS(kStyleTextPrompt, kText), StyleEnd(kStyleTextPrompt),
+    // 65543: the second text of a text statement, read-only.
+    VEXO_VALUE_ROWS(kStyleTextValue), StyleValue(kStyleTextValue, 305, kTextValue), StyleEnd(kStyleTextValue),
+    // 65544: a plain value.
+    VEXO_VALUE_ROWS(65544), StyleEnd(65544),
+    // 65545: a check box's prompt.
+    VEXO_PROMPT_ROWS(kStyleCheckBoxPrompt, kText), StyleEnd(kStyleCheckBoxPrompt),
+    // 65546: a one-of's drop-down with its state looks and its list's arrow image.
+    VEXO_VALUE_ROWS(kStyleOneOfValue), VEXO_FIELD_LOOKS(kStyleOneOfValue),
+    StyleGuid(kStyleOneOfValue, kPopupImageProperty, kDropDownImageGuid), StyleEnd(kStyleOneOfValue),
+    // 65547: a one-of's prompt.
+    VEXO_PROMPT_ROWS(kStyleOneOfPrompt, kText), StyleEnd(kStyleOneOfPrompt),
+    // 65548: a password field.
+    VEXO_VALUE_ROWS(kStylePasswordValue), VEXO_FIELD_LOOKS(kStylePasswordValue), StyleEnd(kStylePasswordValue),
+    // 65549, 65550: values of the other kinds.
+    VEXO_VALUE_ROWS(65549), StyleEnd(65549),
+    VEXO_VALUE_ROWS(65550), StyleEnd(65550),
+    // 65551, 65552: date and time boxes with the images of their edit popups.
+    VEXO_VALUE_ROWS(kStyleDateValue), VEXO_FIELD_LOOKS(kStyleDateValue),
+    StyleGuid(kStyleDateValue, kPopupImageProperty, kDatePopupImageGuid), StyleEnd(kStyleDateValue),
+    VEXO_VALUE_ROWS(kStyleTimeValue), VEXO_FIELD_LOOKS(kStyleTimeValue),
+    StyleGuid(kStyleTimeValue, kPopupImageProperty, kTimePopupImageGuid), StyleEnd(kStyleTimeValue),
+    // 65553: the heading of a form page's list.
+    StyleValue(kStyleListHeading, 305, kAccentCyan), StyleValue(kStyleListHeading, 310, 18),
+    StyleValue(kStyleListHeading, 304, 36), StyleValue(kStyleListHeading, 303, 816),
+    StyleGuid(kStyleListHeading, 309, kRowFont), StyleEnd(kStyleListHeading),
+    // 65554: numeric and string edit boxes with their state looks.
+    VEXO_VALUE_ROWS(kStyleEditValue), VEXO_FIELD_LOOKS(kStyleEditValue), StyleEnd(kStyleEditValue),
+    kStyleTableEnd,
+};
+static_assert(kEngineStyleTable[0].StyleId == kStyleRow && kEngineStyleTable[0].PropertyId == 330);
+static_assert(kEngineStyleTable[std::size(kEngineStyleTable) - 1].StyleId == 0);
+
+#undef VEXO_PROMPT_ROWS
+#undef VEXO_FIELD_LOOKS
+#undef VEXO_VALUE_ROWS
+
+}  // namespace
+
+StyleTable EngineStyleTable() { return kEngineStyleTable; }
+
+}  // namespace vexo::toolkit

@@ -1,0 +1,75 @@
+// The countdown of live values: each tick counts the engine nodes down and, at zero, reloads
+// the countdown and reads the value again (the driver's callback, the readout or the store).
+#include "engine/callbacks/ConfigAccessCallbacks.h"
+#include "engine/forms/IfrAccessors.h"
+#include "toolkit/ToolkitState.h"
+#include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/PageNeeds.h"
+#include "toolkit/nodes/RowRefresh.h"
+
+namespace vexo::toolkit {
+namespace {
+
+UINT8 ReloadCountdown(const NodeDescriptor *Descriptor, const SetupControl *Control) {
+  const UINT32 interval = ControlRefreshInterval(Control->ControlFlags);
+  switch ((ControlType)Control->ControlType) {
+    case ControlType::Date:
+    case ControlType::Time:
+      return (UINT8)(interval / 5);
+    case ControlType::Action:
+      return (UINT8)interval;
+    default:
+      return Descriptor->RefreshPeriod != 0 ? Descriptor->RefreshPeriod : (UINT8)(interval / 10);
+  }
+}
+
+BOOLEAN IsCallbackRead(const SetupControl *Control) {
+  const ControlType type = (ControlType)Control->ControlType;
+  return type == ControlType::OneOf || type == ControlType::CheckBox || type == ControlType::String;
+}
+
+// Reads the node's value again; TRUE when something was read, with FromCallback for a
+// driver's answer.
+BOOLEAN ReadLiveValue(LayoutNode *Node, SetupControl *Control, BOOLEAN *FromCallback) {
+  const NodeDescriptor *d = Node->Descriptor;
+  if (IsCallbackRead(Control) && d->RefreshPeriod != 0) {
+    if (!gToolkit.LiveRefreshEnabled || (Control->ControlFlags & kControlInteractive) == 0) return FALSE;
+    KeepOldValue(Control);
+    *FromCallback = TRUE;
+    return !EFI_ERROR(CallControlCallback(Control, Control->QuestionId, 0, kEngineActionChange));
+  }
+  if (d->SubKind == kSubKindReadout && d->RefreshPeriod != 0) {
+    if (!gToolkit.LiveRefreshEnabled || gToolkit.ReadoutsPaused) return FALSE;
+    if (Node->DirtyLevel < kDirtyText) Node->DirtyLevel = kDirtyText;
+    return TRUE;
+  }
+  return !EFI_ERROR(ReadControlValue(Control));
+}
+
+}  // namespace
+
+VOID RefreshLiveValues(LayoutNode *Node, BOOLEAN *Changed) {
+  if (Node == nullptr) return;
+  NodeDescriptor *d = Node->Descriptor;
+  if (HasDescriptor(d) && d->Kind == kDescriptorEngineControl && d->Data != nullptr && d->RefreshCountdown != 0 &&
+      --d->RefreshCountdown == 0) {
+    auto *control = (SetupControl *)d->Data;
+    d->RefreshCountdown = ReloadCountdown(d, control);
+    BOOLEAN fromCallback = FALSE;
+    if (ReadLiveValue(Node, control, &fromCallback)) {
+      if (Changed != nullptr) *Changed = TRUE;
+      const BOOLEAN textsToo = gToolkit.LiveRefreshEnabled && fromCallback && IsAdvancedFrameCurrent();
+      RefreshRowStates(Node->Parent, textsToo);
+      if (textsToo && Node->Parent != nullptr) {
+        for (LayoutNode *n = Node->Parent->FirstChild; n != nullptr; n = n->NextSibling) {
+          if (n->StyleId == kStyleOneOfValue && n->DirtyLevel < kDirtyValue) n->DirtyLevel = kDirtyValue;
+        }
+      }
+    }
+  }
+  for (LayoutNode *child = Node->FirstChild; child != nullptr; child = child->NextSibling) {
+    RefreshLiveValues(child, Changed);
+  }
+}
+
+}  // namespace vexo::toolkit
