@@ -1,5 +1,5 @@
-// What the item base asks of the value records (built with the engine rows): freeing a value
-// record an item owns, by its display format.
+// What the item base asks of the value records (defined with the widgets' value routines):
+// freeing a value record an item owns, by its display format.
 #pragma once
 
 #include <uefi/Uefi.h>
