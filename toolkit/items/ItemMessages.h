@@ -6,6 +6,9 @@
 
 namespace vexo::toolkit {
 
+inline constexpr UINT32 kMessageChildChanged = 3;
+inline constexpr UINT32 kMessageIgnored = 36865;
+inline constexpr UINT32 kMessageShowFocused = 36876;  // make the focused view visible
 inline constexpr UINT32 kMessageChildFocused = 65537;
 inline constexpr UINT32 kMessageChildUnfocused = 65538;
 inline constexpr UINT32 kMessageChildHovered = 65539;

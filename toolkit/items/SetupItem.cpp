@@ -5,6 +5,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/images/ImagePackage.h"
 #include "toolkit/input/InputNeeds.h"
+#include "toolkit/items/ItemFrame.h"
 #include "toolkit/items/ItemMessages.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/OwnedValue.h"
@@ -137,6 +138,8 @@ void CSetupItem::OnMarked() {
   selectedMark_ = GetView() != nullptr && GetView()->IsMarked() ? 1 : 0;
   ApplyStateLook();
 }
+
+void CSetupItem::OnMessage(UINT32 message) { ItemChildMessage(this, message); }
 
 BOOLEAN CSetupItem::OnKey(UINT32 action) {
   const UINT32 message = NavigationMessageForAction(action);

@@ -63,6 +63,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   void OnFocusLost() override;
   // The view's mark changed: the item keeps it as its selected mark.
   void OnMarked() override;
+  // A child's message: the base passes on only what a container above must hear.
+  void OnMessage(UINT32 message) override;
 
   virtual void Activate() {}
   // Applies the list's records by the property table and keeps the list (borrowed) for
@@ -146,6 +148,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   void Build(CView *parent);
   // Sends the message to the nearest container and remembers it.
   void TellContainer(UINT32 message);
+  // The focused flag alone, for rows that take the look of focus while their list keeps it.
+  void SetFocusedFlag(BOOLEAN on) { focused_ = on ? 1 : 0; }
 
  private:
   void OnAnimationProgress(INT32 id, double value) override;

@@ -1,0 +1,37 @@
+#include "widgets/WidgetKinds.h"
+
+#include "widgets/ProgressBar.h"
+#include "widgets/SelectableValueLabel.h"
+#include "widgets/SeparatorLine.h"
+#include "widgets/TextLabel.h"
+
+namespace vexo::widgets {
+namespace {
+
+template <class T>
+toolkit::RefPtr<toolkit::CSetupItem> Construct(toolkit::CView *parent) {
+  return T::Make(parent);
+}
+
+constexpr WidgetKindRow kWidgetKinds[] = {
+    {1001, Construct<CTextLabel>},             // prompts and titles
+    {1012, Construct<CProgressBar>},
+    {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
+    {1018, Construct<CSeparatorLine>},
+};
+
+}  // namespace
+
+const WidgetKindRow *FindWidgetKind(UINT32 Kind) {
+  for (const WidgetKindRow &row : kWidgetKinds) {
+    if (row.Kind == Kind) return &row;
+  }
+  return nullptr;
+}
+
+toolkit::RefPtr<toolkit::CSetupItem> MakeWidgetOfKind(UINT32 Kind, toolkit::CView *parent) {
+  const WidgetKindRow *row = FindWidgetKind(Kind);
+  return row != nullptr ? row->Make(parent) : nullptr;
+}
+
+}  // namespace vexo::widgets
