@@ -13,28 +13,8 @@ namespace {
 
 const UINT8 *Packet(const UINT8 *Frame) { return Frame + kPppPacketOffset; }
 
-// The options of the received packet, one at a time.
-struct OptionWalk {
-  const UINT8 *At;
-  const UINT8 *End;
-  BOOLEAN Broken = FALSE;
-  // The next option, or null at the end (Broken when the rest is not a whole option).
-  const UINT8 *Next() {
-    if (At == End) return nullptr;
-    if (End - At < 2 || At[1] < 2 || At[1] > End - At) {
-      Broken = TRUE;
-      return nullptr;
-    }
-    const UINT8 *option = At;
-    At += option[1];
-    return option;
-  }
-};
-
-OptionWalk Options(const LCPService *Lcp, const UINT8 *Frame) {
-  const UINT8 *packet = Packet(Frame);
-  return {packet + kPppHeaderSize, packet + Lcp->ReceivedLength};
-}
+using OptionWalk = PppOptionWalk;
+OptionWalk Options(const LCPService *Lcp, const UINT8 *Frame) { return PppOptions(Lcp, Frame); }
 
 // Appends an option to a reply list of the record's MRU bytes; FALSE when it would not fit.
 BOOLEAN AddTo(UINT8 *List, UINT16 *Used, UINT16 Capacity, const UINT8 *Option, UINTN Length) {
@@ -50,6 +30,11 @@ constexpr UINT8 kChapMd5Option[5] = {kLcpOptionAuthentication, 5, 0xC2, 0x23, kC
 BOOLEAN ForUs(const LCPService *Lcp) { return Lcp->ReceiveIdentifier == Lcp->RequestIdentifier; }
 
 }  // namespace
+
+PppOptionWalk PppOptions(const LCPService *Lcp, const UINT8 *Frame) {
+  const UINT8 *packet = Packet(Frame);
+  return {packet + kPppHeaderSize, packet + Lcp->ReceivedLength};
+}
 
 EFI_STATUS LCP_Configure_Req_Check(PppContext *Context, LCPService *Lcp, const UINT8 *Frame) {
   DebugPrint(kDebugInfo, u"LCP_Configure_Req_Check");

@@ -4,8 +4,10 @@
 
 #include "engine/core/Memory.h"
 #include "engine/core/SystemServices.h"
+#include "update/net/Ipcp.h"
 #include "update/net/NetBytes.h"
 #include "update/net/NetPppoeProtocol.h"
+#include "update/net/PppAuth.h"
 #include "update/net/PppLink.h"
 #include "update/net/Udp4Session.h"
 
@@ -69,6 +71,7 @@ EFI_STATUS InitPppEnvironment(PppContext *Context) {
   if (Context == nullptr || Context->Config == nullptr) return EFI_INVALID_PARAMETER;
   gPppContext = Context;
   Context->Services = nullptr;
+  PppAuthMethod = 0;  // what this connection's peer asks for is learnt anew
   const PppoeConfig *config = Context->Config;
 
   auto *lcp = (LCPService *)AllocateZeroPool(sizeof(LCPService));
@@ -162,10 +165,15 @@ EFI_STATUS DispatchPppPacket(PppContext *Context, const UINT8 *Frame, UINTN Leng
     case kPppLcpProtocol:
       PPP_LCP_Interpret(Context, Frame, Length);
       break;
-    case kPppIpcpProtocol:
     case kPppPapProtocol:
+      PPP_PAP_Interpret(Context, Frame, Length);
+      break;
     case kPppChapProtocol:
-      break;  // authentication and IPCP come with the session
+      PPP_CHAP_Interpret(Context, Frame, Length);
+      break;
+    case kPppIpcpProtocol:
+      PPP_NCP_IP_Interpret(Context, Frame, Length);
+      break;
     default:
       if (LCPService *lcp = PppLcp(Context)) LCP_Send_Protocol_Reject(Context, lcp, Frame, Length);
       break;
@@ -193,11 +201,20 @@ EFI_STATUS CheckPppOutput(PppContext *Context, UINT8 Event) {
       if (Context->LinkFlag == 1) status = SendLcpByEvent(Context, Event);
       return status;
     }
+    case 2: {
+      PapService *pap = PppPap(Context);
+      if (!opened || pap == nullptr) return EFI_INVALID_PARAMETER;
+      const EFI_STATUS status = PAP_Send_Authentication(Context, pap);
+      if (!EFI_ERROR(status)) pap->PapState = kPapRequestSent;
+      return status;
+    }
     case 3:
       return opened ? EFI_SUCCESS : EFI_INVALID_PARAMETER;  // the peer challenges
-    case 2:
-    case 4:
-      return opened ? EFI_UNSUPPORTED : EFI_INVALID_PARAMETER;  // PAP and IPCP come with the session
+    case 4: {
+      IpcpService *ipcp = PppIpcp(Context);
+      if (!opened || ipcp == nullptr) return EFI_INVALID_PARAMETER;
+      return NCP_IP_Send_Config_Req(Context, ipcp);
+    }
     default:
       return EFI_INVALID_PARAMETER;
   }
