@@ -13,12 +13,6 @@
 namespace vexo::test {
 namespace {
 
-Bytes Packet(UINT8 code, UINT8 id, const Bytes &data) {
-  Bytes p = {code, id, (UINT8)((data.size() + 4) >> 8), (UINT8)(data.size() + 4)};
-  p.insert(p.end(), data.begin(), data.end());
-  return p;
-}
-
 Bytes Md5(const Bytes &input) {
   Bytes digest(16);
   unsigned int size = 0;
@@ -79,7 +73,7 @@ TEST_F(PppAuthTest, ChallengeIsAnsweredWithMd5OverIdentifierPasswordAndValue) {
   const Bytes value = Md5(input);
   expected.insert(expected.end(), value.begin(), value.end());
   for (char c : std::string("user@isp")) expected.push_back((UINT8)c);
-  EXPECT_EQ(sent[0], Packet(2, 0x31, expected));
+  EXPECT_EQ(sent[0], PppPacket(2, 0x31, expected));
   EXPECT_EQ(peer_.authAccepted, 1);
 
   // The CHAP record keeps the secret until the connection ends; the response frames don't.
@@ -94,16 +88,16 @@ TEST_F(PppAuthTest, ChallengesThatCannotBeAnsweredAreDropped) {
   ASSERT_EQ(CheckPppOutput(service_->Ppp, 1), EFI_SUCCESS);
   Pass(20'000);
   ASSERT_NE(lcp_->LCPCurrentState, kPppOpened);
-  PeerSends(0xC223, Packet(1, 0x40, {8, 1, 2, 3, 4, 5, 6, 7, 8, 'a', 'c'}));
+  PeerSends(0xC223, PppPacket(1, 0x40, {8, 1, 2, 3, 4, 5, 6, 7, 8, 'a', 'c'}));
   EXPECT_TRUE(PppSent(0xC223).empty());
 
   // Opened, but the Value-Size runs past the packet: nothing.
   Restart();
   OpenLink(PppoePeer::Auth::None);
-  PeerSends(0xC223, Packet(1, 0x41, {9, 1, 2, 3, 4, 5, 6, 7, 8}));
-  PeerSends(0xC223, Packet(1, 0x42, {}));
+  PeerSends(0xC223, PppPacket(1, 0x41, {9, 1, 2, 3, 4, 5, 6, 7, 8}));
+  PeerSends(0xC223, PppPacket(1, 0x42, {}));
   EXPECT_TRUE(PppSent(0xC223).empty());
-  PeerSends(0xC223, Packet(1, 0x43, {8, 1, 2, 3, 4, 5, 6, 7, 8}));  // exactly to the end: answered
+  PeerSends(0xC223, PppPacket(1, 0x43, {8, 1, 2, 3, 4, 5, 6, 7, 8}));  // exactly to the end: answered
   EXPECT_EQ(PppSent(0xC223).size(), 1u);
 }
 
@@ -121,14 +115,14 @@ TEST_F(PppAuthTest, PapSendsAThirtyTwoByteNameWholeAndIgnoresThePeersRequest) {
   expected.insert(expected.end(), name.begin(), name.end());
   expected.push_back(9);
   for (char c : std::string("s3cr3t-pw")) expected.push_back((UINT8)c);
-  EXPECT_EQ(sent[0], Packet(1, sent[0][1], expected));
+  EXPECT_EQ(sent[0], PppPacket(1, sent[0][1], expected));
   EXPECT_EQ(sent[0].size(), 32u + 9 + 6);
   EXPECT_EQ(PppPap(service_->Ppp)->PapState, kPapRequestSent);
   EXPECT_EQ(peer_.authAccepted, 1);
   EXPECT_FALSE(Logged("s3cr3t-pw"));
 
   // A peer asking us to authenticate ourselves to it gets nothing back.
-  PeerSends(0xC023, Packet(1, 0x50, {2, 'a', 'c', 2, 'p', 'w'}));
+  PeerSends(0xC023, PppPacket(1, 0x50, {2, 'a', 'c', 2, 'p', 'w'}));
   EXPECT_EQ(PppSent(0xC023).size(), 1u);
 }
 

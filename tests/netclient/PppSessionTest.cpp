@@ -5,6 +5,7 @@
 
 #include "update/net/PppAuth.h"
 #include "update/net/VexoPppoeData.h"
+#include "update/settings/UpdateBuildSettings.h"
 
 #include <unistd.h>
 
@@ -123,6 +124,22 @@ TEST_F(PppSessionTest, RejectsAndRefusalsEndAsThePeerSays) {
       EXPECT_LT(NowMicros() - start, 25'000'000u);  // one phase's limit and discovery
     }
   }
+}
+
+// The phase limit is the board's build setting.
+TEST_F(PppSessionTest, ASilentPhaseWaitsTheSettingsLimit) {
+  UpdateBuildSettings settings = DefaultUpdateBuildSettings();
+  settings.PppPhaseLimitMs = 2'000;
+  SetUpdateBuildSettings(settings);
+  Prepare(Auth::None);
+  peer_.ipcp.answer = false;
+  ASSERT_EQ(Init(), EFI_SUCCESS);
+  ASSERT_EQ(protocol_.Discovery(&protocol_, service_), EFI_SUCCESS);
+  const UINT64 start = NowMicros();
+  EXPECT_EQ(protocol_.Session(&protocol_, service_, &local_, &dns_), EFI_TIMEOUT);
+  const UINT64 waited = NowMicros() - start;
+  EXPECT_GE(waited, 2'000'000u);
+  EXPECT_LT(waited, 2'600'000u);
 }
 
 TEST_F(PppSessionTest, LaterRequestsGoWithoutRejectedDnsOptions) {

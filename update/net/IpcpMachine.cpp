@@ -3,7 +3,6 @@
 // refused, in every negotiating state (RFC 1661's receive-Nak/Reject event).
 #include "engine/core/SystemServices.h"
 #include "update/net/Ipcp.h"
-#include "update/net/NetBytes.h"
 #include "update/net/NetPppoeProtocol.h"
 
 namespace vexo {
@@ -152,21 +151,9 @@ VOID PPP_NCP_IP_Interpret(PppContext *Context, const UINT8 *Frame, UINTN Length)
   DebugPrint(kDebugInfo, u"PPP NCP IP Interpret");
   LCPService *lcp = PppLcp(Context);
   IpcpService *ipcp = PppIpcp(Context);
-  if (lcp == nullptr || ipcp == nullptr) return;
-  if (!PppPacketFits(Frame, Length)) {
-    DebugPrint(kDebugError, u"PPP packet length does not fit the frame");
-    return;
-  }
-  const UINT8 *packet = Packet(Frame);
-  lcp->ReceivedProtocol = ReadBigEndian16(Frame + kPppoeHeaderSize);
-  lcp->ReceiveIdentifier = packet[1];
-  lcp->ReceivedLength = ReadBigEndian16(packet + 2);
-  for (const IpcpStateRow *row = IpcpStateTable; row->State != 0xFF; ++row) {
-    if (row->State == ipcp->IPCPCurrentState) {
-      if (row->Handler != nullptr) row->Handler(Context, lcp, ipcp, Frame);
-      return;
-    }
-  }
+  if (lcp == nullptr || ipcp == nullptr || !TakePppPacket(lcp, Frame, Length)) return;
+  const IpcpStateRow *row = FindPppStateRow(IpcpStateTable, ipcp->IPCPCurrentState);
+  if (row != nullptr && row->Handler != nullptr) row->Handler(Context, lcp, ipcp, Frame);
 }
 
 }  // namespace vexo

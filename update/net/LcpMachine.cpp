@@ -293,26 +293,26 @@ constexpr LcpStateRow LcpStateTable[] = {
 
 }  // namespace
 
-VOID PPP_LCP_Interpret(PppContext *Context, const UINT8 *Frame, UINTN Length) {
-  LCPService *lcp = PppLcp(Context);
-  if (lcp == nullptr) return;
+BOOLEAN TakePppPacket(LCPService *Lcp, const UINT8 *Frame, UINTN Length) {
   // A packet whose length field is under its header or beyond the session payload is dropped.
   if (!PppPacketFits(Frame, Length)) {
     DebugPrint(kDebugError, u"PPP packet length does not fit the frame");
-    return;
+    return FALSE;
   }
   const UINT8 *packet = Packet(Frame);
-  lcp->ReceivedProtocol = ReadBigEndian16(Frame + kPppoeHeaderSize);
-  lcp->ReceiveIdentifier = packet[1];
-  lcp->ReceivedLength = ReadBigEndian16(packet + 2);
+  Lcp->ReceivedProtocol = ReadBigEndian16(Frame + kPppoeHeaderSize);
+  Lcp->ReceiveIdentifier = packet[1];
+  Lcp->ReceivedLength = ReadBigEndian16(packet + 2);
+  return TRUE;
+}
+
+VOID PPP_LCP_Interpret(PppContext *Context, const UINT8 *Frame, UINTN Length) {
+  LCPService *lcp = PppLcp(Context);
+  if (lcp == nullptr || !TakePppPacket(lcp, Frame, Length)) return;
   DebugPrint(kDebugInfo, u"LCPCurrentState = %x", (UINTN)lcp->LCPCurrentState);
   DebugPrint(kDebugInfo, u"PPP_LCP_Interpret");
-  for (const LcpStateRow *row = LcpStateTable; row->State != 0xFF; ++row) {
-    if (row->State == lcp->LCPCurrentState) {
-      if (row->Handler != nullptr) row->Handler(Context, lcp, Frame);
-      return;
-    }
-  }
+  const LcpStateRow *row = FindPppStateRow(LcpStateTable, lcp->LCPCurrentState);
+  if (row != nullptr && row->Handler != nullptr) row->Handler(Context, lcp, Frame);
 }
 
 }  // namespace vexo

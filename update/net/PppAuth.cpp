@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Memory.h"
+#include "engine/core/SecureWipe.h"
 #include "engine/core/SystemServices.h"
 #include "update/net/Md5Digest.h"
 #include "update/net/NetBytes.h"
@@ -16,11 +17,6 @@ namespace {
 
 const UINT8 *Packet(const UINT8 *Frame) { return Frame + kPppPacketOffset; }
 
-VOID Wipe(VOID *Bytes, UINTN Size) {
-  volatile UINT8 *p = (volatile UINT8 *)Bytes;
-  for (UINTN i = 0; i < Size; ++i) p[i] = 0;
-}
-
 // IPCP starts from authentication only once: a repeated Ack or Success (a peer that challenges
 // again during the session) leaves a running IPCP where it is.
 VOID StartIpcp(PppContext *Context, UINT8 State) {
@@ -29,16 +25,6 @@ VOID StartIpcp(PppContext *Context, UINT8 State) {
 }
 
 }  // namespace
-
-PapService *PppPap(PppContext *Context) {
-  PppServiceNode *node = FindPppService(Context, 2);
-  return node != nullptr ? (PapService *)node->Record : nullptr;
-}
-
-CHAPService *PppChap(PppContext *Context) {
-  PppServiceNode *node = FindPppService(Context, 3);
-  return node != nullptr ? (CHAPService *)node->Record : nullptr;
-}
 
 EFI_STATUS PAP_Send_Authentication(PppContext *Context, PapService *Pap) {
   DebugPrint(kDebugInfo, u"PAP Send Authentication");
@@ -123,7 +109,7 @@ EFI_STATUS ChapSendResponse(PppContext *Context, const UINT8 *Frame) {
   std::memcpy(input + 1 + chap->PasswordLength, packet + 5, valueSize);
   UINT8 *data = frame + kPppPacketOffset + kPppHeaderSize;
   const BOOLEAN hashed = Md5Digest(input, data + 1, inputSize);
-  Wipe(input, inputSize);
+  WipeMemory(input, inputSize);
   FreePoolBlock(input);
   if (!hashed) {
     FreePoolBlock(frame);

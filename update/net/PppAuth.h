@@ -17,9 +17,6 @@ inline constexpr UINT8 kChapResponse = 2;
 inline constexpr UINT8 kChapSuccess = 3;
 inline constexpr UINT8 kChapFailure = 4;
 
-PapService *PppPap(PppContext *Context);
-CHAPService *PppChap(PppContext *Context);
-
 // The Authenticate-Request: Peer-ID and password of the record, a new identifier.
 EFI_STATUS PAP_Send_Authentication(PppContext *Context, PapService *Pap);
 // PAP input: Ack puts IPCP to Req-Sent, Nak marks the record refused; requests are ignored.

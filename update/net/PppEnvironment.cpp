@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Memory.h"
+#include "engine/core/SecureWipe.h"
 #include "engine/core/SystemServices.h"
 #include "update/net/Ipcp.h"
 #include "update/net/NetBytes.h"
@@ -18,11 +19,6 @@ UINT8 gPppIdentifier = 0;
 PppContext *gPppContext = nullptr;
 
 namespace {
-
-VOID Wipe(VOID *Bytes, UINTN Size) {
-  volatile UINT8 *p = (volatile UINT8 *)Bytes;
-  for (UINTN i = 0; i < Size; ++i) p[i] = 0;
-}
 
 // Appends a node; FALSE without pool.
 BOOLEAN AppendNode(PppContext *Context, const CHAR8 (&Tag)[5], UINT16 Id, VOID *Record, LCPService *Lcp) {
@@ -56,15 +52,18 @@ PppServiceNode *FindPppService(PppContext *Context, UINT16 Id) {
   return nullptr;
 }
 
-LCPService *PppLcp(PppContext *Context) {
-  PppServiceNode *node = FindPppService(Context, 1);
-  return node != nullptr ? (LCPService *)node->Record : nullptr;
+namespace {
+template <class Record>
+Record *RecordOf(PppContext *Context, UINT16 Id) {
+  PppServiceNode *node = FindPppService(Context, Id);
+  return node != nullptr ? (Record *)node->Record : nullptr;
 }
+}  // namespace
 
-IpcpService *PppIpcp(PppContext *Context) {
-  PppServiceNode *node = FindPppService(Context, 4);
-  return node != nullptr ? (IpcpService *)node->Record : nullptr;
-}
+LCPService *PppLcp(PppContext *Context) { return RecordOf<LCPService>(Context, 1); }
+PapService *PppPap(PppContext *Context) { return RecordOf<PapService>(Context, 2); }
+CHAPService *PppChap(PppContext *Context) { return RecordOf<CHAPService>(Context, 3); }
+IpcpService *PppIpcp(PppContext *Context) { return RecordOf<IpcpService>(Context, 4); }
 
 EFI_STATUS InitPppEnvironment(PppContext *Context) {
   DebugPrint(kDebugInfo, u"PPP Environment Init");
@@ -137,8 +136,8 @@ VOID FreePppEnvironment(PppContext *Context) {
       FreePoolBlock(lcp->RejectBuffer);
     }
     // The PAP and CHAP records hold the password.
-    if (node->Id == 2) Wipe(node->Record, sizeof(PapService));
-    if (node->Id == 3) Wipe(node->Record, sizeof(CHAPService));
+    if (node->Id == 2) WipeMemory(node->Record, sizeof(PapService));
+    if (node->Id == 3) WipeMemory(node->Record, sizeof(CHAPService));
     FreePoolBlock(node->Record);
     FreePoolBlock(node);
   }

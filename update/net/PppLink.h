@@ -160,6 +160,8 @@ UINT32 NewPppMagic();
 // The node of a protocol id, or null.
 PppServiceNode *FindPppService(PppContext *Context, UINT16 Id);
 LCPService *PppLcp(PppContext *Context);
+PapService *PppPap(PppContext *Context);
+CHAPService *PppChap(PppContext *Context);
 IpcpService *PppIpcp(PppContext *Context);
 
 // Starts the current phase's exchange (Session calls it).
@@ -188,6 +190,18 @@ EFI_STATUS LCP_Configure_Reject_Check(PppContext *Context, LCPService *Lcp, cons
 // The PPP packet of a session frame inside the frame: TRUE when its length field is at least 4
 // and within the session payload (the packet may then be read to that length).
 BOOLEAN PppPacketFits(const UINT8 *Frame, UINTN Length);
+// A received control packet taken in: its protocol, identifier and length kept in the LCP
+// record for the checks and replies; FALSE (logged, nothing kept) when it does not fit.
+BOOLEAN TakePppPacket(LCPService *Lcp, const UINT8 *Frame, UINTN Length);
+
+// The row of a state table ({State, Handler} rows ended by state 0xFF) for State, or null.
+template <class Row>
+const Row *FindPppStateRow(const Row *Table, UINTN State) {
+  for (const Row *row = Table; row->State != 0xFF; ++row) {
+    if (row->State == State) return row;
+  }
+  return nullptr;
+}
 
 // A session frame for a control packet of Length bytes (code, identifier and length written),
 // null without pool or when the length cannot be carried; sent and freed by SendPppFrame.

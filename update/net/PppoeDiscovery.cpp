@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SecureWipe.h"
 #include "engine/core/SystemServices.h"
 #include "update/net/NetBytes.h"
 #include "update/net/NetDebug.h"
@@ -31,8 +32,7 @@ struct SendRecord {
 
 // A sent frame may carry the account (PAP): its bytes are cleared before the pool takes it back.
 VOID FreeSentFrame(UINT8 *Frame, UINTN Length) {
-  volatile UINT8 *p = Frame;
-  for (UINTN i = 0; i < Length; ++i) p[i] = 0;
+  WipeMemory(Frame, Length);
   FreePoolBlock(Frame);
 }
 

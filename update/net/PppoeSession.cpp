@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SecureWipe.h"
 #include "engine/core/SystemServices.h"
 #include "update/net/Ipcp.h"
 #include "update/net/NetPppoeProtocol.h"
@@ -17,11 +18,6 @@ namespace vexo {
 namespace {
 
 EFI_GUID gPppoeDataGuid = kVexoPppoeDataGuid;
-
-VOID Wipe(VOID *Bytes, UINTN Size) {
-  volatile UINT8 *p = (volatile UINT8 *)Bytes;
-  for (UINTN i = 0; i < Size; ++i) p[i] = 0;
-}
 
 enum class WaitEnd { Reached, Failed, TimedOut };
 
@@ -59,13 +55,13 @@ EFI_STATUS Fail(PPPOEService *Service, WaitEnd End, PppoeFailure Code, const CHA
 
 VOID WipePppoeAccount(PPPOEService *Service) {
   if (PppoeConfig *config = Service->Config) {
-    Wipe(config->Login_Name, sizeof(config->Login_Name));
-    Wipe(config->Login_Password, sizeof(config->Login_Password));
+    WipeMemory(config->Login_Name, sizeof(config->Login_Name));
+    WipeMemory(config->Login_Password, sizeof(config->Login_Password));
     config->LoginNameLength = 0;
     config->LoginPasswordLength = 0;
   }
-  if (PapService *pap = PppPap(Service->Ppp)) Wipe(pap, sizeof(*pap));
-  if (CHAPService *chap = PppChap(Service->Ppp)) Wipe(chap, sizeof(*chap));
+  WipeMemory(PppPap(Service->Ppp), sizeof(PapService));
+  WipeMemory(PppChap(Service->Ppp), sizeof(CHAPService));
 }
 
 PppoeData *FindPppoeData() {
