@@ -63,11 +63,14 @@ TEST_F(PppSessionTest, ConnectsWithEachAuthenticationAndTakesTheNakedAddresses) 
       if (p[0] == 1) configure.push_back(p);
     }
     ASSERT_EQ(configure.size(), 2u);
-    EXPECT_EQ(configure[0], (Bytes{1, configure[0][1], 0, 22, 3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
-    Bytes second = {1, configure[1][1], 0, 22, 3, 6};
-    for (const Bytes *part : {&peer_.ipcp.address, &peer_.ipcp.dns1, &peer_.ipcp.dns2}) {
-      second.insert(second.end(), part->begin(), part->end());
-      if (part != &peer_.ipcp.dns2) second.insert(second.end(), {(UINT8)(part == &peer_.ipcp.address ? 129 : 131), 6});
+    EXPECT_EQ(configure[0],
+              (Bytes{1, configure[0][1], 0, 22, 3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
+    Bytes second = {1, configure[1][1], 0, 22};
+    const std::pair<UINT8, const Bytes *> assigned[] = {
+        {3, &peer_.ipcp.address}, {129, &peer_.ipcp.dns1}, {131, &peer_.ipcp.dns2}};
+    for (const auto &[type, value] : assigned) {
+      second.insert(second.end(), {type, 6});
+      second.insert(second.end(), value->begin(), value->end());
     }
     EXPECT_EQ(configure[1], second);
     EXPECT_EQ(PppIpcp(service_->Ppp)->IPCPCurrentState, kPppOpened);
@@ -210,7 +213,7 @@ TEST_F(PppSessionTest, SessionIsPublishedAndStopClearsItAndTheAccount) {
 // pppoe-server starting pppd needs the kernel's PPP support; without it PppoePeer carries the cases.
 TEST_F(PppSessionTest, RealPeer) {
   if (::access("/dev/ppp", F_OK) != 0) GTEST_SKIP() << "pppd needs /dev/ppp (kernel PPP support)";
-  GTEST_SKIP() << "the pppoe-server peer is not set up on this machine yet";
+  GTEST_SKIP() << "the pppd peer is not built yet: it needs a machine with kernel PPP support";
 }
 
 }  // namespace

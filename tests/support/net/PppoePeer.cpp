@@ -118,8 +118,8 @@ void PppoePeer::OnChap(const Bytes &packet) {
   unsigned int size = 0;
   EVP_Digest(input.data(), input.size(), md5, &size, EVP_md5(), nullptr);
   const std::string name(packet.begin() + 21, packet.end());
-  const bool ok = auth.accept && packet[1] == auth.challengeId && Bytes(md5, md5 + 16) == Bytes(packet.begin() + 5, packet.begin() + 21) &&
-                  name == auth.name;
+  const bool ok = auth.accept && packet[1] == auth.challengeId &&
+                  Bytes(md5, md5 + 16) == Bytes(packet.begin() + 5, packet.begin() + 21) && name == auth.name;
   authAccepted += ok ? 1 : 0;
   Reply(0xC223, ok ? 3 : 4, packet[1], {});
   if (ok && !auth.silentAfterSuccess) RequestIpcp();
@@ -163,10 +163,13 @@ void PppoePeer::OnIpcp(const Bytes &packet) {
     case 4: {  // the client refused options of our request: the next one goes without them
       ipcpRejectsReceived.push_back(data);
       Bytes kept;
-      for (size_t at = 0; at + 2 <= ipcp.options.size(); at += ipcp.options[at + 1]) {
+      for (size_t at = 0; at + 2 <= ipcp.options.size() && ipcp.options[at + 1] >= 2; at += ipcp.options[at + 1]) {
         bool refused = false;
-        for (size_t r = 0; r + 2 <= data.size() && data[r + 1] >= 2; r += data[r + 1]) refused |= data[r] == ipcp.options[at];
-        if (!refused) Append(kept, Bytes(ipcp.options.begin() + (long)at, ipcp.options.begin() + (long)(at + ipcp.options[at + 1])));
+        for (size_t r = 0; r + 2 <= data.size() && data[r + 1] >= 2; r += data[r + 1]) {
+          refused |= data[r] == ipcp.options[at];
+        }
+        const auto option = ipcp.options.begin() + (long)at;
+        if (!refused) Append(kept, Bytes(option, option + ipcp.options[at + 1]));
       }
       ipcp.options = kept;
       RequestIpcp();
