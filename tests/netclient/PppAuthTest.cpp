@@ -48,18 +48,7 @@ TEST(Md5Digest, MatchesTheRfc1321Vectors) {
   }
 }
 
-class PppAuthTest : public PppoeWorld {
- protected:
-  // Discovery and LCP to Opened against the scripted peer, which asks for Method.
-  void OpenLink(PppoePeer::Auth Method) {
-    peer_.lcp.enabled = true;
-    peer_.AskFor(Method);
-    OpenSession();
-    ASSERT_EQ(CheckPppOutput(service_->Ppp, 1), EFI_SUCCESS);
-    Pass(100'000);
-    ASSERT_EQ(lcp_->LCPCurrentState, kPppOpened);
-  }
-};
+using PppAuthTest = PppoeWorld;
 
 TEST_F(PppAuthTest, ChallengeIsAnsweredWithMd5OverIdentifierPasswordAndValue) {
   OpenLink(PppoePeer::Auth::Chap);  // the peer challenges with 8 bytes once the link is open

@@ -171,6 +171,39 @@ TEST_F(PppSessionTest, APeerRequestWithAZeroDnsIsAnsweredWithAReject) {
   EXPECT_EQ(Ip(local_), peer_.ipcp.address);
 }
 
+// IPCP started by the PAP Ack; the peer's requests then lie about their options.
+TEST_F(PppSessionTest, IpcpPacketsWhoseOptionsDoNotFitAreDropped) {
+  OpenLink(Auth::Pap);
+  service_->Ppp->Phase = 2;
+  ASSERT_EQ(CheckPppOutput(service_->Ppp, 0), EFI_SUCCESS);
+  Pass(20'000);
+  const IpcpService *ipcp = PppIpcp(service_->Ppp);
+  ASSERT_EQ(ipcp->IPCPCurrentState, kPppReqSent);
+  struct Case {
+    const char *what;
+    Bytes options;
+  };
+  const Case cases[] = {
+      {"an address option of 4 bytes", {3, 4, 10, 64, 129, 6, 1, 2, 3, 4}},
+      {"an address option of 8 bytes", {3, 8, 10, 64, 0, 1, 0, 0}},
+      {"a DNS option past the packet", {3, 6, 10, 64, 0, 1, 129, 6, 1, 2}},
+      {"an unknown option past the packet", {3, 6, 10, 64, 0, 1, 2, 9, 0, 0x2D}},
+      {"an option shorter than its header", {3, 6, 10, 64, 0, 1, 2, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    PeerSends(0x8021, PppPacket(1, 0x60, c.options));
+    PeerSends(0x8021, PppPacket(3, 0x61, c.options));
+    EXPECT_TRUE(PppSent(0x8021).empty());
+    EXPECT_EQ(ipcp->IPCPCurrentState, kPppReqSent);
+    EXPECT_EQ(Bytes(ipcp->PrimaryDns.Addr, ipcp->PrimaryDns.Addr + 4), Bytes(4, 0));
+  }
+  // A whole one is answered: the zero DNS and the compression option rejected together.
+  PeerSends(0x8021, PppPacket(1, 0x62, {3, 6, 10, 64, 0, 1, 2, 4, 0, 0x2D, 129, 6, 0, 0, 0, 0}));
+  ASSERT_EQ(PppSent(0x8021).size(), 1u);
+  EXPECT_EQ(PppSent(0x8021)[0], PppPacket(4, 0x62, {2, 4, 0, 0x2D, 129, 6, 0, 0, 0, 0}));
+}
+
 TEST_F(PppSessionTest, SessionIsPublishedAndStopClearsItAndTheAccount) {
   Prepare(Auth::Chap);
   EFI_IPv4_ADDRESS local{}, dns{};

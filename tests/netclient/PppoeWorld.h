@@ -75,6 +75,15 @@ class PppoeWorld : public NetClientWorld {
     config_.CurrentProtocol = 0xC021;
     lcp_->OutputProtocol = 0xC021;
   }
+  // Discovery and LCP to Opened against the scripted peer, which asks for Method.
+  void OpenLink(PppoePeer::Auth Method) {
+    peer_.lcp.enabled = true;
+    peer_.AskFor(Method);
+    OpenSession();
+    ASSERT_EQ(CheckPppOutput(service_->Ppp, 1), EFI_SUCCESS);
+    Pass(100'000);
+    ASSERT_EQ(lcp_->LCPCurrentState, kPppOpened);
+  }
   // The client's PPP packets of a protocol, in order.
   std::vector<Bytes> PppSent(UINT16 protocol = 0xC021) const {
     std::vector<Bytes> out;
