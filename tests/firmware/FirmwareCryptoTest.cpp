@@ -11,6 +11,7 @@
 #include "boot/security/PasswordCrypto.h"
 #include "firmware/driver/Sha256.h"
 #include "firmware/runtime/FirmwareRuntime.h"
+#include "update/net/Md5Digest.h"
 
 namespace vexo::firmware {
 EFI_SYSTEM_TABLE *gRuntimeSystemTable = nullptr;  // no platform: the salt comes from RDRAND
@@ -33,6 +34,18 @@ TEST(FirmwareCrypto, Sha256MatchesOpenSsl) {
     hash.Final(ours);
     SHA256(message.data(), message.size(), theirs);
     EXPECT_EQ(std::vector<UINT8>(ours, ours + 32), std::vector<UINT8>(theirs, theirs + 32)) << length;
+  }
+}
+
+TEST(FirmwareCrypto, Md5MatchesOpenSsl) {
+  for (UINTN length : {0u, 1u, 18u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 1000u}) {
+    std::vector<UINT8> message(length);
+    for (UINTN i = 0; i < length; ++i) message[i] = (UINT8)(i * 11 + 5);
+    UINT8 ours[16], theirs[16];
+    unsigned int size = 0;
+    ASSERT_TRUE(Md5Digest(message.data(), ours, message.size()));
+    EVP_Digest(message.data(), message.size(), theirs, &size, EVP_md5(), nullptr);
+    EXPECT_EQ(std::vector<UINT8>(ours, ours + 16), std::vector<UINT8>(theirs, theirs + 16)) << length;
   }
 }
 

@@ -6,12 +6,7 @@
 namespace vexo::test {
 namespace {
 
-// An LCP packet: code, identifier, length and the options or data.
-Bytes Lcp(UINT8 code, UINT8 id, const Bytes &data) {
-  Bytes p = {code, id, (UINT8)((data.size() + 4) >> 8), (UINT8)(data.size() + 4)};
-  p.insert(p.end(), data.begin(), data.end());
-  return p;
-}
+Bytes Lcp(UINT8 code, UINT8 id, const Bytes &data) { return PppPacket(code, id, data); }
 Bytes Data(const Bytes &packet) { return Bytes(packet.begin() + 4, packet.end()); }
 UINT32 Magic(const UINT8 *b) { return (UINT32)b[0] << 24 | (UINT32)b[1] << 16 | (UINT32)b[2] << 8 | b[3]; }
 

@@ -16,6 +16,13 @@ using Bytes = std::vector<UINT8>;
 inline const Bytes kPeerMac = {0x02, 0x41, 0x43, 0x00, 0x00, 0x01};
 inline const Bytes kNicMac = {0x02, 0x56, 0x58, 0x4F, 0x00, 0x10};
 
+// A PPP control packet: code, identifier, length and the options or data.
+inline Bytes PppPacket(UINT8 code, UINT8 id, const Bytes &data) {
+  Bytes p = {code, id, (UINT8)((data.size() + 4) >> 8), (UINT8)(data.size() + 4)};
+  p.insert(p.end(), data.begin(), data.end());
+  return p;
+}
+
 class PppoeWorld : public NetClientWorld {
  protected:
   void CustomizeNic(int index, host::NicOptions &nic) override {
@@ -67,6 +74,15 @@ class PppoeWorld : public NetClientWorld {
     ASSERT_NE(lcp_, nullptr);
     config_.CurrentProtocol = 0xC021;
     lcp_->OutputProtocol = 0xC021;
+  }
+  // Discovery and LCP to Opened against the scripted peer, which asks for Method.
+  void OpenLink(PppoePeer::Auth Method) {
+    peer_.lcp.enabled = true;
+    peer_.AskFor(Method);
+    OpenSession();
+    ASSERT_EQ(CheckPppOutput(service_->Ppp, 1), EFI_SUCCESS);
+    Pass(100'000);
+    ASSERT_EQ(lcp_->LCPCurrentState, kPppOpened);
   }
   // The client's PPP packets of a protocol, in order.
   std::vector<Bytes> PppSent(UINT16 protocol = 0xC021) const {

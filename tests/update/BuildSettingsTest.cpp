@@ -54,6 +54,7 @@ TEST_F(BuildSettingsTest, TheNetworkSettingsAreInertUntilTheBoardNamesThem) {
   EXPECT_EQ(std::vector<UINT8>(defaults.PublicResolver.Addr, defaults.PublicResolver.Addr + 4), Bytes(4, 0));
   EXPECT_EQ(defaults.TcpReceiveIdleLimitMs, kDefaultTcpReceiveIdleLimitMs);
   EXPECT_EQ(defaults.TcpCloseLimitMs, kDefaultTcpCloseLimitMs);
+  EXPECT_EQ(defaults.PppPhaseLimitMs, kDefaultPppPhaseLimitMs);
 
   Bytes record = *fwbuild::BuildSettingsBuilder()
                       .Ascii(BuildSettingId::UpdateServerHost2, "mirror.example.test")
@@ -61,6 +62,7 @@ TEST_F(BuildSettingsTest, TheNetworkSettingsAreInertUntilTheBoardNamesThem) {
                       .Raw(BuildSettingId::PublicResolver, {1, 2, 3})  // not an address: skipped
                       .Uint32(BuildSettingId::TcpReceiveIdleLimit, 5000)
                       .Uint32(BuildSettingId::TcpCloseLimit, 0)  // no limit is no wait: skipped
+                      .Uint32(BuildSettingId::PppPhaseLimit, 2500)
                       .Ascii(BuildSettingId::UpdateServerHost1, std::string(64, 'h'))  // too long: skipped
                       .Build();
   UpdateBuildSettings settings = DefaultUpdateBuildSettings();
@@ -71,6 +73,7 @@ TEST_F(BuildSettingsTest, TheNetworkSettingsAreInertUntilTheBoardNamesThem) {
             (Bytes{10, 77, 0, 9}));
   EXPECT_EQ(settings.TcpReceiveIdleLimitMs, 5000u);
   EXPECT_EQ(settings.TcpCloseLimitMs, kDefaultTcpCloseLimitMs);
+  EXPECT_EQ(settings.PppPhaseLimitMs, 2500u);
 
   // The demo board names its servers and a resolver of the project's own test network.
   Bytes demo = *board::BuildFrontEndSettings(u"");

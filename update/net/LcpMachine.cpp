@@ -13,28 +13,8 @@ namespace {
 
 const UINT8 *Packet(const UINT8 *Frame) { return Frame + kPppPacketOffset; }
 
-// The options of the received packet, one at a time.
-struct OptionWalk {
-  const UINT8 *At;
-  const UINT8 *End;
-  BOOLEAN Broken = FALSE;
-  // The next option, or null at the end (Broken when the rest is not a whole option).
-  const UINT8 *Next() {
-    if (At == End) return nullptr;
-    if (End - At < 2 || At[1] < 2 || At[1] > End - At) {
-      Broken = TRUE;
-      return nullptr;
-    }
-    const UINT8 *option = At;
-    At += option[1];
-    return option;
-  }
-};
-
-OptionWalk Options(const LCPService *Lcp, const UINT8 *Frame) {
-  const UINT8 *packet = Packet(Frame);
-  return {packet + kPppHeaderSize, packet + Lcp->ReceivedLength};
-}
+using OptionWalk = PppOptionWalk;
+OptionWalk Options(const LCPService *Lcp, const UINT8 *Frame) { return PppOptions(Lcp, Frame); }
 
 // Appends an option to a reply list of the record's MRU bytes; FALSE when it would not fit.
 BOOLEAN AddTo(UINT8 *List, UINT16 *Used, UINT16 Capacity, const UINT8 *Option, UINTN Length) {
@@ -50,6 +30,11 @@ constexpr UINT8 kChapMd5Option[5] = {kLcpOptionAuthentication, 5, 0xC2, 0x23, kC
 BOOLEAN ForUs(const LCPService *Lcp) { return Lcp->ReceiveIdentifier == Lcp->RequestIdentifier; }
 
 }  // namespace
+
+PppOptionWalk PppOptions(const LCPService *Lcp, const UINT8 *Frame) {
+  const UINT8 *packet = Packet(Frame);
+  return {packet + kPppHeaderSize, packet + Lcp->ReceivedLength};
+}
 
 EFI_STATUS LCP_Configure_Req_Check(PppContext *Context, LCPService *Lcp, const UINT8 *Frame) {
   DebugPrint(kDebugInfo, u"LCP_Configure_Req_Check");
@@ -308,26 +293,26 @@ constexpr LcpStateRow LcpStateTable[] = {
 
 }  // namespace
 
-VOID PPP_LCP_Interpret(PppContext *Context, const UINT8 *Frame, UINTN Length) {
-  LCPService *lcp = PppLcp(Context);
-  if (lcp == nullptr) return;
+BOOLEAN TakePppPacket(LCPService *Lcp, const UINT8 *Frame, UINTN Length) {
   // A packet whose length field is under its header or beyond the session payload is dropped.
   if (!PppPacketFits(Frame, Length)) {
     DebugPrint(kDebugError, u"PPP packet length does not fit the frame");
-    return;
+    return FALSE;
   }
   const UINT8 *packet = Packet(Frame);
-  lcp->ReceivedProtocol = ReadBigEndian16(Frame + kPppoeHeaderSize);
-  lcp->ReceiveIdentifier = packet[1];
-  lcp->ReceivedLength = ReadBigEndian16(packet + 2);
+  Lcp->ReceivedProtocol = ReadBigEndian16(Frame + kPppoeHeaderSize);
+  Lcp->ReceiveIdentifier = packet[1];
+  Lcp->ReceivedLength = ReadBigEndian16(packet + 2);
+  return TRUE;
+}
+
+VOID PPP_LCP_Interpret(PppContext *Context, const UINT8 *Frame, UINTN Length) {
+  LCPService *lcp = PppLcp(Context);
+  if (lcp == nullptr || !TakePppPacket(lcp, Frame, Length)) return;
   DebugPrint(kDebugInfo, u"LCPCurrentState = %x", (UINTN)lcp->LCPCurrentState);
   DebugPrint(kDebugInfo, u"PPP_LCP_Interpret");
-  for (const LcpStateRow *row = LcpStateTable; row->State != 0xFF; ++row) {
-    if (row->State == lcp->LCPCurrentState) {
-      if (row->Handler != nullptr) row->Handler(Context, lcp, Frame);
-      return;
-    }
-  }
+  const LcpStateRow *row = FindPppStateRow(LcpStateTable, lcp->LCPCurrentState);
+  if (row != nullptr && row->Handler != nullptr) row->Handler(Context, lcp, Frame);
 }
 
 }  // namespace vexo

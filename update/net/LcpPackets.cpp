@@ -13,22 +13,10 @@ namespace {
 
 constexpr UINTN kMaxPacket = 0xFFFF - 2;  // a session payload holds the protocol and the packet
 
-// A frame for a packet of Length bytes with its LCP header written; null without pool.
 UINT8 *NewPacket(PppContext *Context, UINTN Length, UINT16 Protocol, UINT8 Code, UINT8 Identifier) {
-  if (Length > kMaxPacket) return nullptr;
-  UINT8 *frame = AllocPppPacket(Context, (UINT16)Length, Protocol);
-  if (frame == nullptr) return nullptr;
-  auto &header = *(LCP_PACKET *)(frame + kPppPacketOffset);
-  header.Code = Code;
-  header.Identifier = Identifier;
-  WriteBigEndian16(header.Length, (UINT16)Length);
-  return frame;
+  return NewPppPacket(Context, Length, Protocol, Code, Identifier);
 }
-
-EFI_STATUS Send(PppContext *Context, UINT8 *Frame) {
-  if (Frame == nullptr) return EFI_OUT_OF_RESOURCES;
-  return PPPOE_Send_Frame(Context->Pppoe, Context->Config, Frame);
-}
+EFI_STATUS Send(PppContext *Context, UINT8 *Frame) { return SendPppFrame(Context, Frame); }
 
 const UINT8 *Packet(const UINT8 *Frame) { return Frame + kPppPacketOffset; }
 
@@ -46,6 +34,22 @@ EFI_STATUS SendList(PppContext *Context, LCPService *Lcp, UINT8 Code, const UINT
 }
 
 }  // namespace
+
+UINT8 *NewPppPacket(PppContext *Context, UINTN Length, UINT16 Protocol, UINT8 Code, UINT8 Identifier) {
+  if (Length > kMaxPacket || Length < kPppHeaderSize) return nullptr;
+  UINT8 *frame = AllocPppPacket(Context, (UINT16)Length, Protocol);
+  if (frame == nullptr) return nullptr;
+  auto &header = *(LCP_PACKET *)(frame + kPppPacketOffset);
+  header.Code = Code;
+  header.Identifier = Identifier;
+  WriteBigEndian16(header.Length, (UINT16)Length);
+  return frame;
+}
+
+EFI_STATUS SendPppFrame(PppContext *Context, UINT8 *Frame) {
+  if (Frame == nullptr) return EFI_OUT_OF_RESOURCES;
+  return PPPOE_Send_Frame(Context->Pppoe, Context->Config, Frame);
+}
 
 EFI_STATUS LCP_Send_Config_Req(PppContext *Context, LCPService *Lcp) {
   DebugPrint(kDebugInfo, u"LCP Send Config Req");

@@ -88,7 +88,7 @@ struct NetPppoeProtocol {
   NET_PPPOE_DEVICE_HANDLE DeviceHandle;
   NET_PPPOE_INIT PPPOEInit;
   NET_PPPOE_DISCOVERY Discovery;
-  NET_PPPOE_SESSION Session;  // null until the PPP session is built
+  NET_PPPOE_SESSION Session;
   NET_PPPOE_STOP Stop;
 };
 static_assert(sizeof(NetPppoeProtocol) == 56);
@@ -104,11 +104,26 @@ EFI_STATUS EFIAPI PPPOEInit(NetPppoeProtocol *This, EFI_HANDLE DeviceHandle, PPP
 // PADI to the session state: EFI_SUCCESS in state 3; EFI_UNSUPPORTED when discovery failed; and
 // EFI_TIMEOUT (failure 1) when the wait passes its limit.
 EFI_STATUS EFIAPI Discovery(NetPppoeProtocol *This, PPPOEService *Service);
+// PPP over the open session: LCP, the authentication the peer asked for, then IPCP; the
+// address and the primary DNS server IPCP gave, and the session published in VexoPppoeData.
+// Each phase waits at most the build setting's limit: EFI_TIMEOUT with the phase's failure code.
+EFI_STATUS EFIAPI PppoeSession(NetPppoeProtocol *This, PPPOEService *Service, EFI_IPv4_ADDRESS *LocalAddress,
+                               EFI_IPv4_ADDRESS *DnsAddress);
+// Installs VexoPppoeData on the image handle when it is not there yet and fills it from the
+// session template with connected 1.
+EFI_STATUS PublishPppoeData(PPPOEService *Service);
 // PADT when in session, back to discovery mode, the receive and the timer released, the
 // record's copies freed and the password wiped.
 EFI_STATUS EFIAPI PppoeStop(NetPppoeProtocol *This, PPPOEService *Service);
 
 // Internals shared by the PPPoE and PPP files.
+// One pass of a wait: the board's I/O delay, so timers and receives are served, and MNP polled.
+VOID PppoePause(PPPOEService *Service);
+// Zeroes the account in the configuration and in the PAP and CHAP records.
+VOID WipePppoeAccount(PPPOEService *Service);
+struct PppoeData;
+// The installed VexoPppoeData record, or null.
+PppoeData *FindPppoeData();
 EFI_STATUS ConfigurePppoeMnp(PPPOEService *Service, UINT16 EtherType);
 VOID EFIAPI OnPppoeTimer(EFI_EVENT Event, VOID *Context);
 VOID Receive_PPPOE_Frame(PppoeReceiveContext *Context);

@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "engine/core/Memory.h"
+#include "engine/core/SecureWipe.h"
 #include "engine/core/SystemServices.h"
+#include "update/net/Ipcp.h"
 #include "update/net/NetBytes.h"
 #include "update/net/NetPppoeProtocol.h"
+#include "update/net/PppAuth.h"
 #include "update/net/PppLink.h"
 #include "update/net/Udp4Session.h"
 
@@ -16,11 +19,6 @@ UINT8 gPppIdentifier = 0;
 PppContext *gPppContext = nullptr;
 
 namespace {
-
-VOID Wipe(VOID *Bytes, UINTN Size) {
-  volatile UINT8 *p = (volatile UINT8 *)Bytes;
-  for (UINTN i = 0; i < Size; ++i) p[i] = 0;
-}
 
 // Appends a node; FALSE without pool.
 BOOLEAN AppendNode(PppContext *Context, const CHAR8 (&Tag)[5], UINT16 Id, VOID *Record, LCPService *Lcp) {
@@ -54,21 +52,25 @@ PppServiceNode *FindPppService(PppContext *Context, UINT16 Id) {
   return nullptr;
 }
 
-LCPService *PppLcp(PppContext *Context) {
-  PppServiceNode *node = FindPppService(Context, 1);
-  return node != nullptr ? (LCPService *)node->Record : nullptr;
+namespace {
+template <class Record>
+Record *RecordOf(PppContext *Context, UINT16 Id) {
+  PppServiceNode *node = FindPppService(Context, Id);
+  return node != nullptr ? (Record *)node->Record : nullptr;
 }
+}  // namespace
 
-IpcpService *PppIpcp(PppContext *Context) {
-  PppServiceNode *node = FindPppService(Context, 4);
-  return node != nullptr ? (IpcpService *)node->Record : nullptr;
-}
+LCPService *PppLcp(PppContext *Context) { return RecordOf<LCPService>(Context, 1); }
+PapService *PppPap(PppContext *Context) { return RecordOf<PapService>(Context, 2); }
+CHAPService *PppChap(PppContext *Context) { return RecordOf<CHAPService>(Context, 3); }
+IpcpService *PppIpcp(PppContext *Context) { return RecordOf<IpcpService>(Context, 4); }
 
 EFI_STATUS InitPppEnvironment(PppContext *Context) {
   DebugPrint(kDebugInfo, u"PPP Environment Init");
   if (Context == nullptr || Context->Config == nullptr) return EFI_INVALID_PARAMETER;
   gPppContext = Context;
   Context->Services = nullptr;
+  PppAuthMethod = 0;  // what this connection's peer asks for is learnt anew
   const PppoeConfig *config = Context->Config;
 
   auto *lcp = (LCPService *)AllocateZeroPool(sizeof(LCPService));
@@ -134,8 +136,8 @@ VOID FreePppEnvironment(PppContext *Context) {
       FreePoolBlock(lcp->RejectBuffer);
     }
     // The PAP and CHAP records hold the password.
-    if (node->Id == 2) Wipe(node->Record, sizeof(PapService));
-    if (node->Id == 3) Wipe(node->Record, sizeof(CHAPService));
+    if (node->Id == 2) WipeMemory(node->Record, sizeof(PapService));
+    if (node->Id == 3) WipeMemory(node->Record, sizeof(CHAPService));
     FreePoolBlock(node->Record);
     FreePoolBlock(node);
   }
@@ -162,10 +164,15 @@ EFI_STATUS DispatchPppPacket(PppContext *Context, const UINT8 *Frame, UINTN Leng
     case kPppLcpProtocol:
       PPP_LCP_Interpret(Context, Frame, Length);
       break;
-    case kPppIpcpProtocol:
     case kPppPapProtocol:
+      PPP_PAP_Interpret(Context, Frame, Length);
+      break;
     case kPppChapProtocol:
-      break;  // authentication and IPCP come with the session
+      PPP_CHAP_Interpret(Context, Frame, Length);
+      break;
+    case kPppIpcpProtocol:
+      PPP_NCP_IP_Interpret(Context, Frame, Length);
+      break;
     default:
       if (LCPService *lcp = PppLcp(Context)) LCP_Send_Protocol_Reject(Context, lcp, Frame, Length);
       break;
@@ -193,11 +200,20 @@ EFI_STATUS CheckPppOutput(PppContext *Context, UINT8 Event) {
       if (Context->LinkFlag == 1) status = SendLcpByEvent(Context, Event);
       return status;
     }
+    case 2: {
+      PapService *pap = PppPap(Context);
+      if (!opened || pap == nullptr) return EFI_INVALID_PARAMETER;
+      const EFI_STATUS status = PAP_Send_Authentication(Context, pap);
+      if (!EFI_ERROR(status)) pap->PapState = kPapRequestSent;
+      return status;
+    }
     case 3:
       return opened ? EFI_SUCCESS : EFI_INVALID_PARAMETER;  // the peer challenges
-    case 2:
-    case 4:
-      return opened ? EFI_UNSUPPORTED : EFI_INVALID_PARAMETER;  // PAP and IPCP come with the session
+    case 4: {
+      IpcpService *ipcp = PppIpcp(Context);
+      if (!opened || ipcp == nullptr) return EFI_INVALID_PARAMETER;
+      return NCP_IP_Send_Config_Req(Context, ipcp);
+    }
     default:
       return EFI_INVALID_PARAMETER;
   }

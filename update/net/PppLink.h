@@ -93,10 +93,13 @@ struct LCPService {
   UINT8 AccmFlag;
   UINT8 MruFlag;
   UINT8 *NakBuffer;     // Mru bytes
-  UINT8 *RejectBuffer;  // Mru bytes
+  UINT8 *RejectBuffer;  // Mru bytes, also the Reject list of IPCP
   UINT8 RequestIdentifier;  // of the last Configure-Request sent
   UINT8 MagicFlag;          // 0 once the peer rejected the Magic-Number
 };
+
+enum PapState : UINT8 { kPapIdle = 0, kPapRequestSent = 1, kPapRefused = 3 };
+inline constexpr UINT16 kChapRefused = 4;
 
 struct PapService {
   UINT8 PapState;
@@ -145,7 +148,7 @@ struct PppContext {
   PppoeConfig *Config;
 };
 
-// 0 none, 1 CHAP, 2 PAP: what the peer's Configure-Request asked for; never cleared.
+// 0 none, 1 CHAP, 2 PAP: what the peer's Configure-Request asked for; 0 for a new connection.
 extern UINT8 PppAuthMethod;
 // Incremented before each Configure-Request, Terminate-Request and Authenticate-Request.
 extern UINT8 gPppIdentifier;
@@ -157,6 +160,8 @@ UINT32 NewPppMagic();
 // The node of a protocol id, or null.
 PppServiceNode *FindPppService(PppContext *Context, UINT16 Id);
 LCPService *PppLcp(PppContext *Context);
+PapService *PppPap(PppContext *Context);
+CHAPService *PppChap(PppContext *Context);
 IpcpService *PppIpcp(PppContext *Context);
 
 // Starts the current phase's exchange (Session calls it).
@@ -185,5 +190,43 @@ EFI_STATUS LCP_Configure_Reject_Check(PppContext *Context, LCPService *Lcp, cons
 // The PPP packet of a session frame inside the frame: TRUE when its length field is at least 4
 // and within the session payload (the packet may then be read to that length).
 BOOLEAN PppPacketFits(const UINT8 *Frame, UINTN Length);
+// A received control packet taken in: its protocol, identifier and length kept in the LCP
+// record for the checks and replies; FALSE (logged, nothing kept) when it does not fit.
+BOOLEAN TakePppPacket(LCPService *Lcp, const UINT8 *Frame, UINTN Length);
+
+// The row of a state table ({State, Handler} rows ended by state 0xFF) for State, or null.
+template <class Row>
+const Row *FindPppStateRow(const Row *Table, UINTN State) {
+  for (const Row *row = Table; row->State != 0xFF; ++row) {
+    if (row->State == State) return row;
+  }
+  return nullptr;
+}
+
+// A session frame for a control packet of Length bytes (code, identifier and length written),
+// null without pool or when the length cannot be carried; sent and freed by SendPppFrame.
+UINT8 *NewPppPacket(PppContext *Context, UINTN Length, UINT16 Protocol, UINT8 Code, UINT8 Identifier);
+// EFI_OUT_OF_RESOURCES for a null frame, else PPPOE_Send_Frame's status.
+EFI_STATUS SendPppFrame(PppContext *Context, UINT8 *Frame);
+
+// The options of a received control packet (type, length, data), one at a time.
+struct PppOptionWalk {
+  const UINT8 *At;
+  const UINT8 *End;
+  BOOLEAN Broken = FALSE;
+  // The next option, or null at the end (Broken when the rest is not a whole option).
+  const UINT8 *Next() {
+    if (At == End) return nullptr;
+    if (End - At < 2 || At[1] < 2 || At[1] > End - At) {
+      Broken = TRUE;
+      return nullptr;
+    }
+    const UINT8 *option = At;
+    At += option[1];
+    return option;
+  }
+};
+// The options of the packet the record last took in (its ReceivedLength).
+PppOptionWalk PppOptions(const LCPService *Lcp, const UINT8 *Frame);
 
 }  // namespace vexo

@@ -9,6 +9,7 @@
 #include "update/net/NetPppoeProtocol.h"
 #include "update/net/NetWait.h"
 #include "update/net/PppoeFrame.h"
+#include "update/net/VexoPppoeData.h"
 
 namespace vexo {
 namespace {
@@ -111,12 +112,6 @@ EFI_STATUS InitPppoeEnvironment(NetPppoeProtocol *This, EFI_HANDLE Device, PPPOE
   return EFI_SUCCESS;
 }
 
-// One pass of a wait: the I/O delay, so timers and receives are served, and MNP polled.
-VOID PauseOnce(PPPOEService *Service) {
-  for (UINTN i = 0; i < kPppoeWaitDelayReads; ++i) IoRead8(BOARD_PORT_IO_DELAY);
-  Service->Mnp->Poll(Service->Mnp);
-}
-
 VOID EFIAPI OnReceive(EFI_EVENT Event, VOID *Context) {
   auto *receive = (PppoeReceiveContext *)Context;
   DebugPrint(kDebugInfo, u"~~PPPOE Frame Received~~");
@@ -164,6 +159,11 @@ VOID ReleaseChild(PPPOEService *Service, EFI_SERVICE_BINDING_PROTOCOL *Binding, 
 
 }  // namespace
 
+VOID PppoePause(PPPOEService *Service) {
+  for (UINTN i = 0; i < kPppoeWaitDelayReads; ++i) IoRead8(BOARD_PORT_IO_DELAY);
+  Service->Mnp->Poll(Service->Mnp);
+}
+
 EFI_STATUS ConfigurePppoeMnp(PPPOEService *Service, UINT16 EtherType) {
   EFI_MANAGED_NETWORK_CONFIG_DATA &config = Service->MnpConfig;
   config = {};
@@ -179,6 +179,7 @@ NetPppoeProtocol MakeNetPppoeProtocol() {
   protocol.DeviceHandle = PppoeDeviceHandle;
   protocol.PPPOEInit = PPPOEInit;
   protocol.Discovery = Discovery;
+  protocol.Session = PppoeSession;
   protocol.Stop = PppoeStop;
   return protocol;
 }
@@ -194,6 +195,11 @@ EFI_STATUS EFIAPI PPPOEInit(NetPppoeProtocol *This, EFI_HANDLE DeviceHandle, PPP
   DebugPrint(kDebugInfo, u"PPPOE Start");
   if (DeviceHandle == nullptr) return EFI_ABORTED;
   if (This == nullptr || Service == nullptr || Config == nullptr) return EFI_INVALID_PARAMETER;
+  // The PAP record holds 32 bytes of each: a longer account could not be sent.
+  if (FieldLength(Config->Login_Name) > kPppLoginMax || FieldLength(Config->Login_Password) > kPppLoginMax) {
+    DebugPrint(kDebugError, u"PPPoE account name or password too long");
+    return EFI_INVALID_PARAMETER;
+  }
   EFI_STATUS status = InitPppoeEnvironment(This, DeviceHandle, Service, Config);
   if (EFI_ERROR(status)) {
     DebugPrint(kDebugError, u"PPPOE Environment Init Fail = %r", status);
@@ -243,7 +249,7 @@ EFI_STATUS EFIAPI Discovery(NetPppoeProtocol *This, PPPOEService *Service) {
       status = EFI_TIMEOUT;
       break;
     }
-    PauseOnce(Service);
+    PppoePause(Service);
   }
   EndWaitLimit(limit);
   return status;
@@ -327,9 +333,8 @@ EFI_STATUS EFIAPI PppoeStop(NetPppoeProtocol *This, PPPOEService *Service) {
   }
   FreeAndClear(&Service->DiscoveryFrame);
   // The account ends with the connection: the password leaves no copy behind.
-  volatile CHAR8 *secret = Service->Config->Login_Password;
-  for (UINTN i = 0; i < kPppoeLoginFieldSize; ++i) secret[i] = 0;
-  Service->Config->LoginPasswordLength = 0;
+  WipePppoeAccount(Service);
+  if (PppoeData *data = FindPppoeData()) data->Connected = 0;
   FreePppEnvironment(Service->Ppp);
   FreeAndClear(&Service->Ppp);
   FreeAndClear(&Service->Address);

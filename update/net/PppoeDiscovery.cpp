@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SecureWipe.h"
 #include "engine/core/SystemServices.h"
 #include "update/net/NetBytes.h"
 #include "update/net/NetDebug.h"
@@ -19,8 +20,6 @@ constexpr UINTN kMac = 6;
 constexpr UINTN kEthernetHeader = 14;
 constexpr UINTN kPppoeFieldsSize = kPppoeHeaderSize - kEthernetHeader;  // version/type to length
 constexpr UINTN kDumpBytes = 30;
-constexpr UINT16 kPapProtocol = 0xC023;
-constexpr UINT16 kChapProtocol = 0xC223;
 
 const PppoeHeader &Header(const UINT8 *Frame) { return *(const PppoeHeader *)Frame; }
 BOOLEAN IsBroadcast(const UINT8 *Mac) { return std::memcmp(Mac, kBroadcast, kMac) == 0; }
@@ -31,9 +30,15 @@ struct SendRecord {
   UINT8 *Frame;
 };
 
+// A sent frame may carry the account (PAP): its bytes are cleared before the pool takes it back.
+VOID FreeSentFrame(UINT8 *Frame, UINTN Length) {
+  WipeMemory(Frame, Length);
+  FreePoolBlock(Frame);
+}
+
 VOID EFIAPI OnSent(EFI_EVENT Event, VOID *Context) {
   auto *record = (SendRecord *)Context;
-  FreePoolBlock(record->Frame);
+  FreeSentFrame(record->Frame, record->Data.FragmentTable[0].FragmentLength);
   gBS->CloseEvent(record->Token.Event);
   FreePoolBlock(record);
 }
@@ -247,7 +252,7 @@ EFI_STATUS PPPOE_Send_Frame(PPPOEService *Service, PppoeConfig *Config, UINT8 *F
              payload);
   // PAP and CHAP carry the account: their bytes stay out of the log.
   const UINT16 protocol = payload >= 2 ? ReadBigEndian16(Frame + kPppoeHeaderSize) : 0;
-  const BOOLEAN secret = type == kPppoeSessionType && (protocol == kPapProtocol || protocol == kChapProtocol);
+  const BOOLEAN secret = type == kPppoeSessionType && (protocol == kPppPapProtocol || protocol == kPppChapProtocol);
   if (!secret) DebugDumpBytes(Frame + kPppoeHeaderSize, payload < kDumpBytes ? payload : kDumpBytes);
 
   auto *record = (SendRecord *)AllocateZeroPool(sizeof(SendRecord));
@@ -276,7 +281,7 @@ EFI_STATUS PPPOE_Send_Frame(PPPOEService *Service, PppoeConfig *Config, UINT8 *F
   if (EFI_ERROR(status)) {
     DebugPrint(kDebugError, u"Mnp Transmit Fail");
     gBS->CloseEvent(record->Token.Event);
-    FreePoolBlock(Frame);
+    FreeSentFrame(Frame, total);
     FreePoolBlock(record);
   }
   return status;

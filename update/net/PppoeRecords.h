@@ -7,6 +7,7 @@
 namespace vexo {
 
 inline constexpr UINTN kPppoeLoginFieldSize = 41;  // 32 characters at most and the NUL
+inline constexpr UINTN kPppLoginMax = 32;          // what the PAP record and its packet hold
 inline constexpr UINTN kPppoeMacFieldSize = 32;
 
 // "ConfigPtr" of the logs. The caller allocates it zero-filled and keeps it for the connection;

@@ -42,6 +42,7 @@ enum class BuildSettingId : UINT16 {
   PublicResolver = 9,       // 4 bytes: the name server tried when the network's own is silent
   TcpReceiveIdleLimit = 10, // UINT32 milliseconds a receive may wait without data
   TcpCloseLimit = 11,       // UINT32 milliseconds a close may wait for the peer
+  PppPhaseLimit = 12,       // UINT32 milliseconds each PPPoE session phase may wait for the peer
 };
 
 }  // namespace vexo

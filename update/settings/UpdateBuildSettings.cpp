@@ -81,6 +81,7 @@ UpdateBuildSettings DefaultUpdateBuildSettings() {
   SetAscii(settings.BuildDate, "08/24/2018");
   settings.TcpReceiveIdleLimitMs = kDefaultTcpReceiveIdleLimitMs;
   settings.TcpCloseLimitMs = kDefaultTcpCloseLimitMs;
+  settings.PppPhaseLimitMs = kDefaultPppPhaseLimitMs;
   return settings;
 }
 
@@ -115,6 +116,7 @@ BOOLEAN ParseBuildSettings(const VOID *Data, UINTN Size, UpdateBuildSettings *Se
         break;
       case BuildSettingId::TcpReceiveIdleLimit: StoreLimit(&Settings->TcpReceiveIdleLimitMs, value, entry.Size); break;
       case BuildSettingId::TcpCloseLimit: StoreLimit(&Settings->TcpCloseLimitMs, value, entry.Size); break;
+      case BuildSettingId::PppPhaseLimit: StoreLimit(&Settings->PppPhaseLimitMs, value, entry.Size); break;
       default: break;  // a setting of another subsystem or a later build
     }
   }

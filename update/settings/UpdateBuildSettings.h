@@ -24,10 +24,12 @@ struct UpdateBuildSettings {
   EFI_IPv4_ADDRESS PublicResolver;                // 0.0.0.0: none
   UINT32 TcpReceiveIdleLimitMs;
   UINT32 TcpCloseLimitMs;
+  UINT32 PppPhaseLimitMs;  // each phase of a PPPoE session's set-up
 };
 
 inline constexpr UINT32 kDefaultTcpReceiveIdleLimitMs = 30'000;
 inline constexpr UINT32 kDefaultTcpCloseLimitMs = 2'000;
+inline constexpr UINT32 kDefaultPppPhaseLimitMs = 10'000;
 
 // The defaults: the build identity of this firmware, no console-lock password.
 UpdateBuildSettings DefaultUpdateBuildSettings();

@@ -50,10 +50,46 @@ class PppoePeer {
     UINT32 magic = 0x50454552;
   };
 
+  // The authentication the LCP request asks for (CHAP with MD5 by default) and how the peer
+  // answers: it checks the client's PAP account or CHAP response against name and secret.
+  enum class Auth { None, Pap, Chap };
+  void AskFor(Auth method);
+  struct AuthScript {
+    bool accept = true;  // Ack or Success when the account is right, else Nak or Failure
+    bool silent = false; // no Ack, Nak or Challenge
+    bool silentAfterSuccess = false;  // CHAP Success, then no IPCP request of its own
+    std::string name = "user@isp";
+    std::string secret = "s3cr3t-pw";
+    Bytes challenge = {0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8};
+    UINT8 challengeId = 0x31;
+  };
+  // The IPCP side: its own request (sent once authentication succeeded, or with its answer to
+  // the client's first request when there is none), and its answers to the client's requests:
+  // a Reject of what it refuses, else a Nak naming the address and DNS servers it assigns,
+  // else an Ack.
+  struct IpcpScript {
+    bool enabled = false;
+    bool answer = true;     // false: the client's requests get nothing
+    bool terminate = false; // a Terminate-Request in place of an answer
+    bool rejectAddress = false;
+    bool rejectDns = false;  // options 129 and 131
+    Bytes options = {3, 6, 10, 64, 0, 1};  // of its own request; what the client rejects goes
+    Bytes address = {10, 64, 0, 2};
+    Bytes dns1 = {10, 64, 0, 53};
+    Bytes dns2 = {10, 64, 0, 54};
+  };
+
   Script script;
   LcpScript lcp;
+  AuthScript auth;
+  IpcpScript ipcp;
   // What the LCP side saw: the client's Configure-Acks of our request.
   int lcpAcksReceived = 0;
+  // What the other sides saw: accounts and responses that matched, the client's Acks of our
+  // IPCP request and its Configure-Rejects of it.
+  int authAccepted = 0;
+  int ipcpAcksReceived = 0;
+  std::vector<Bytes> ipcpRejectsReceived;
   // The client's session frames: PPP protocol and packet (after the 22 bytes of headers).
   std::function<void(UINT16 protocol, const Bytes &packet)> onPpp;
 
@@ -61,8 +97,11 @@ class PppoePeer {
   void Reset() {
     script = Script();
     lcp = LcpScript();
-    lcpAcksReceived = 0;
-    lcpRequested_ = false;
+    auth = AuthScript();
+    ipcp = IpcpScript();
+    lcpAcksReceived = authAccepted = ipcpAcksReceived = 0;
+    ipcpRejectsReceived.clear();
+    lcpRequested_ = ipcpRequested_ = false;
     client_.clear();
     discovery_.clear();
     session_.clear();
@@ -91,8 +130,16 @@ class PppoePeer {
  private:
   void OnFrame(const Bytes &frame);
   void OnLcp(const Bytes &packet);
+  void OnPap(const Bytes &packet);
+  void OnChap(const Bytes &packet);
+  void OnIpcp(const Bytes &packet);
+  void Reply(UINT16 protocol, UINT8 code, UINT8 id, const Bytes &data);
+  void RequestIpcp();
+  Auth Asked() const;
   UINT8 lcpId_ = 0x80;
+  UINT8 ipcpId_ = 0xA0;
   bool lcpRequested_ = false;
+  bool ipcpRequested_ = false;
   Bytes Header(const Bytes &to, UINT16 type) const;
 
   std::shared_ptr<host::InProcessWire> wire_;
