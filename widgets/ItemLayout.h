@@ -26,7 +26,7 @@ class CItemLayout : public toolkit::CLayoutManager {
   EFI_STATUS AppendItem(toolkit::CView *child);
   // Re-links the view's children in the array's order (children the array does not hold keep
   // their order after them), then lays out again. Nothing without a view or items.
-  void ApplyOrder(toolkit::CView *view);
+  void ApplyOrder(toolkit::CView *view) override;
 
   // A new child is appended and placed; a removed one leaves the array and the rest are placed.
   void OnChildAdded(toolkit::CView *view, toolkit::CView *child) override;

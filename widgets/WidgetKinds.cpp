@@ -1,9 +1,11 @@
 #include "widgets/WidgetKinds.h"
 
 #include "widgets/ProgressBar.h"
+#include "widgets/RowContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
+#include "widgets/VerticalListContainer.h"
 
 namespace vexo::widgets {
 namespace {
@@ -18,6 +20,8 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1018, Construct<CSeparatorLine>},
+    {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
+    {2004, Construct<CRowContainer>},           // one question row
 };
 
 }  // namespace

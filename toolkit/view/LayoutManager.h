@@ -1,5 +1,6 @@
 // What a view asks of the object that places its children (the managers are the widgets'):
-// lay out again, a child was added or removed, attached to a view, detached from it.
+// lay out again, a child was added or removed, attached to a view, detached from it, and the
+// children re-linked in the manager's order.
 #pragma once
 
 namespace vexo::toolkit {
@@ -14,6 +15,9 @@ class CLayoutManager {
   virtual void OnChildRemoved(CView *view, CView *child) = 0;
   virtual void OnAttached(CView *view) = 0;
   virtual void OnDetached(CView *view) = 0;
+  // Re-links the view's children in the manager's own order and lays out again (managers that
+  // keep no order do nothing).
+  virtual void ApplyOrder(CView *view) {}
 
   void AddRef() { ++references_; }
   void Release() {
