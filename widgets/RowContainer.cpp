@@ -2,6 +2,7 @@
 
 #include "toolkit/ToolkitState.h"
 #include "toolkit/items/ItemMessages.h"
+#include "widgets/ContainerMessages.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/PropertyRecord.h"
 #include "widgets/MemberListener.h"
@@ -141,10 +142,7 @@ void CRowContainer::OnMessage(UINT32 message) {
   if (view == nullptr) return;
   switch (message) {
     case kMessageChildChanged:
-      if (CView *parent = view->GetParent(); parent != nullptr && parent->GetLayout() != nullptr) {
-        parent->GetLayout()->ApplyOrder(parent);
-      }
-      view->SendMessageUp(kMessageChildChanged);
+      PassChildChanged(view);
       return;
     case kMessageIgnored: return;
     case kMessageNavigateLeft:

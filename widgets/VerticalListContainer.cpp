@@ -4,6 +4,7 @@
 #include "toolkit/ToolkitState.h"
 #include "engine/text/EngineAction.h"
 #include "toolkit/items/ItemMessages.h"
+#include "widgets/ContainerMessages.h"
 
 #include <new>
 
@@ -92,10 +93,7 @@ void CVerticalListContainer::OnMessage(UINT32 message) {
   if (view == nullptr) return;
   switch (message) {
     case kMessageChildChanged:
-      if (CView *parent = view->GetParent(); parent != nullptr && parent->GetLayout() != nullptr) {
-        parent->GetLayout()->ApplyOrder(parent);
-      }
-      view->SendMessageUp(kMessageChildChanged);
+      PassChildChanged(view);
       view->InvalidateContent();
       return;
     case kMessageNavigateUp: OnKey((UINT32)EngineAction::Up); return;

@@ -29,8 +29,8 @@ class Lists : public WidgetHarness {
     TscTicksPerSecond();
   }
   // A list of rows of the given heights, all focusable.
-  void Build(const std::vector<INT32> &heights, UINT32 margin = 0) {
-    RefPtr<CSetupItem> made = MakeWidgetOfKind(2002, ContentView());
+  void Build(const std::vector<INT32> &heights, UINT32 margin = 0, CView *parent = nullptr) {
+    RefPtr<CSetupItem> made = MakeWidgetOfKind(2002, parent != nullptr ? parent : ContentView());
     ASSERT_TRUE(made);
     ASSERT_TRUE(made->IsKindOf(CVerticalListContainer::kClass));
     list_ = static_cast<CVerticalListContainer *>(made.Get());
@@ -161,6 +161,20 @@ TEST_F(Lists, KeyMessagesFromRowsMoveTheFocus) {
   EXPECT_EQ(Focused(), rows_[19]->GetView());
   EXPECT_TRUE(Visible(19));
   EXPECT_EQ(list_->GetView()->GetLinkedView(), rows_[19]->GetView());
+}
+
+TEST_F(Lists, ShowingTheLastEntryScrollsWithoutMovingTheFocus) {
+  RefPtr<RecordingItem> page = RecordingItem::Make(ContentView());
+  Build(std::vector<INT32>(20, 50), 0, page->GetView());
+  Focus(0);
+  page->messages.clear();
+  // The last row is told focus gained and lost once; the list tells its page of the first.
+  EXPECT_TRUE(list_->OnKey(kActionShowLastEntry));
+  Settle();
+  EXPECT_EQ(Focused(), rows_[0]->GetView());
+  EXPECT_EQ(Scrolled()->GetY(), -(1000 - 400));
+  EXPECT_EQ(page->messages, (std::vector<UINT32>{kMessageChildFocused}));
+  EXPECT_FALSE(rows_[19]->IsFocused());
 }
 
 }  // namespace

@@ -115,17 +115,6 @@ class QuestionRow : public WidgetHarness {
   }
   void Focus(CSetupItem *item) { FocusViewInListeners(Manager(), item->GetView()); }
 
-  class RecordingItem : public CSetupItem {
-   public:
-    static RefPtr<RecordingItem> Make(CView *parent) {
-      auto *item = new RecordingItem();
-      item->Build(parent);
-      return RefPtr<RecordingItem>::Adopt(item);
-    }
-    void OnMessage(UINT32 message) override { messages.push_back(message); }
-    std::vector<UINT32> messages;
-  };
-
   static constexpr UINT32 kFocusBar = 0x661CECFE, kHoverBar = 0x33F421CC;
   CView *container_ = nullptr;
   RefPtr<RecordingItem> recorder_;
@@ -199,6 +188,28 @@ TEST_F(QuestionRow, FocusSendsEvent3AndTheBarFollowsFocusBeforeHover) {
   EXPECT_EQ(events()[1].descriptor, &descriptor_);
   EXPECT_EQ(recorder_->messages,
             (std::vector<UINT32>{kMessageChildFocused, kMessageChildUnfocused}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rows, ARowThatSizesItselfFollowsItsContentAPassLater) {
+  RefPtr<CRowContainer> row = CRowContainer::Make(ContentView());
+  row->ApplyProperties(Props({P(303, 600), P(330, 1), P(343, 5)}));
+  RefPtr<CSetupItem> item = CSetupItem::Make(row->GetContentView());
+  item->GetView()->SetWidth(200);
+  item->GetView()->SetHeight(30);
+  Pass();
+  EXPECT_EQ(row->GetLayout()->ContentExtent(), 40);  // 30 + twice the top margin
+  EXPECT_EQ(row->GetContentView()->GetHeight(), 40);
+  EXPECT_EQ(row->GetView()->GetHeight(), 40);
+  EXPECT_EQ(row->GetBarView()->GetHeight(), 34);
+  item->GetView()->SetHeight(60);
+  Pass();  // the layout view's relayout reaches the row through its listener
+  EXPECT_EQ(row->GetContentView()->GetHeight(), 70);
+  EXPECT_EQ(row->GetView()->GetHeight(), 70);
+  EXPECT_EQ(row->GetBarView()->GetHeight(), 64);
 }
 
 }  // namespace

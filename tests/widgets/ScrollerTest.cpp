@@ -148,17 +148,6 @@ TEST_F(Scrolling, ContentThatFitsHasNoBarAndDoesNotMove) {
   Release();
 }
 
-class RecordingItem : public CSetupItem {
- public:
-  static RefPtr<RecordingItem> Make(CView *parent) {
-    auto *item = new RecordingItem();
-    item->Build(parent);
-    return RefPtr<RecordingItem>::Adopt(item);
-  }
-  void OnMessage(UINT32 message) override { messages.push_back(message); }
-  std::vector<UINT32> messages;
-};
-
 TEST_F(Scrolling, HoverMessagesStayInTheScroller) {
   RefPtr<RecordingItem> list = RecordingItem::Make(ContentView());
   scroller_ = CKineticScroller::Make(list->GetView(), kScrollVertical);

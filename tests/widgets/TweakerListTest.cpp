@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "WidgetWorld.h"
 #include "engine/core/Memory.h"
 #include "lib/Utf16.h"
+#include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiClock.h"
 #include "widgets/RowContainer.h"
 #include "widgets/SelectableValueLabel.h"
@@ -26,7 +28,6 @@ using namespace vexo::test;
 namespace {
 
 constexpr UINT32 kFocusBar = 0x661CECFE, kHoverBar = 0x33F421CC;
-constexpr INT32 kTop = 40, kHeight = 688;
 
 // The Tweaker form's questions and values, more than fit the screen.
 constexpr const char16_t *kRows[][2] = {
@@ -44,14 +45,24 @@ constexpr const char16_t *kRows[][2] = {
     {u"Spread Spectrum", u"Auto"},           {u"Overclock Protection", u"Level 3"},
 };
 
-class TweakerList : public WidgetWorld {
+// At both screen sizes: the page is authored on the 1024 x 768 grid and scaled.
+class TweakerList : public WidgetWorld, public ::testing::WithParamInterface<UINT32> {
  protected:
+  host::DisplayOptions Display() override {
+    host::DisplayOptions options;
+    options.initialMode = GetParam();
+    return options;
+  }
   void SetUp() override {
     WidgetWorld::SetUp();
     if (HasFatalFailure()) return;
     TscTicksPerSecond();
+    gToolkit.ScaleX = (float)ScreenView()->GetWidth() / 1024.0f;
+    gToolkit.ScaleY = (float)ScreenView()->GetHeight() / 768.0f;
     list_ = MakeWidgetOfKind(2002, ContentView());
-    list_->ApplyProperties(Props({P(301, 40), P(302, kTop), P(303, 944), P(304, kHeight), P(347, 4)}));
+    list_->ApplyProperties(Props({P(301, 40), P(302, 40), P(303, 944), P(304, 688), P(347, 4)}));
+    top_ = list_->GetView()->GetAbsoluteY();
+    height_ = list_->GetView()->GetHeight();
     for (const auto &row : kRows) AddRow(row[0], row[1]);
   }
   void TearDown() override {
@@ -91,7 +102,7 @@ class TweakerList : public WidgetWorld {
   }
   CView *Scrolled() { return list_->GetContentView(); }
   BOOLEAN InSight(const CView *view) {
-    return view->GetAbsoluteY() >= kTop && view->GetAbsoluteY() + view->GetHeight() <= kTop + kHeight;
+    return view->GetAbsoluteY() >= top_ && view->GetAbsoluteY() + view->GetHeight() <= top_ + height_;
   }
   void Settle() {
     for (int i = 0; i < 10; ++i) {
@@ -101,18 +112,20 @@ class TweakerList : public WidgetWorld {
   }
   // The content stays between its start and its end (the scroll margin either side).
   void ExpectInBounds() {
-    const INT32 y = Scrolled()->GetY(), end = kHeight - Scrolled()->GetHeight();
-    EXPECT_LE(y, 4);
-    EXPECT_GE(y, end - 4);
+    const INT32 y = Scrolled()->GetY(), end = height_ - Scrolled()->GetHeight();
+    const INT32 margin = (INT32)(4 * gToolkit.ScaleY);
+    EXPECT_LE(y, margin);
+    EXPECT_GE(y, end - margin);
   }
 
   RefPtr<CSetupItem> list_;
+  INT32 top_ = 0, height_ = 0;
   std::vector<CSetupItem *> values_;
   std::vector<CRowContainer *> rows_;
 };
 
-TEST_F(TweakerList, DownWalksEveryRowInSightAndTheScreenShowsBothBars) {
-  ASSERT_GT(Scrolled()->GetHeight(), kHeight);
+TEST_P(TweakerList, DownWalksEveryRowInSightAndTheScreenShowsBothBars) {
+  ASSERT_GT(Scrolled()->GetHeight(), height_);
   FocusFirstInListeners(Manager());
   PassUntilIdle();
   ASSERT_EQ(Focused(), values_[0]->GetView());
@@ -129,13 +142,14 @@ TEST_F(TweakerList, DownWalksEveryRowInSightAndTheScreenShowsBothBars) {
     if (i == 20) {  // well past the first screen
       const char *shots = std::getenv("VEXO_SHOT_DIR");
       const std::filesystem::path folder = shots != nullptr ? std::filesystem::path(shots) : TempDir();
-      EXPECT_TRUE(WriteScreenPng(folder / "widgets-tweaker-list.png"));
+      EXPECT_TRUE(WriteScreenPng(folder / ("widgets-tweaker-list-" + std::to_string(ScreenView()->GetWidth()) + ".png")));
       // The scroll bar at the list's right edge, the focused row's bar behind its texts.
       CView *bar = static_cast<CVerticalListContainer *>(list_.Get())->GetScroller()->GetScrollBarView();
       ASSERT_TRUE(bar->IsVisible());
       EXPECT_EQ(Pixel(bar->GetAbsoluteX() + 1, bar->GetAbsoluteY() + bar->GetHeight() / 2), 0xFFFFFFFFu);
       const CView *focusBar = rows_[i]->GetBarView();
-      EXPECT_NE(Pixel(focusBar->GetAbsoluteX() + 880, focusBar->GetAbsoluteY() + 5), Pixel(980, kTop + 2));
+      EXPECT_NE(Pixel(focusBar->GetAbsoluteX() + focusBar->GetWidth() - 20, focusBar->GetAbsoluteY() + 5),
+                Pixel(ScreenView()->GetWidth() - 10, top_ + 2));
     }
   }
   // Down on the last row stays there, at the end.
@@ -147,7 +161,7 @@ TEST_F(TweakerList, DownWalksEveryRowInSightAndTheScreenShowsBothBars) {
   ExpectInBounds();
 }
 
-TEST_F(TweakerList, TheWheelAndADragScrollInsideTheBounds) {
+TEST_P(TweakerList, TheWheelAndADragScrollInsideTheBounds) {
   FocusFirstInListeners(Manager());
   PassUntilIdle();
   Move(400, 300);
@@ -164,20 +178,24 @@ TEST_F(TweakerList, TheWheelAndADragScrollInsideTheBounds) {
 
   // A drag far past the start: the content follows, then stops at its start.
   const INT32 before = Scrolled()->GetY();
-  Press(500, 200);
+  const INT32 x = list_->GetView()->GetAbsoluteX() + 460, start = top_ + 160, stop = top_ + height_ - 8;
+  Press(x, start);
   PassUntilIdle();
   for (int step = 1; step <= 20; ++step) {
     Advance(10);
-    Move(500, 200 + 40 * step > 720 ? 720 : 200 + 40 * step);
+    Move(x, start + 40 * step > stop ? stop : start + 40 * step);
     PassUntilIdle();
     ExpectInBounds();
   }
   EXPECT_GT(Scrolled()->GetY(), before);
-  Release(500, 720);
+  Release(x, stop);
   PassUntilIdle();
   Settle();
   ExpectInBounds();
   EXPECT_LE(Scrolled()->GetY(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, TweakerList, ::testing::Values(1u, 2u),
+                         [](const auto &screen) { return screen.param == 1 ? "At1024x768" : "At1280x1024"; });
 
 }  // namespace

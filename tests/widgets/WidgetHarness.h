@@ -13,6 +13,7 @@
 #include "toolkit/nodes/StyleTable.h"
 #include "toolkit/view/RootWidget.h"
 #include "toolkit/input/PointerDispatcher.h"
+#include "toolkit/items/SetupItem.h"
 
 namespace vexo::test {
 
@@ -21,6 +22,18 @@ struct OwnerEvent {
   UINT32 code;
   VOID *detail;
   std::optional<UINT32> detailWord;  // read while the callback runs
+};
+
+// A container stand-in: an item that records the messages its children send it.
+class RecordingItem : public toolkit::CSetupItem {
+ public:
+  static toolkit::RefPtr<RecordingItem> Make(toolkit::CView *parent) {
+    auto *item = new RecordingItem();
+    item->Build(parent);
+    return toolkit::RefPtr<RecordingItem>::Adopt(item);
+  }
+  void OnMessage(UINT32 message) override { messages.push_back(message); }
+  std::vector<UINT32> messages;
 };
 
 class WidgetHarness : public GuiHarness {
