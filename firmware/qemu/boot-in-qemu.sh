@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Boots the firmware build of the driver in QEMU on Debian's OVMF.
-#   boot-in-qemu.sh FIRMWARE_BUILD_DIR BOARD_GEN OUT_DIR [--test SECONDS] [--gui]
+#   boot-in-qemu.sh FIRMWARE_BUILD_DIR BOARD_GEN OUT_DIR [--test SECONDS [--key-boot]] [--gui]
+#                   [--monitor SOCKET] [--keep-vars]
 # Makes a FAT image with vexoboot.efi, vexo.fv (the front end's file around vexo.efi, with the
 # demo board's SetupData and the logos) and a startup.nsh that starts vexoboot.efi from OVMF's
 # shell. Without --test the serial console is this terminal (Ctrl-A X quits) and QEMU opens a
@@ -8,14 +9,24 @@
 # to OVMF's internal shell (Boot0003), the serial console goes to OUT_DIR/serial.log, and QEMU
 # stops once the log shows the driver's start-up line, the merged page count and the boot through
 # BootNext, or after SECONDS; the exit status says whether all three came.
+# --key-boot (with --test and the vars file of an earlier test boot) is the reboot of that machine:
+# startup.nsh gives the hot-key wait 3 s; F5 is bound to Boot0002 by the earlier boot (Key0000,
+# made by vexoboot.efi through the runtime services and kept in the vars file); the monitor types F5 once the wait began, and the log must show the driver's start-up line, the
+# wait, and Boot0002 as the first boot: the key chose it.
+# --monitor puts QEMU's monitor on a Unix socket (sendkey, screendump) instead of the terminal;
+# --keep-vars boots on OUT_DIR/vars.fd as the last run left it (the board's defaults are then
+# not written again), as a reboot of the same machine would.
 # Exit 77: QEMU, OVMF or mtools are missing (the test skips).
 set -uo pipefail
 fw=${1:?firmware build dir}; gen=${2:?vexo-board-gen}; out=${3:?output dir}; shift 3
-limit=0; gui=0
+limit=0; gui=0; monitor=; keep_vars=0; key_boot=0
 while [ $# -gt 0 ]; do
   case $1 in
     --test) limit=${2:?seconds}; shift 2 ;;
     --gui) gui=1; shift ;;
+    --monitor) monitor=${2:?socket}; shift 2 ;;
+    --keep-vars) keep_vars=1; shift ;;
+    --key-boot) key_boot=1; keep_vars=1; shift ;;
     *) echo "boot-in-qemu: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -32,16 +43,41 @@ done
 
 mkdir -p "$out"
 "$gen" --front-end-volume "$out/vexo.fv" "$fw/vexo.efi" "$root/board/strings/driver_strings.tsv" || exit 1
+# The board's variables that its own setup driver would store when missing (OVMF has no such
+# driver): the front end's "OzrVynSetup" (quiet boot, so the logo and the hot-key prompt show) and,
+# for a person at the keyboard, the board's "Timeout" (OVMF stores 0, which leaves no time for F8).
+# They are written on the first boot only, so values saved later survive a reboot.
+[ $keep_vars -eq 1 ] && [ -r "$out/vars.fd" ] || keep_vars=0
+defaults=(OzrVynSetup)
+[ "$limit" -eq 0 ] && defaults+=(Timeout)
+setvars=$("$gen" --shell-setvar "${defaults[@]}") || exit 1
 {
   printf 'fs0:\r\n'
-  # Boot0003 is OVMF's internal shell; BootNext sends the first boot there, once.
-  [ "$limit" -gt 0 ] && printf 'setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
-  printf 'vexoboot.efi\r\n'
+  if [ $keep_vars -eq 0 ]; then
+    printf 'if not exist fs0:\\defaults.set then\r\n'
+    printf '%s\n' "$setvars" | sed 's/$/\r/'
+    printf 'echo done > fs0:\\defaults.set\r\n'
+    printf 'endif\r\n'
+  fi
+  if [ $key_boot -eq 1 ]; then
+    printf 'setvar Timeout -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
+    printf 'vexoboot.efi\r\n'
+  elif [ "$limit" -gt 0 ]; then
+    # F5 boots Boot0002 from now on (Key0000, kept in the vars file for --key-boot).
+    printf 'vexoboot.efi hotkey 0002 0F\r\n'
+    # Boot0003 is OVMF's internal shell; BootNext sends the first boot there, once. That shell
+    # runs this again, inside the boot flow: there the program asks the running flow for setup,
+    # which merges the firmware's forms.
+    printf 'setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
+    printf 'vexoboot.efi setup\r\n'
+  else
+    printf 'vexoboot.efi\r\n'
+  fi
 } > "$out/startup.nsh"
 rm -f "$out/esp.img" "$out/serial.log"
 mkfs.vfat -C "$out/esp.img" 16384 >/dev/null || exit 1
 mcopy -i "$out/esp.img" "$fw/vexoboot.efi" "$out/vexo.fv" "$out/startup.nsh" ::/ || exit 1
-cp "$ovmf_vars" "$out/vars.fd"
+[ $keep_vars -eq 1 ] || cp "$ovmf_vars" "$out/vars.fd"
 
 # Software emulation unless asked otherwise: KVM inside a virtual machine often cannot run OVMF.
 accel=(-accel tcg)
@@ -53,20 +89,41 @@ args=(-machine q35 -m 256 "${accel[@]}" "${display[@]}" -no-reboot -net none
       -drive if=pflash,format=raw,file="$out/vars.fd"
       -drive format=raw,file="$out/esp.img")
 
+monitor_args=(-monitor none)
+[ -n "$monitor" ] && monitor_args=(-monitor unix:"$monitor",server,nowait)
 if [ "$limit" -eq 0 ]; then
+  [ -n "$monitor" ] && exec qemu-system-x86_64 "${args[@]}" -serial stdio "${monitor_args[@]}"
   exec qemu-system-x86_64 "${args[@]}" -serial mon:stdio
 fi
 
-qemu-system-x86_64 "${args[@]}" -serial file:"$out/serial.log" -monitor none &
+if [ $key_boot -eq 1 ]; then
+  rm -f "$out/monitor.in" "$out/monitor.out"
+  mkfifo "$out/monitor.in" "$out/monitor.out" || exit 1
+  monitor_args=(-monitor pipe:"$out/monitor")
+fi
+qemu-system-x86_64 "${args[@]}" -serial file:"$out/serial.log" "${monitor_args[@]}" &
 pid=$!
+if [ $key_boot -eq 1 ]; then
+  # Both ends of the monitor's pipes stay open for as long as QEMU runs.
+  exec 3<>"$out/monitor.in" 4<>"$out/monitor.out"
+fi
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-expected=('vexo: Front end started' 'vexo: Setup forms merged: [0-9]+ pages' 'vexo: Booting Boot0003')
+if [ $key_boot -eq 1 ]; then
+  expected=('vexo: Front end started' 'vexo: Hot-key wait: [1-9][0-9]* tenths' 'vexo: Booting Boot')
+else
+  expected=('vexo: Front end started' 'vexo: Setup forms merged: [0-9]+ pages' 'vexo: Booting Boot0003')
+fi
+typed=0
 deadline=$((SECONDS + limit))
 while [ $SECONDS -lt $deadline ] && kill -0 $pid 2>/dev/null; do
+  if [ $key_boot -eq 1 ] && [ $typed -eq 0 ] && grep -aqE "${expected[1]}" "$out/serial.log" 2>/dev/null; then
+    echo 'sendkey f5' >&3
+    typed=1
+  fi
   all=1
   for e in "${expected[@]}"; do grep -aqE "$e" "$out/serial.log" 2>/dev/null || all=0; done
   [ $all -eq 1 ] && break
-  sleep 1
+  sleep 0.5
 done
 status=0
 for e in "${expected[@]}"; do
@@ -76,5 +133,9 @@ for e in "${expected[@]}"; do
     echo "missing: $e"; status=1
   fi
 done
+if [ $key_boot -eq 1 ] && [ $status -eq 0 ]; then
+  first=$(grep -aoE 'vexo: Booting Boot[0-9A-F]{4}' "$out/serial.log" | head -n 1)
+  [ "$first" = "vexo: Booting Boot0002" ] || { echo "the first boot was not Key0000's Boot0002: $first"; status=1; }
+fi
 [ $status -eq 0 ] || { echo "--- serial log (last lines) ---"; tail -n 40 "$out/serial.log" | tr -d '\033'; }
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The firmware test: builds the driver freestanding (its own CMake project, no sanitizers) into
-# FIRMWARE_BUILD_DIR, then boots it in QEMU on OVMF for at most 120 s and checks the serial log.
+# FIRMWARE_BUILD_DIR, then boots it in QEMU on OVMF for at most 120 s and checks the serial log,
+# then reboots the same machine (its vars file) for at most 60 s and boots Boot0002 by its hot key.
 #   firmware-test.sh FIRMWARE_BUILD_DIR BOARD_GEN OUT_DIR
 # Exit 77 (skipped) when gnu-efi, QEMU or OVMF is missing.
 set -uo pipefail
@@ -10,4 +11,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The compilers of the host build, without its sanitizer and coverage flags.
 cmake -S "$here/.." -B "$fw" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 cmake --build "$fw" || exit 1
-exec "$here/boot-in-qemu.sh" "$fw" "$gen" "$out" --test 120
+"$here/boot-in-qemu.sh" "$fw" "$gen" "$out" --test 120 || exit $?
+exec "$here/boot-in-qemu.sh" "$fw" "$gen" "$out" --test 60 --key-boot
