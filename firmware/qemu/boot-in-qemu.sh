@@ -44,13 +44,13 @@ done
 mkdir -p "$out"
 "$gen" --front-end-volume "$out/vexo.fv" "$fw/vexo.efi" "$root/board/strings/driver_strings.tsv" || exit 1
 # The board's variables that its own setup driver would store when missing (OVMF has no such
-# driver): the front end's "OzrVynSetup" (quiet boot, so the logo and the hot-key prompt show) and,
-# for a person at the keyboard, the board's "Timeout" (OVMF stores 0, which leaves no time for F8).
-# They are written on the first boot only, so values saved later survive a reboot.
+# driver): the front end's "OzrVynSetup" (quiet boot, so the logo and the hot-key prompt show),
+# written on the first boot only, so values saved later survive a reboot. For a person at the
+# keyboard also the board's "Timeout", on every boot: OVMF sets its own (0, no time for F8) each
+# time it starts.
 [ $keep_vars -eq 1 ] && [ -r "$out/vars.fd" ] || keep_vars=0
-defaults=(OzrVynSetup)
-[ "$limit" -eq 0 ] && defaults+=(Timeout)
-setvars=$("$gen" --shell-setvar "${defaults[@]}") || exit 1
+setvars=$("$gen" --shell-setvar OzrVynSetup) || exit 1
+timeout_setvar=$("$gen" --shell-setvar Timeout) || exit 1
 {
   printf 'fs0:\r\n'
   if [ $keep_vars -eq 0 ]; then
@@ -59,6 +59,7 @@ setvars=$("$gen" --shell-setvar "${defaults[@]}") || exit 1
     printf 'echo done > fs0:\\defaults.set\r\n'
     printf 'endif\r\n'
   fi
+  [ "$limit" -eq 0 ] && printf '%s\r\n' "$timeout_setvar"
   if [ $key_boot -eq 1 ]; then
     printf 'setvar Timeout -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
     printf 'vexoboot.efi\r\n'
