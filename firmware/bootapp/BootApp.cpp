@@ -5,22 +5,14 @@
 // post-manager protocol. Each step is said on the console and the debug port.
 #include <uefi/DxeServices.h>
 #include <uefi/FileInfo.h>
-#include <uefi/GlobalVariable.h>
 #include <uefi/LoadedImage.h>
 #include <uefi/SimpleFileSystem.h>
 
 #include "boot/flow/PostManagerProtocol.h"
+#include "firmware/bootapp/BootApp.h"
 #include "firmware/runtime/FirmwareRuntime.h"
 
-namespace {
-
-constexpr const char16_t *kVolumeFile = u"vexo.fv";
-constexpr UINTN kMaxVolumeBytes = 64u << 20;
-// A volatile variable of this program, present while a boot flow it started runs: a shell that
-// flow launched runs startup.nsh again, and a second flow inside the first is the post manager's
-// setup request, made only when asked for ("vexoboot.efi setup").
-constexpr const char16_t *kFlowRunningName = u"VexoBootFlowRunning";
-constexpr EFI_GUID kBootAppGuid = {0x5d0b1f64, 0x83c2, 0x4a7e, {0x9b, 0x51, 0x2e, 0xc4, 0x70, 0x1a, 0xd8, 0x36}};
+namespace vexo::bootapp {
 
 EFI_SYSTEM_TABLE *gSt = nullptr;
 
@@ -37,12 +29,20 @@ void Say(const char *line) {
   gSt->ConOut->OutputString(gSt->ConOut, wide);
 }
 
-template <class T>
-T *Protocol(EFI_HANDLE handle, const EFI_GUID &guid) {
-  VOID *iface = nullptr;
-  if (EFI_ERROR(gSt->BootServices->HandleProtocol(handle, const_cast<EFI_GUID *>(&guid), &iface))) return nullptr;
-  return static_cast<T *>(iface);
-}
+
+}  // namespace vexo::bootapp
+
+namespace {
+
+using namespace vexo::bootapp;
+
+constexpr const char16_t *kVolumeFile = u"vexo.fv";
+constexpr UINTN kMaxVolumeBytes = 64u << 20;
+// A volatile variable of this program, present while a boot flow it started runs: a shell that
+// flow launched runs startup.nsh again, and a second flow inside the first is the post manager's
+// setup request, made only when asked for ("vexoboot.efi setup").
+constexpr const char16_t *kFlowRunningName = u"VexoBootFlowRunning";
+constexpr EFI_GUID kBootAppGuid = {0x5d0b1f64, 0x83c2, 0x4a7e, {0x9b, 0x51, 0x2e, 0xc4, 0x70, 0x1a, 0xd8, 0x36}};
 
 // Reads vexo.fv from the volume this program was loaded from into pool memory.
 EFI_STATUS ReadVolumeFile(EFI_HANDLE image, VOID **data, UINTN *size) {
@@ -108,101 +108,6 @@ EFI_STATUS StartFrontEnd(EFI_HANDLE image) {
   return EFI_SUCCESS;
 }
 
-// The command line's words after the program's name, each cut to 15 characters.
-struct Arguments {
-  static constexpr UINTN kMax = 4, kChars = 16;
-  char16_t Words[kMax][kChars] = {};
-  UINTN Count = 0;
-  bool Is(UINTN index, const char16_t *word) const {
-    if (index >= Count) return false;
-    UINTN i = 0;
-    while (Words[index][i] != 0 && Words[index][i] == word[i]) ++i;
-    return Words[index][i] == word[i];
-  }
-};
-
-Arguments ReadArguments(EFI_HANDLE image) {
-  Arguments args;
-  auto *loaded = Protocol<EFI_LOADED_IMAGE_PROTOCOL>(image, EFI_LOADED_IMAGE_PROTOCOL_GUID);
-  if (loaded == nullptr || loaded->LoadOptions == nullptr) return args;
-  const auto *text = static_cast<const CHAR16 *>(loaded->LoadOptions);
-  const UINTN chars = loaded->LoadOptionsSize / sizeof(CHAR16);
-  UINTN word = 0;  // word 0 is the program's name
-  bool inWord = false;
-  UINTN length = 0;
-  for (UINTN i = 0; i < chars && text[i] != 0; ++i) {
-    if (text[i] == u' ') {
-      inWord = false;
-      continue;
-    }
-    if (!inWord) {
-      inWord = true;
-      length = 0;
-      if (word++ > 0 && args.Count < Arguments::kMax) ++args.Count;
-    }
-    if (word > 1 && word - 2 < Arguments::kMax && length + 1 < Arguments::kChars) {
-      args.Words[word - 2][length++] = text[i];
-    }
-  }
-  return args;
-}
-
-// A hexadecimal word as a number; false when it holds anything else or is empty.
-bool ParseHex(const char16_t *text, UINT16 *value) {
-  UINT32 result = 0;
-  UINTN digits = 0;
-  for (; *text != 0; ++text, ++digits) {
-    const char16_t c = *text;
-    const int digit = c >= u'0' && c <= u'9' ? c - u'0'
-                      : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                      : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                               : -1;
-    if (digit < 0 || digits >= 4) return false;
-    result = result * 16 + (UINT32)digit;
-  }
-  *value = (UINT16)result;
-  return digits > 0;
-}
-
-// "hotkey NNNN SCAN": stores Key0000 so that the key with the scan code SCAN (hexadecimal, no
-// modifier) boots Boot####, with the option's CRC-32 as the key-option record carries it.
-EFI_STATUS WriteHotKey(const Arguments &args) {
-  UINT16 option = 0, scan = 0;
-  if (args.Count < 3 || !ParseHex(args.Words[1], &option) || !ParseHex(args.Words[2], &scan)) {
-    Say("usage: vexoboot.efi hotkey BOOT-OPTION-HEX SCAN-CODE-HEX");
-    return EFI_INVALID_PARAMETER;
-  }
-  CHAR16 bootName[9] = u"Boot0000";
-  constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  for (UINTN i = 0; i < 4; ++i) bootName[4 + i] = kHex[(option >> (12 - 4 * i)) & 0xF];
-  EFI_GUID global = EFI_GLOBAL_VARIABLE;
-  UINT8 boot[4096];
-  UINTN size = sizeof(boot);
-  EFI_STATUS status = gSt->RuntimeServices->GetVariable(bootName, &global, nullptr, &size, boot);
-  if (EFI_ERROR(status)) {
-    Say("hotkey: no such boot option");
-    return status;
-  }
-  UINT32 crc = 0;
-  status = gSt->BootServices->CalculateCrc32(boot, size, &crc);
-  if (EFI_ERROR(status)) return status;
-  // KeyData (one key, no modifier), the option's CRC, the option number, then the key.
-  UINT8 record[14] = {};
-  const UINT32 keyData = 1u << 30;
-  for (UINTN i = 0; i < 4; ++i) record[i] = (UINT8)(keyData >> (8 * i));
-  for (UINTN i = 0; i < 4; ++i) record[4 + i] = (UINT8)(crc >> (8 * i));
-  record[8] = (UINT8)option;
-  record[9] = (UINT8)(option >> 8);
-  record[10] = (UINT8)scan;
-  record[11] = (UINT8)(scan >> 8);
-  status = gSt->RuntimeServices->SetVariable(
-      const_cast<CHAR16 *>(u"Key0000"), &global,
-      EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS, sizeof(record),
-      record);
-  Say(EFI_ERROR(status) ? "hotkey: Key0000 not stored" : "hotkey: Key0000 stored");
-  return status;
-}
-
 }  // namespace
 
 extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
@@ -210,6 +115,8 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
   vexo::firmware::gRuntimeSystemTable = SystemTable;
   const Arguments args = ReadArguments(ImageHandle);
   if (args.Is(0, u"hotkey")) return WriteHotKey(args);
+  if (args.Is(0, u"setbyte")) return SetSetupByte(args);
+  if (args.Is(0, u"showbyte")) return ShowVariableByte(args);
   VOID *iface = nullptr;
   EFI_GUID guid = vexo::POST_MANAGER_PROTOCOL_GUID;
   if (EFI_ERROR(SystemTable->BootServices->LocateProtocol(&guid, nullptr, &iface)) || iface == nullptr) {

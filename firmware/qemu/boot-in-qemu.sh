@@ -8,7 +8,8 @@
 # window when there is a display (--gui forces one). With --test, startup.nsh first sets BootNext
 # to OVMF's internal shell (Boot0003), the serial console goes to OUT_DIR/serial.log, and QEMU
 # stops once the log shows the driver's start-up line, the merged page count and the boot through
-# BootNext, or after SECONDS; the exit status says whether all three came.
+# BootNext, or after SECONDS; the exit status says whether all three came. That boot also stores a
+# Key#### option and, through the front end, quiet boot off (see startup.nsh below).
 # --key-boot (with --test and the vars file of an earlier test boot) is the reboot of that machine:
 # startup.nsh gives the hot-key wait 3 s; F5 is bound to Boot0002 by the earlier boot (Key0000,
 # made by vexoboot.efi through the runtime services and kept in the vars file); the monitor types F5 once the wait began, and the log must show the driver's start-up line, the
@@ -51,26 +52,30 @@ mkdir -p "$out"
 [ $keep_vars -eq 1 ] && [ -r "$out/vars.fd" ] || keep_vars=0
 setvars=$("$gen" --shell-setvar OzrVynSetup) || exit 1
 timeout_setvar=$("$gen" --shell-setvar Timeout) || exit 1
+# The first test boot binds F5 to Boot0002 (Key0000, kept in the vars file for --key-boot) and
+# sets BootNext to OVMF's internal shell (Boot0003), once. That shell runs this script again,
+# inside the boot flow: there vexoboot.efi asks the running flow for setup (which merges the
+# firmware's forms; the harness answers its box with Enter), then turns quiet boot off through
+# the front end's working copy, which the front end writes to OVMF's store.
+first_test_boot=('vexoboot.efi hotkey 0002 0F'
+                 'setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300')
 {
   printf 'fs0:\r\n'
   if [ $keep_vars -eq 0 ]; then
     printf 'if not exist fs0:\\defaults.set then\r\n'
     printf '%s\n' "$setvars" | sed 's/$/\r/'
+    [ "$limit" -gt 0 ] && printf '%s\r\n' "${first_test_boot[@]}"
     printf 'echo done > fs0:\\defaults.set\r\n'
     printf 'endif\r\n'
   fi
   [ "$limit" -eq 0 ] && printf '%s\r\n' "$timeout_setvar"
   if [ $key_boot -eq 1 ]; then
+    printf 'vexoboot.efi showbyte OzrVynSetup 50\r\n'
     printf 'setvar Timeout -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
     printf 'vexoboot.efi\r\n'
   elif [ "$limit" -gt 0 ]; then
-    # F5 boots Boot0002 from now on (Key0000, kept in the vars file for --key-boot).
-    printf 'vexoboot.efi hotkey 0002 0F\r\n'
-    # Boot0003 is OVMF's internal shell; BootNext sends the first boot there, once. That shell
-    # runs this again, inside the boot flow: there the program asks the running flow for setup,
-    # which merges the firmware's forms.
-    printf 'setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0300\r\n'
     printf 'vexoboot.efi setup\r\n'
+    printf 'vexoboot.efi setbyte OzrVynSetup 50 0\r\n'
   else
     printf 'vexoboot.efi\r\n'
   fi
@@ -97,29 +102,32 @@ if [ "$limit" -eq 0 ]; then
   exec qemu-system-x86_64 "${args[@]}" -serial mon:stdio
 fi
 
-if [ $key_boot -eq 1 ]; then
-  rm -f "$out/monitor.in" "$out/monitor.out"
-  mkfifo "$out/monitor.in" "$out/monitor.out" || exit 1
-  monitor_args=(-monitor pipe:"$out/monitor")
-fi
-qemu-system-x86_64 "${args[@]}" -serial file:"$out/serial.log" "${monitor_args[@]}" &
+# The monitor on two pipes: the harness types the keys the checks need.
+rm -f "$out/monitor.in" "$out/monitor.out"
+mkfifo "$out/monitor.in" "$out/monitor.out" || exit 1
+qemu-system-x86_64 "${args[@]}" -serial file:"$out/serial.log" -monitor pipe:"$out/monitor" &
 pid=$!
-if [ $key_boot -eq 1 ]; then
-  # Both ends of the monitor's pipes stay open for as long as QEMU runs.
-  exec 3<>"$out/monitor.in" 4<>"$out/monitor.out"
-fi
+# Both ends of the monitor's pipes stay open for as long as QEMU runs.
+exec 3<>"$out/monitor.in" 4<>"$out/monitor.out"
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 if [ $key_boot -eq 1 ]; then
-  expected=('vexo: Front end started' 'vexo: Hot-key wait: [1-9][0-9]* tenths' 'vexo: Booting Boot')
+  expected=('vexo: Front end started' 'vexoboot: showbyte: the stored byte is 0x00'
+            'vexo: Hot-key wait: [1-9][0-9]* tenths' 'vexo: Booting Boot')
+  trigger=${expected[2]}; key=f5; again=0
 else
-  expected=('vexo: Front end started' 'vexo: Setup forms merged: [0-9]+ pages' 'vexo: Booting Boot0003')
+  expected=('vexo: Front end started' 'vexo: Booting Boot0003' 'vexo: Setup forms merged: [0-9]+ pages'
+            'vexoboot: setbyte: the front end stored 0x00')
+  # Enter again every 3 s until the box is answered: a key that comes before the box resets the
+  # console input is lost.
+  trigger=${expected[2]}; key=ret; again=3
 fi
-typed=0
+typed=0; typed_at=0
 deadline=$((SECONDS + limit))
 while [ $SECONDS -lt $deadline ] && kill -0 $pid 2>/dev/null; do
-  if [ $key_boot -eq 1 ] && [ $typed -eq 0 ] && grep -aqE "${expected[1]}" "$out/serial.log" 2>/dev/null; then
-    echo 'sendkey f5' >&3
-    typed=1
+  if { [ $typed -eq 0 ] || { [ $again -gt 0 ] && [ $((SECONDS - typed_at)) -ge $again ]; }; } &&
+     grep -aqE "$trigger" "$out/serial.log" 2>/dev/null; then
+    echo "sendkey $key" >&3
+    typed=1; typed_at=$SECONDS
   fi
   all=1
   for e in "${expected[@]}"; do grep -aqE "$e" "$out/serial.log" 2>/dev/null || all=0; done
@@ -128,7 +136,7 @@ while [ $SECONDS -lt $deadline ] && kill -0 $pid 2>/dev/null; do
 done
 status=0
 for e in "${expected[@]}"; do
-  if line=$(grep -aoE "$e[^\r]*" "$out/serial.log" 2>/dev/null | head -n 1); then
+  if line=$(grep -aoE "$e[^"$'\r'"]*" "$out/serial.log" 2>/dev/null | head -n 1); then
     echo "found: $line"
   else
     echo "missing: $e"; status=1

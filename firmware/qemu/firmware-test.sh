@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The firmware test: builds the driver freestanding (its own CMake project, no sanitizers) into
-# FIRMWARE_BUILD_DIR, then boots it in QEMU on OVMF for at most 120 s and checks the serial log,
-# then reboots the same machine (its vars file) for at most 60 s and boots Boot0002 by its hot key.
+# FIRMWARE_BUILD_DIR, then boots it in QEMU on OVMF for at most 120 s and checks the serial log
+# (that boot also binds F5 to Boot0002 and turns quiet boot off through the front end), then
+# reboots the same machine (its vars file) for at most 60 s: the changed setup value is still
+# stored, and F5 boots Boot0002.
 #   firmware-test.sh FIRMWARE_BUILD_DIR BOARD_GEN OUT_DIR
 # Exit 77 (skipped) when gnu-efi, QEMU or OVMF is missing.
 set -uo pipefail
