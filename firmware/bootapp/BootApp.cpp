@@ -3,6 +3,11 @@
 // the driver with its SetupData and strings, as a board's flash carries it); the volume is handed
 // to the DXE dispatcher, which starts the driver, then the boot flow runs through the driver's
 // post-manager protocol. Each step is said on the console and the debug port.
+//   vexoboot.efi                     start the front end and run the boot flow
+//   vexoboot.efi setup               the same; inside a running flow, ask it for setup
+//   vexoboot.efi hotkey NNNN SCAN    bind a key to Boot#### (Key0000)
+//   vexoboot.efi setbyte NAME OFF V  change a setup value through the front end
+//   vexoboot.efi showbyte NAME OFF   say a stored byte
 #include <uefi/DxeServices.h>
 #include <uefi/FileInfo.h>
 #include <uefi/LoadedImage.h>
@@ -28,7 +33,6 @@ void Say(const char *line) {
   wide[n] = 0;
   gSt->ConOut->OutputString(gSt->ConOut, wide);
 }
-
 
 }  // namespace vexo::bootapp
 
