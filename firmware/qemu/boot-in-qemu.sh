@@ -5,16 +5,18 @@
 # Makes a FAT image with vexoboot.efi, vexo.fv (the front end's file around vexo.efi, with the
 # demo board's SetupData and the logos) and a startup.nsh that starts vexoboot.efi from OVMF's
 # shell. Without --test the serial console is this terminal (Ctrl-A X quits) and QEMU opens a
-# window when there is a display (--gui forces one). With --test, startup.nsh first sets BootNext
-# to OVMF's internal shell (Boot0003), the serial console goes to OUT_DIR/serial.log, and QEMU
-# stops once the log shows the driver's start-up line, the merged page count and the boot through
-# BootNext, or after SECONDS; the exit status says whether all three came. That boot also stores a
-# Key#### option and, through the front end, quiet boot off (see startup.nsh below).
-# --key-boot (with --test and the vars file of an earlier test boot) is the reboot of that machine:
-# startup.nsh gives the hot-key wait 3 s; F5 is bound to Boot0002 by the earlier boot (Key0000,
-# made by vexoboot.efi through the runtime services and kept in the vars file); the monitor types F5 once the wait began, and the log must show the driver's start-up line, the
-# wait, and Boot0002 as the first boot: the key chose it.
-# --monitor puts QEMU's monitor on a Unix socket (sendkey, screendump) instead of the terminal;
+# window when there is a display (--gui forces one).
+# With --test the serial console goes to OUT_DIR/serial.log and the monitor to two pipes there;
+# QEMU stops once the log shows every line the boot must show, or after SECONDS; the exit status
+# says whether all came. The first test boot (see startup.nsh below) must show the driver's
+# start-up line, the boot through BootNext to OVMF's shell, the pages merged in the setup that
+# shell asks for (the harness answers its box with Enter) and quiet boot turned off through the
+# front end; it also binds F5 to Boot0002 (Key0000).
+# --key-boot (with --test, on the vars file of an earlier test boot) is the reboot of that
+# machine: the log must show the start-up line, quiet boot still off in the store, a hot-key wait
+# of 3 s (in which the harness types F5) and Boot0002 as the first boot: the key chose it.
+# --monitor (without --test, which drives the monitor itself) puts QEMU's monitor on a Unix
+# socket (sendkey, screendump) and the serial console on this terminal.
 # --keep-vars boots on OUT_DIR/vars.fd as the last run left it (the board's defaults are then
 # not written again), as a reboot of the same machine would.
 # Exit 77: QEMU, OVMF or mtools are missing (the test skips).
