@@ -2,11 +2,15 @@
 //   vexo-board-gen OUT.fd DRIVER_STRINGS.tsv FONT0 FONT1 FONT2 DB.crt
 //   vexo-board-gen --db-key OUT.crt      (OUT.key beside it; a valid pair is kept)
 //   vexo-board-gen --front-end-volume OUT.fv DRIVER.efi DRIVER_STRINGS.tsv
+//   vexo-board-gen --shell-setvar NAME...  (a UEFI shell "setvar" line per board variable, with
+//                                           its standard default, for a firmware without the board)
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "board/data/BoardVariables.h"
+#include "board/data/SetupFields.h"
 #include "board/data/UpdateKeyFiles.h"
 #include "board/gen/BoardImage.h"
 
@@ -39,9 +43,31 @@ bool WriteFileAtomically(const char *path, const std::vector<UINT8> &bytes) {
   return true;
 }
 
+// The shell line that stores the board variable Name with its standard default, non-volatile.
+bool PrintShellSetvar(const std::string &name) {
+  for (UINTN i = 0; i < vexo::board::kBoardVariables.size(); ++i) {
+    const vexo::board::BoardVariable &v = vexo::board::kBoardVariables[i];
+    if (name != v.name) continue;
+    char guid[GUID_STRING_LENGTH + 1];
+    FormatGuid(v.guid, guid, sizeof(guid));
+    std::printf("setvar %s -guid %s -bs -rt -nv =", v.name, guid);
+    for (UINT8 byte : vexo::board::DefaultVariableBytes((UINT16)i, false)) std::printf("%02X", byte);
+    std::printf("\n");
+    return true;
+  }
+  std::fprintf(stderr, "vexo-board-gen: the board has no variable %s\n", name.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--shell-setvar") {
+    for (int i = 2; i < argc; ++i) {
+      if (!PrintShellSetvar(argv[i])) return 1;
+    }
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--db-key") {
     std::string error;
     if (vexo::board::EnsureUpdateKeyPair(argv[2], &error)) return 0;

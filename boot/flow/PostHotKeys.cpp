@@ -10,6 +10,7 @@
 #include "engine/hooks/DefaultRoutines.h"
 #include "engine/hooks/HookDispatch.h"
 #include "engine/hooks/HookRoutines.h"
+#include "engine/text/KeyInput.h"
 #include "engine/text/ScreenBuffer.h"
 
 namespace vexo {
@@ -78,19 +79,11 @@ BOOLEAN RunHotKeyCheckers(const KeyRecord &Key) {
 
 EFI_STATUS ReadPostHotKeys() {
   if (gST == nullptr || gBS == nullptr) return EFI_NOT_READY;
-  // The board's key-code protocol, else Simple Text Input Ex, else the console's plain Simple Text
-  // Input (a firmware that is not the board's own, or a shell's console wrapper).
-  auto *keys = ProtocolOf<KeyCodeProtocol>(gST->ConsoleInHandle, KEY_CODE_PROTOCOL_GUID);
-  auto *textInEx = keys != nullptr ? nullptr
-                                   : ProtocolOf<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(
-                                         gST->ConsoleInHandle, EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID);
+  const ConsoleKeys keys = FindConsoleKeys();
   if (gST->ConIn == nullptr || gBootFlow.SetupRequest || gBootFlow.Condition != Condition::Normal) {
-    return keys == nullptr && textInEx == nullptr && gST->ConIn == nullptr ? EFI_NOT_FOUND : EFI_SUCCESS;
+    return keys.Found() ? EFI_SUCCESS : EFI_NOT_FOUND;
   }
-  auto read = [&](KeyRecord *key) {
-    if (keys != nullptr) return ReadKeyStroke(keys, key);
-    return textInEx != nullptr ? ReadKeyStroke(textInEx, key) : ReadKeyStroke(gST->ConIn, key);
-  };
+  auto read = [&](KeyRecord *key) { return keys.Read(key); };
   EFI_STATUS status = EFI_SUCCESS;
   for (UINTN round = 0; round < kMaxKeysPerPoll; ++round) {
     KeyRecord key{};

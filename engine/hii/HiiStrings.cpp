@@ -78,6 +78,41 @@ EFI_STATUS GetStringDirect(const CHAR8 *language, EFI_HII_HANDLE packageList, EF
   return hii->GetString(hii, language, packageList, id, buffer, size, nullptr);
 }
 
+// The package list's languages (";"-separated, zero-ended), read into 4,096 bytes and grown
+// once to the reported size; empty when the list has none or cannot be read.
+std::vector<CHAR8> ReadListLanguages(EFI_HII_HANDLE packageList) {
+  EFI_HII_STRING_PROTOCOL *hii = gStartup.HiiString;
+  std::vector<CHAR8> languages(kLanguageListBytes, 0);
+  UINTN size = languages.size();
+  EFI_STATUS status = hii->GetLanguages(hii, packageList, languages.data(), &size);
+  if (status == EFI_BUFFER_TOO_SMALL) {
+    languages.assign(size + 1, 0);
+    status = hii->GetLanguages(hii, packageList, languages.data(), &size);
+  }
+  if (EFI_ERROR(status)) return {};
+  languages.back() = 0;
+  if (languages[0] == 0) return {};
+  return languages;
+}
+
+// The engine's languages that the package list carries (a best match exists), in list order.
+// When it carries none of them, its own first language: a firmware's platform codes and a
+// driver's package list may share no code ("en" against "en-US"), and the string is still made.
+std::vector<std::u16string> LanguagesToWrite(EFI_HII_HANDLE packageList) {
+  std::vector<std::u16string> codes;
+  if (EFI_ERROR(LocateHiiProtocols()) || MissingOwnList(packageList)) return codes;
+  const std::vector<CHAR8> carried = ReadListLanguages(Resolve(packageList));
+  if (carried.empty()) return codes;
+  for (const PlatformLanguage &language : gHiiStrings.Languages) {
+    if (!GetBestLanguage(carried.data(), language.Code.c_str()).empty()) codes.push_back(language.WideCode);
+  }
+  if (codes.empty() && !gHiiStrings.Languages.empty()) {
+    const std::vector<std::string> own = SplitLanguageList(carried.data());
+    if (!own.empty()) codes.emplace_back(own[0].begin(), own[0].end());
+  }
+  return codes;
+}
+
 }  // namespace
 
 HiiStringState gHiiStrings;
@@ -172,23 +207,15 @@ EFI_STRING_ID SetHiiStringForLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID 
   }
   PackageList = Resolve(PackageList);
   EFI_HII_STRING_PROTOCOL *hii = gStartup.HiiString;
-
-  std::vector<CHAR8> languages(kLanguageListBytes, 0);
-  UINTN size = languages.size();
-  EFI_STATUS status = hii->GetLanguages(hii, PackageList, languages.data(), &size);
-  if (status == EFI_BUFFER_TOO_SMALL) {
-    languages.assign(size + 1, 0);
-    status = hii->GetLanguages(hii, PackageList, languages.data(), &size);
-  }
-  if (EFI_ERROR(status)) return kNoStringId;
-  languages.back() = 0;
-  if (languages[0] == 0) return kNoStringId;
+  const std::vector<CHAR8> languages = ReadListLanguages(PackageList);
+  if (languages.empty()) return kNoStringId;
 
   CHAR8 wanted[kLanguageCacheBytes];
   Utf16ToAscii(wanted, sizeof(wanted), Language);
   const std::string best = GetBestLanguage(languages.data(), wanted);
   if (best.empty()) return kNoStringId;
 
+  EFI_STATUS status;
   if (Id != 0) {
     status = hii->SetString(hii, PackageList, Id, best.c_str(), const_cast<CHAR16 *>(Text), nullptr);
   } else {
@@ -198,9 +225,11 @@ EFI_STRING_ID SetHiiStringForLanguage(EFI_HII_HANDLE PackageList, EFI_STRING_ID 
 }
 
 EFI_STRING_ID NewStringAllLanguages(EFI_HII_HANDLE PackageList, const CHAR16 *Text) {
-  const auto &languages = gHiiStrings.Languages;
+  // Languages the package list does not carry are passed over: they have nothing to hold the
+  // text, and refusing the whole string (or the languages after them) for that would blank it.
+  const std::vector<std::u16string> languages = LanguagesToWrite(PackageList);
   if (languages.empty()) return kNoStringId;
-  const EFI_STRING_ID first = SetHiiStringForLanguage(PackageList, 0, languages[0].WideCode.c_str(), Text);
+  const EFI_STRING_ID first = SetHiiStringForLanguage(PackageList, 0, languages[0].c_str(), Text);
   if (first == kNoStringId) return kNoStringId;
 
   // A language that refuses the id gets a new one, and the pass starts again from the second
@@ -209,7 +238,7 @@ EFI_STRING_ID NewStringAllLanguages(EFI_HII_HANDLE PackageList, const CHAR16 *Te
   for (UINTN pass = 0; pass < languages.size(); ++pass) {
     bool restarted = false;
     for (UINTN i = 1; i < languages.size(); ++i) {
-      const CHAR16 *code = languages[i].WideCode.c_str();
+      const CHAR16 *code = languages[i].c_str();
       if (SetHiiStringForLanguage(PackageList, id, code, Text) != kNoStringId) continue;
       const EFI_STRING_ID fresh = SetHiiStringForLanguage(PackageList, 0, code, Text);
       if (fresh == kNoStringId) return first;

@@ -8,30 +8,50 @@
 
 namespace vexo {
 
+ConsoleKeys FindConsoleKeys() {
+  ConsoleKeys keys;
+  if (gST == nullptr || gBS == nullptr) return keys;
+  keys.KeyCode = ProtocolOf<KeyCodeProtocol>(gST->ConsoleInHandle, KEY_CODE_PROTOCOL_GUID);
+  if (keys.KeyCode != nullptr) return keys;
+  keys.TextInEx =
+      ProtocolOf<EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL>(gST->ConsoleInHandle, EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID);
+  if (keys.TextInEx == nullptr) keys.TextIn = gST->ConIn;
+  return keys;
+}
+
+EFI_EVENT ConsoleKeys::WaitForKey() const {
+  if (KeyCode != nullptr) return KeyCode->WaitForKey;
+  if (TextInEx != nullptr) return TextInEx->WaitForKeyEx;
+  return TextIn != nullptr ? TextIn->WaitForKey : nullptr;
+}
+
+EFI_STATUS ConsoleKeys::Read(KeyRecord *Key) const {
+  if (KeyCode != nullptr) return ReadKeyStroke(KeyCode, Key);
+  if (TextInEx != nullptr) return ReadKeyStroke(TextInEx, Key);
+  return TextIn != nullptr ? ReadKeyStroke(TextIn, Key) : EFI_NOT_FOUND;
+}
+
 EFI_STATUS ReadKeyWithTimeout(KeyRecord *Key) {
   if (Key == nullptr || gST == nullptr || gBS == nullptr) return EFI_INVALID_PARAMETER;
-  VOID *interface = nullptr;
-  EFI_STATUS status =
-      gBS->HandleProtocol(gST->ConsoleInHandle, const_cast<EFI_GUID *>(&KEY_CODE_PROTOCOL_GUID), &interface);
-  if (EFI_ERROR(status)) return status;
-  if (interface == nullptr) return EFI_NOT_FOUND;
-  auto *keyCode = static_cast<KeyCodeProtocol *>(interface);
+  const ConsoleKeys keys = FindConsoleKeys();
+  EFI_EVENT wait = keys.WaitForKey();
+  if (wait == nullptr) return EFI_NOT_FOUND;
 
   EFI_EVENT timer = nullptr;
-  status = CreateTimerEvent(&timer, nullptr, nullptr, TimerRelative, kKeyWaitUnits, TPL_CALLBACK);
+  EFI_STATUS status = CreateTimerEvent(&timer, nullptr, nullptr, TimerRelative, kKeyWaitUnits, TPL_CALLBACK);
   if (EFI_ERROR(status)) return status;
-  EFI_EVENT events[2] = {keyCode->WaitForKey, timer};
+  EFI_EVENT events[2] = {wait, timer};
   UINTN index = 1;  // a failed wait counts as the timer
   gBS->WaitForEvent(2, events, &index);
   CloseEventAndClear(&timer);
   if (index != 0) return EFI_NOT_READY;
 
-  status = ReadKeyStroke(keyCode, Key);
+  status = keys.Read(Key);
   if (EFI_ERROR(status)) return status;
   // Type-ahead is dropped: one call yields one key. The queue the firmware keeps is bounded.
   for (;;) {
     KeyRecord scratch{};
-    if (EFI_ERROR(ReadKeyStroke(keyCode, &scratch))) break;
+    if (EFI_ERROR(keys.Read(&scratch))) break;
   }
   return EFI_SUCCESS;
 }

@@ -10,6 +10,21 @@ namespace vexo {
 
 inline constexpr UINT64 kKeyWaitUnits = 500000;  // 50 ms in 100 ns units
 
+// Where the console's keys are read: the board's key-code protocol on the console-input handle,
+// else Simple Text Input Ex there, else the console's plain Simple Text Input (a firmware that is
+// not the board's own, or a shell's console wrapper). The first one found is used.
+struct ConsoleKeys {
+  KeyCodeProtocol *KeyCode = nullptr;
+  EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL *TextInEx = nullptr;
+  EFI_SIMPLE_TEXT_INPUT_PROTOCOL *TextIn = nullptr;
+
+  bool Found() const { return KeyCode != nullptr || TextInEx != nullptr || TextIn != nullptr; }
+  EFI_EVENT WaitForKey() const;
+  // One key; a state-only report reads as EFI_NOT_READY, no reader as EFI_NOT_FOUND.
+  EFI_STATUS Read(KeyRecord *Key) const;
+};
+ConsoleKeys FindConsoleKeys();
+
 // One key from the console input, waiting at most 50 ms; type-ahead behind it is dropped.
 // EFI_NOT_READY when no key (or only a modifier) came.
 EFI_STATUS ReadKeyWithTimeout(KeyRecord *Key);

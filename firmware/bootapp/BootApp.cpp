@@ -3,18 +3,21 @@
 // the driver with its SetupData and strings, as a board's flash carries it); the volume is handed
 // to the DXE dispatcher, which starts the driver, then the boot flow runs through the driver's
 // post-manager protocol. Each step is said on the console and the debug port.
+//   vexoboot.efi                     start the front end and run the boot flow
+//   vexoboot.efi setup               the same; inside a running flow, ask it for setup
+//   vexoboot.efi hotkey NNNN SCAN    bind a key to Boot#### (Key0000)
+//   vexoboot.efi setbyte NAME OFF V  change a setup value through the front end
+//   vexoboot.efi showbyte NAME OFF   say a stored byte
 #include <uefi/DxeServices.h>
 #include <uefi/FileInfo.h>
 #include <uefi/LoadedImage.h>
 #include <uefi/SimpleFileSystem.h>
 
 #include "boot/flow/PostManagerProtocol.h"
+#include "firmware/bootapp/BootApp.h"
 #include "firmware/runtime/FirmwareRuntime.h"
 
-namespace {
-
-constexpr const char16_t *kVolumeFile = u"vexo.fv";
-constexpr UINTN kMaxVolumeBytes = 64u << 20;
+namespace vexo::bootapp {
 
 EFI_SYSTEM_TABLE *gSt = nullptr;
 
@@ -31,12 +34,19 @@ void Say(const char *line) {
   gSt->ConOut->OutputString(gSt->ConOut, wide);
 }
 
-template <class T>
-T *Protocol(EFI_HANDLE handle, const EFI_GUID &guid) {
-  VOID *iface = nullptr;
-  if (EFI_ERROR(gSt->BootServices->HandleProtocol(handle, const_cast<EFI_GUID *>(&guid), &iface))) return nullptr;
-  return static_cast<T *>(iface);
-}
+}  // namespace vexo::bootapp
+
+namespace {
+
+using namespace vexo::bootapp;
+
+constexpr const char16_t *kVolumeFile = u"vexo.fv";
+constexpr UINTN kMaxVolumeBytes = 64u << 20;
+// A volatile variable of this program, present while a boot flow it started runs: a shell that
+// flow launched runs startup.nsh again, and a second flow inside the first is the post manager's
+// setup request, made only when asked for ("vexoboot.efi setup").
+constexpr const char16_t *kFlowRunningName = u"VexoBootFlowRunning";
+constexpr EFI_GUID kBootAppGuid = {0x5d0b1f64, 0x83c2, 0x4a7e, {0x9b, 0x51, 0x2e, 0xc4, 0x70, 0x1a, 0xd8, 0x36}};
 
 // Reads vexo.fv from the volume this program was loaded from into pool memory.
 EFI_STATUS ReadVolumeFile(EFI_HANDLE image, VOID **data, UINTN *size) {
@@ -107,6 +117,10 @@ EFI_STATUS StartFrontEnd(EFI_HANDLE image) {
 extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   gSt = SystemTable;
   vexo::firmware::gRuntimeSystemTable = SystemTable;
+  const Arguments args = ReadArguments(ImageHandle);
+  if (args.Is(0, u"hotkey")) return WriteHotKey(args);
+  if (args.Is(0, u"setbyte")) return SetSetupByte(args);
+  if (args.Is(0, u"showbyte")) return ShowVariableByte(args);
   VOID *iface = nullptr;
   EFI_GUID guid = vexo::POST_MANAGER_PROTOCOL_GUID;
   if (EFI_ERROR(SystemTable->BootServices->LocateProtocol(&guid, nullptr, &iface)) || iface == nullptr) {
@@ -117,8 +131,27 @@ extern "C" EFI_STATUS efi_main(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
       return EFI_NOT_FOUND;
     }
   }
+  EFI_RUNTIME_SERVICES *rt = SystemTable->RuntimeServices;
+  auto *name = const_cast<CHAR16 *>(kFlowRunningName);
+  EFI_GUID app = kBootAppGuid;
+  UINT8 running = 0;
+  UINTN size = sizeof(running);
+  const bool nested = rt->GetVariable(name, &app, nullptr, &size, &running) == EFI_SUCCESS;
+  if (nested && !args.Is(0, u"setup")) {
+    Say("the boot flow is already running below this shell; nothing to do");
+    return EFI_ALREADY_STARTED;
+  }
+  if (nested) {
+    Say("asking the running boot flow for setup");
+    const EFI_STATUS status = static_cast<vexo::PostManagerProtocol *>(iface)->RunBootFlow();
+    Say(EFI_ERROR(status) ? "setup failed" : "setup returned");
+    return status;
+  }
+  running = 1;
+  rt->SetVariable(name, &app, EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(running), &running);
   Say("running the boot flow");
   const EFI_STATUS status = static_cast<vexo::PostManagerProtocol *>(iface)->RunBootFlow();
+  rt->SetVariable(name, &app, EFI_VARIABLE_BOOTSERVICE_ACCESS, 0, nullptr);
   Say(EFI_ERROR(status) ? "the boot flow failed" : "the boot flow returned");
   return status;
 }

@@ -247,14 +247,29 @@ TEST_F(NineLanguages, RefusedLanguageMovesToANewId) {
   EXPECT_EQ(In((EFI_STRING_ID)(id - 1), "en-US"), u"Boot menu");
 }
 
-TEST_F(NineLanguages, LanguageMissingFromThePackageListKeepsTheFirstId) {
+TEST_F(NineLanguages, LanguagesThePackageListLacksArePassedOver) {
   UseLanguages({"en-US", "fr-FR", "it-IT", "de-DE"});
-  const EFI_STRING_ID id = NewStringAllLanguages(nine, u"Boot menu");
+  EFI_STRING_ID id = NewStringAllLanguages(nine, u"Boot menu");
   ASSERT_NE(id, kNoStringId);
   EXPECT_EQ(In(id, "fr-FR"), u"Boot menu");
-  EFI_STATUS status;
-  In(id, "de-DE", &status);
-  EXPECT_EQ(status, EFI_INVALID_LANGUAGE);  // the walk ended at it-IT
+  EXPECT_EQ(In(id, "de-DE"), u"Boot menu");  // it-IT did not end the walk
+
+  // A firmware's own codes ("en" is no match for "en-US"): the first one the list carries makes
+  // the id, and the platform language finds the text.
+  SetPlatformLang("en");
+  UseLanguages({"en", "fr", "en-US", "fr-FR"});
+  id = NewStringAllLanguages(nine, u"UEFI QEMU DVD-ROM");
+  ASSERT_NE(id, kNoStringId);
+  EXPECT_EQ(In(id, "en-US"), u"UEFI QEMU DVD-ROM");
+  EXPECT_EQ(In(id, "fr-FR"), u"UEFI QEMU DVD-ROM");
+  EXPECT_EQ(Take(GetHiiString(nine, id, nullptr)), u"UEFI QEMU DVD-ROM");
+
+  // None carried: the list's own first language holds it.
+  UseLanguages({"en", "fr"});
+  id = NewStringAllLanguages(nine, u"EFI Internal Shell");
+  ASSERT_NE(id, kNoStringId);
+  EXPECT_EQ(In(id, "en-US"), u"EFI Internal Shell");
+  EXPECT_EQ(Take(GetHiiString(nine, id, nullptr)), u"EFI Internal Shell");
 
   UseLanguages({});
   EXPECT_EQ(NewStringAllLanguages(nine, u"x"), kNoStringId);

@@ -46,5 +46,23 @@ TEST_F(KeyReadTest, OneKeyPerReadAndNoneWithinTheWait) {
   EXPECT_EQ(ReadKeyWithTimeout(&key), EFI_NOT_READY);  // the type-ahead was dropped
 }
 
+// A firmware that is not the board's own has no key-code protocol on the console input, and a
+// shell's console wrapper may offer only Simple Text Input: the reader falls back to each.
+TEST_F(KeyReadTest, KeysComeThroughTheSimplerInputsOfAnotherFirmware) {
+  const EFI_HANDLE input = gST->ConsoleInHandle;
+  for (EFI_GUID guid : {KEY_CODE_PROTOCOL_GUID, EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL_GUID}) {
+    VOID *iface = nullptr;
+    ASSERT_EQ(bs()->HandleProtocol(input, &guid, &iface), EFI_SUCCESS);
+    ASSERT_EQ(bs()->UninstallProtocolInterface(input, &guid, iface), EFI_SUCCESS);
+    KeyRecord key{};
+    EXPECT_EQ(ReadKeyWithTimeout(&key), EFI_NOT_READY);
+    Press(SCAN_DOWN, 0);
+    Press(0, u'x');
+    ASSERT_EQ(ReadKeyWithTimeout(&key), EFI_SUCCESS);
+    EXPECT_EQ(key.ScanCode, SCAN_DOWN);
+    EXPECT_EQ(ReadKeyWithTimeout(&key), EFI_NOT_READY);  // the type-ahead was dropped
+  }
+}
+
 }  // namespace
 }  // namespace vexo::test
