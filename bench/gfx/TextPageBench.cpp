@@ -1,7 +1,7 @@
 // A page of setup text drawn through the canvas: 60 lines at 1024 x 768, white on the navy
 // ground, against one memory copy of the full frame; after the runs the median time of the
 // page over the median of the copy is printed as a ratio.
-#include "MedianRatio.h"
+#include "bench/MedianRatio.h"
 #include "gfx/Canvas.h"
 
 #include <benchmark/benchmark.h>
