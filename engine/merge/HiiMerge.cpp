@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"
@@ -106,6 +107,17 @@ struct MergeRun {
   UINTN RootRefs = 0;
 };
 
+// A form of a package list's form set, as the precompiled pages name it.
+struct FormKey {
+  EFI_GUID Guid;
+  UINT16 Class, SubClass, FormId;
+  bool operator<(const FormKey &Other) const {
+    const int order = std::memcmp(&Guid, &Other.Guid, sizeof(EFI_GUID));
+    if (order != 0) return order < 0;
+    return std::tie(Class, SubClass, FormId) < std::tie(Other.Class, Other.SubClass, Other.FormId);
+  }
+};
+
 class Merger {
  public:
   EFI_STATUS Run();
@@ -120,9 +132,37 @@ class Merger {
   VOID AddExtraRootEntry(UINTN PageIndex, const SetupPage &Head);
   UINT64 ParseRemaining();
   HiiHandleRecord &Root() { return gForms.HiiHandles[gMerge.RootRecord]; }
+  // FindHiiHandleIndex over an index of every record's forms made once per merge, so binding
+  // the precompiled pages walks each package once rather than once per page.
+  VOID IndexForms();
+  INTN RecordHoldingForm(const FormSetRecord &Set, UINT16 FormId) const;
 
   MergeRun run_;
+  std::map<FormKey, UINTN> forms_;  // -> first record (in record order) that holds the form
 };
+
+VOID Merger::IndexForms() {
+  forms_.clear();
+  for (UINTN i = 0; i < gForms.HiiHandles.size(); ++i) {
+    if (i == gMerge.RootRecord) continue;
+    const HiiHandleRecord &r = gForms.HiiHandles[i];
+    EFI_GUID guid;
+    if (r.FormPackage.empty() || !FormSetGuidOfRecord(r, &guid)) continue;
+    WalkFormSetScope(r, [&](const UINT8 *p, UINTN) {
+      const UINT8 op = IfrOpCode(p);
+      UINT16 id;
+      if ((op == EFI_IFR_FORM_OP || op == EFI_IFR_FORM_MAP_OP) && IfrField(p, 2, &id)) {
+        forms_.emplace(FormKey{guid, r.Class, r.SubClass, id}, i);
+      }
+      return false;
+    });
+  }
+}
+
+INTN Merger::RecordHoldingForm(const FormSetRecord &Set, UINT16 FormId) const {
+  const auto it = forms_.find(FormKey{Set.FormSetGuid, Set.Class, Set.SubClass, FormId});
+  return it == forms_.end() ? -1 : (INTN)it->second;
+}
 
 EFI_STATUS Merger::CollectPackageLists() {
   std::vector<UINT64> handles;
@@ -163,7 +203,7 @@ VOID Merger::BindRootEntries() {
     ++gForms.RootEntryCount;
     const FormSetRecord *set = FormSetAt(st, page->FormSetIndex);
     if (set == nullptr) continue;
-    const INTN index = FindHiiHandleIndex(set->FormSetGuid, set->Class, set->SubClass, page->FormId);
+    const INTN index = RecordHoldingForm(*set, page->FormId);
     if (index < 0) continue;
     const HiiHandleRecord &owner = gForms.HiiHandles[(UINTN)index];
     const UINT8 *formSet = FormSetOpcode(owner);
@@ -219,7 +259,7 @@ VOID Merger::CopyStaticPages() {
     HiiHandleRecord *record = nullptr;
     if (j > 0) {
       const FormSetRecord *set = FormSetAt(st, page->FormSetIndex);
-      const INTN index = set ? FindHiiHandleIndex(set->FormSetGuid, set->Class, set->SubClass, page->FormId) : -1;
+      const INTN index = set ? RecordHoldingForm(*set, page->FormId) : -1;
       if (index >= 0) record = &gForms.HiiHandles[(UINTN)index];
     }
     if (record != nullptr && IsStale(*record)) {
@@ -373,6 +413,7 @@ EFI_STATUS Merger::Run() {
   status = CollectPackageLists();
   if (EFI_ERROR(status)) return status;
   BuildRootPackage();
+  IndexForms();
   BindRootEntries();
   AppendStaticRecords();
   CopyStaticPages();
