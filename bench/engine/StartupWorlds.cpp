@@ -17,6 +17,7 @@
 #include "fwbuild/setupdata/SetupDataWriter.h"
 #include "hii/HiiHost.h"
 #include "platform/host/fv/HostEntryRegistry.h"
+#include "sim/FactoryInstall.h"
 
 namespace vexo::bench {
 namespace {
@@ -149,7 +150,8 @@ bool StartupWorld::MakePlatform() {
   host::PlatformOptions options;
   options.time = host::TimeMode::Virtual;
   platform_ = std::make_unique<host::Platform>(options);
-  return true;
+  // The boot manager's language variables, as every boot of a board has them.
+  return !EFI_ERROR(sim::PublishPlatformLanguages(platform_->RuntimeServices()));
 }
 
 void StartupWorld::Finish() {
