@@ -253,6 +253,7 @@ bool IsStale(const HiiHandleRecord &Record) {
 
 VOID Merger::CopyStaticPages() {
   const EngineTables &st = gForms.StaticTables;
+  gForms.Builders.Controls.reserve(gForms.Builders.Controls.size() + st.ControlData.Size);
   for (UINTN j = 0; j < PageCount(st); ++j) {
     const SetupPage *page = PageAt(st, j);
     if (page == nullptr) continue;
@@ -286,10 +287,9 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     }
     SetupControl *source = ControlAt(st, Page, i);
     if (source == nullptr) continue;
-    std::vector<UINT8> bytes((const UINT8 *)source,
-                             (const UINT8 *)source + ControlRecordSize(source->ValueWidth, source->DefaultStoreCount));
+    const UINTN size = ControlRecordSize(source->ValueWidth, source->DefaultStoreCount);
     SetupControl c;
-    std::memcpy(&c, bytes.data(), sizeof(c));
+    std::memcpy(&c, source, sizeof(c));
     const UINT64 question = c.QuestionOpcode;
     const UINT64 chain = c.ConditionChain;
     c.QuestionOpcode = 0;
@@ -322,8 +322,9 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
         if (v.HiiHandle == 0) v.HiiHandle = Record->HiiHandle;
       }
     }
-    std::memcpy(bytes.data(), &c, sizeof(c));
-    const UINT32 at = AppendControlData(bytes.data(), bytes.size());
+    // The record's values as stored, then its head as bound here.
+    const UINT32 at = AppendControlData((const UINT8 *)source, size);
+    std::memcpy(gForms.Builders.Controls.data() + at, &c, sizeof(c));
     run_.Copied[stored] = at;
     offsets.push_back(at);
   }
