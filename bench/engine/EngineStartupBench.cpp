@@ -50,7 +50,12 @@ void EngineStartup(benchmark::State &state, const std::string &name) {
 
 void IfrWalk(benchmark::State &state, const std::string &name) {
   const auto &packages = World(name).FormPackages();
-  for (auto _ : state) benchmark::DoNotOptimize(vexo::bench::WalkIfr(packages));
+  UINTN opcodes = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(opcodes = vexo::bench::WalkIfr(packages));
+  size_t bytes = 0;
+  for (const auto &package : packages) bytes += package.size();
+  state.counters["opcodes"] = (double)opcodes;
+  state.counters["bytes"] = (double)bytes;
 }
 
 const char *const kWorlds[] = {"demo-board", "1000", "10000"};
