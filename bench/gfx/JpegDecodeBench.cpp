@@ -1,6 +1,6 @@
 // The driver's JPEG decoder against libjpeg-turbo on the same 4:2:0 picture; after the runs
 // the median time of ours over the median of theirs is printed as a ratio.
-#include "MedianRatio.h"
+#include "bench/MedianRatio.h"
 #include "gfx/FakePool.h"
 #include "gfx/ImageWriters.h"
 #include "toolkit/decoders/JpegDecode.h"

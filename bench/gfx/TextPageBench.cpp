@@ -1,8 +1,10 @@
-// A page of setup text drawn through the canvas: 60 lines at 1024 x 768, white on the navy
-// ground, against one memory copy of the full frame; after the runs the median time of the
-// page over the median of the copy is printed as a ratio.
-#include "MedianRatio.h"
+// A page of setup text through the canvas: 60 rows at 1024 x 768, white on the navy ground,
+// each a prompt drawn at the left and a value measured the way the toolkit lays text out and
+// drawn right-aligned, against one memory copy of the full frame; after the runs the median
+// time of the page over the median of the copy is printed as a ratio.
+#include "bench/MedianRatio.h"
 #include "gfx/Canvas.h"
+#include "toolkit/text/TextMeasure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@ namespace {
 namespace gfx = vexo::gfx;
 
 constexpr int kWidth = 1024, kHeight = 768, kLines = 60;
+constexpr float kPromptX = 24, kValueRight = 1000;
 
 const char16_t *const kSetupLines[] = {
     u"Main   Ai Tweaker   Advanced   Monitor   Boot   Tool   Exit",
@@ -39,7 +42,7 @@ struct Page {
   gfx::Bitmap bitmap;
   gfx::Canvas canvas;
   gfx::Paint paint;
-  std::vector<std::u16string> lines;
+  std::vector<std::u16string> prompts, values;  // a row's text before and after its run of blanks
 
   Page() {
     bitmap.Allocate(kWidth, kHeight);
@@ -48,7 +51,13 @@ struct Page {
     paint.SetTextSize(11);
     paint.SetAntiAlias(true);
     paint.SetColor(0xFFFFFFFF);
-    for (int i = 0; i < kLines; ++i) lines.emplace_back(kSetupLines[i % std::size(kSetupLines)]);
+    for (int i = 0; i < kLines; ++i) {
+      const std::u16string line = kSetupLines[i % std::size(kSetupLines)];
+      const size_t gap = line.find(u"  ");
+      prompts.push_back(line.substr(0, gap));
+      const size_t value = gap == std::u16string::npos ? line.size() : line.find_first_not_of(u' ', gap);
+      values.push_back(value == std::u16string::npos ? u"" : line.substr(value));
+    }
   }
 };
 
@@ -60,8 +69,14 @@ void BM_SetupTextPage(benchmark::State &state) {
   }
   page.bitmap.Erase(0xFF102040);
   for (auto _ : state) {
-    for (int i = 0; i < kLines; ++i)
-      page.canvas.DrawText(page.lines[i].data(), page.lines[i].size(), 24, 11.0f + i * 12.75f, page.paint);
+    for (int i = 0; i < kLines; ++i) {
+      const float y = 11.0f + i * 12.75f;
+      const std::u16string &prompt = page.prompts[i], &value = page.values[i];
+      page.canvas.DrawText(prompt.data(), prompt.size(), kPromptX, y, page.paint);
+      const auto *text = reinterpret_cast<const CHAR16 *>(value.data());
+      const INT32 width = vexo::toolkit::MeasureTextWidth(text, text + value.size(), page.paint);
+      page.canvas.DrawText(value.data(), value.size(), kValueRight - (float)width, y, page.paint);
+    }
     benchmark::DoNotOptimize(page.bitmap.Pixels());
   }
 }
@@ -80,6 +95,6 @@ BENCHMARK(BM_FullFrameCopy)->Unit(benchmark::kMicrosecond)->Repetitions(vexo::be
 }  // namespace
 
 int main(int argc, char **argv) {
-  return vexo::bench::RunAndPrintRatio(argc, argv, "text page time ratio (60 lines at 1024 x 768 / one full-frame copy, medians)",
+  return vexo::bench::RunAndPrintRatio(argc, argv, "text page time ratio (60 setup rows measured and drawn at 1024 x 768 / one full-frame copy, medians)",
                                        "BM_SetupTextPage", "BM_FullFrameCopy");
 }

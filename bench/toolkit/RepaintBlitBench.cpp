@@ -1,10 +1,13 @@
 // The screen output of a composite: the dirty rectangles sent to Graphics Output (the host
-// adapter's Blt into its frame buffer) beside a plain memory copy of the same pixels.
+// adapter's Blt into its frame buffer) beside a plain memory copy of the same pixels, for 1,
+// 10 and 40 rectangles; after the runs each count's ratio of the medians is printed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/MedianRatio.h"
 #include "console/GraphicsOutput.h"
 #include "gfx/Bitmap.h"
 #include "toolkit/repaint/GopScreen.h"
@@ -24,34 +27,58 @@ std::vector<gfx::Rect> DirtyRects(int n) {
   return rects;
 }
 
-void BlitDirtyRects(benchmark::State &state) {
+void BlitDirtyRects(benchmark::State &state, int count) {
   host::GraphicsOutputDevice device;
   toolkit::CGopScreen screen;
   toolkit::InitGopScreen(&screen, device.Protocol());
   gfx::Bitmap bitmap;
   bitmap.Allocate(kWidth, kHeight);
   bitmap.Erase(0xFF3366CC);
-  const std::vector<gfx::Rect> rects = DirtyRects((int)state.range(0));
+  const std::vector<gfx::Rect> rects = DirtyRects(count);
   for (auto _ : state) {
     toolkit::BlitDirtyRects(&screen, rects.size(), rects.data(), bitmap.Pixels());
     benchmark::ClobberMemory();
   }
 }
 
-void CopyTheSamePixels(benchmark::State &state) {
-  std::vector<UINT32> source(kWidth * kHeight, 0xFF3366CC), target(kWidth * kHeight);
-  const std::vector<gfx::Rect> rects = DirtyRects((int)state.range(0));
+void CopyTheSamePixels(benchmark::State &state, int count) {
+  // The target starts a cache line past a page boundary of its own: two page-aligned buffers
+  // would put every source row at the same 4 KiB offset as its target row, and the row
+  // copies would stall on that aliasing, which no real frame buffer pays.
+  constexpr size_t kSkew = 16;
+  std::vector<UINT32> source(kWidth * kHeight, 0xFF3366CC), target(kWidth * kHeight + kSkew);
+  UINT32 *to = target.data() + kSkew;
+  const std::vector<gfx::Rect> rects = DirtyRects(count);
   for (auto _ : state) {
     for (const gfx::Rect &r : rects) {
       for (int y = (int)r.top; y < (int)r.bottom; ++y) {
-        std::memcpy(&target[y * kWidth + (int)r.left], &source[y * kWidth + (int)r.left], (size_t)r.Width() * 4);
+        std::memcpy(&to[y * kWidth + (int)r.left], &source[y * kWidth + (int)r.left], (size_t)r.Width() * 4);
       }
     }
     benchmark::ClobberMemory();
   }
 }
 
+constexpr int kCounts[] = {1, 10, 40};
+
 }  // namespace
 
-BENCHMARK(BlitDirtyRects)->Arg(1)->Arg(10)->Arg(40);
-BENCHMARK(CopyTheSamePixels)->Arg(1)->Arg(10)->Arg(40);
+int main(int argc, char **argv) {
+  for (int count : kCounts) {
+    const std::string n = std::to_string(count);
+    benchmark::RegisterBenchmark(("BlitDirtyRects/" + n).c_str(), BlitDirtyRects, count)
+        ->Repetitions(vexo::bench::kRepetitions);
+    benchmark::RegisterBenchmark(("CopyTheSamePixels/" + n).c_str(), CopyTheSamePixels, count)
+        ->Repetitions(vexo::bench::kRepetitions);
+  }
+  benchmark::Initialize(&argc, argv);
+  vexo::bench::MedianRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int count : kCounts) {
+    const std::string n = std::to_string(count);
+    reporter.PrintRatio(("blit time ratio (" + n + " dirty rectangles at 1024 x 768 / a copy of their pixels, medians)").c_str(),
+                        "BlitDirtyRects/" + n, "CopyTheSamePixels/" + n);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "engine/cache/VariableCache.h"
 #include "engine/core/EngineGlobals.h"
@@ -106,6 +107,17 @@ struct MergeRun {
   UINTN RootRefs = 0;
 };
 
+// A form of a package list's form set, as the precompiled pages name it.
+struct FormKey {
+  EFI_GUID Guid;
+  UINT16 Class, SubClass, FormId;
+  bool operator<(const FormKey &Other) const {
+    const int order = std::memcmp(&Guid, &Other.Guid, sizeof(EFI_GUID));
+    if (order != 0) return order < 0;
+    return std::tie(Class, SubClass, FormId) < std::tie(Other.Class, Other.SubClass, Other.FormId);
+  }
+};
+
 class Merger {
  public:
   EFI_STATUS Run();
@@ -120,9 +132,37 @@ class Merger {
   VOID AddExtraRootEntry(UINTN PageIndex, const SetupPage &Head);
   UINT64 ParseRemaining();
   HiiHandleRecord &Root() { return gForms.HiiHandles[gMerge.RootRecord]; }
+  // FindHiiHandleIndex over an index of every record's forms made once per merge, so binding
+  // the precompiled pages walks each package once rather than once per page.
+  VOID IndexForms();
+  INTN RecordHoldingForm(const FormSetRecord &Set, UINT16 FormId) const;
 
   MergeRun run_;
+  std::map<FormKey, UINTN> forms_;  // -> first record (in record order) that holds the form
 };
+
+VOID Merger::IndexForms() {
+  forms_.clear();
+  for (UINTN i = 0; i < gForms.HiiHandles.size(); ++i) {
+    if (i == gMerge.RootRecord) continue;
+    const HiiHandleRecord &r = gForms.HiiHandles[i];
+    EFI_GUID guid;
+    if (r.FormPackage.empty() || !FormSetGuidOfRecord(r, &guid)) continue;
+    WalkFormSetScope(r, [&](const UINT8 *p, UINTN) {
+      const UINT8 op = IfrOpCode(p);
+      UINT16 id;
+      if ((op == EFI_IFR_FORM_OP || op == EFI_IFR_FORM_MAP_OP) && IfrField(p, 2, &id)) {
+        forms_.emplace(FormKey{guid, r.Class, r.SubClass, id}, i);
+      }
+      return false;
+    });
+  }
+}
+
+INTN Merger::RecordHoldingForm(const FormSetRecord &Set, UINT16 FormId) const {
+  const auto it = forms_.find(FormKey{Set.FormSetGuid, Set.Class, Set.SubClass, FormId});
+  return it == forms_.end() ? -1 : (INTN)it->second;
+}
 
 EFI_STATUS Merger::CollectPackageLists() {
   std::vector<UINT64> handles;
@@ -163,7 +203,7 @@ VOID Merger::BindRootEntries() {
     ++gForms.RootEntryCount;
     const FormSetRecord *set = FormSetAt(st, page->FormSetIndex);
     if (set == nullptr) continue;
-    const INTN index = FindHiiHandleIndex(set->FormSetGuid, set->Class, set->SubClass, page->FormId);
+    const INTN index = RecordHoldingForm(*set, page->FormId);
     if (index < 0) continue;
     const HiiHandleRecord &owner = gForms.HiiHandles[(UINTN)index];
     const UINT8 *formSet = FormSetOpcode(owner);
@@ -213,13 +253,14 @@ bool IsStale(const HiiHandleRecord &Record) {
 
 VOID Merger::CopyStaticPages() {
   const EngineTables &st = gForms.StaticTables;
+  gForms.Builders.Controls.reserve(gForms.Builders.Controls.size() + st.ControlData.Size);
   for (UINTN j = 0; j < PageCount(st); ++j) {
     const SetupPage *page = PageAt(st, j);
     if (page == nullptr) continue;
     HiiHandleRecord *record = nullptr;
     if (j > 0) {
       const FormSetRecord *set = FormSetAt(st, page->FormSetIndex);
-      const INTN index = set ? FindHiiHandleIndex(set->FormSetGuid, set->Class, set->SubClass, page->FormId) : -1;
+      const INTN index = set ? RecordHoldingForm(*set, page->FormId) : -1;
       if (index >= 0) record = &gForms.HiiHandles[(UINTN)index];
     }
     if (record != nullptr && IsStale(*record)) {
@@ -246,10 +287,9 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     }
     SetupControl *source = ControlAt(st, Page, i);
     if (source == nullptr) continue;
-    std::vector<UINT8> bytes((const UINT8 *)source,
-                             (const UINT8 *)source + ControlRecordSize(source->ValueWidth, source->DefaultStoreCount));
+    const UINTN size = ControlRecordSize(source->ValueWidth, source->DefaultStoreCount);
     SetupControl c;
-    std::memcpy(&c, bytes.data(), sizeof(c));
+    std::memcpy(&c, source, sizeof(c));
     const UINT64 question = c.QuestionOpcode;
     const UINT64 chain = c.ConditionChain;
     c.QuestionOpcode = 0;
@@ -282,8 +322,9 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
         if (v.HiiHandle == 0) v.HiiHandle = Record->HiiHandle;
       }
     }
-    std::memcpy(bytes.data(), &c, sizeof(c));
-    const UINT32 at = AppendControlData(bytes.data(), bytes.size());
+    // The record's values as stored, then its head as bound here.
+    const UINT32 at = AppendControlData((const UINT8 *)source, size);
+    std::memcpy(gForms.Builders.Controls.data() + at, &c, sizeof(c));
     run_.Copied[stored] = at;
     offsets.push_back(at);
   }
@@ -373,6 +414,7 @@ EFI_STATUS Merger::Run() {
   status = CollectPackageLists();
   if (EFI_ERROR(status)) return status;
   BuildRootPackage();
+  IndexForms();
   BindRootEntries();
   AppendStaticRecords();
   CopyStaticPages();

@@ -246,6 +246,8 @@ class CView {
   // The widget counted one reference for this view when it made it; SetView(null) drops it.
   CWidget *delegate_ = nullptr;
   std::unique_ptr<COffscreenSurface> surface_;
+  // The last render filled the whole surface with an opaque background: it composites as a copy.
+  BOOLEAN surfaceOpaque_ = FALSE;
   INT32 absoluteX_ = 0;
   INT32 absoluteY_ = 0;
   RefPtr<CLayoutManager> layout_;

@@ -67,7 +67,9 @@ void CView::RenderContent() {
   if (!surface_) surface_ = COffscreenSurface::Make(width_, height_);
   if (!surface_) return;  // no memory: the view is not drawn
   gfx::Canvas &canvas = surface_->Canvas();
-  canvas.Clear(0);
+  // An opaque background covers every pixel of the last render; anything else starts clear.
+  const bool opaque = (background_ >> 24) == 0xFF;
+  if (!opaque) canvas.Clear(0);
   canvas.Save();
   if (background_ != 0) {
     gfx::Paint paint;
@@ -79,6 +81,8 @@ void CView::RenderContent() {
   }
   if (delegate_ != nullptr) delegate_->Draw(canvas);
   canvas.Restore();
+  // Whatever is drawn over an opaque fill stays opaque (the canvas draws source-over).
+  surfaceOpaque_ = opaque ? TRUE : FALSE;
   InvalidateViewRect(this);
   contentDirty_ = FALSE;
 }
@@ -107,6 +111,10 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
     const UINT32 alpha = GetEffectiveAlpha();
     gfx::Paint paint;
     paint.SetColor(alpha << 24);
+    // An opaque, unrotated surface at full alpha replaces what lies under it: a plain copy
+    // instead of a blend.
+    const bool copy = surfaceOpaque_ && alpha == 255 && rotation_ == 0;
+    if (copy) paint.SetTransferMode(gfx::TransferMode::Src);
     for (UINTN i = 0; rects != nullptr && i < count; ++i) {
       gfx::Rect r = rects[i];
       if (!(r.Width() > 0) || !r.Intersect(bounds)) continue;
@@ -114,7 +122,7 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
                                 (float)(INT32)(r.right - absoluteX_), (float)(INT32)(r.bottom - absoluteY_)};
       gfx::Rect destination = r;
       destination.Offset((float)-dx, (float)-dy);
-      canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 ? nullptr : &paint);
+      canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 && !copy ? nullptr : &paint);
     }
   }
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {

@@ -15,14 +15,10 @@ namespace {
 
 std::u16string_view View(const CHAR16 *s) { return std::u16string_view(s, StrLen16(s)); }
 
-struct VarStoreRef {
-  EFI_GUID guid;
-  std::u16string name;
-  bool nameValue;
-};
+}  // namespace
 
-// The varstores a form package declares; the walk stops at a zero length or the package end.
-void CollectVarStores(const std::vector<UINT8> &pkg, std::vector<VarStoreRef> *out) {
+// The walk stops at a zero length or the package end.
+void HiiHost::CollectVarStores(const std::vector<UINT8> &pkg, std::vector<VarStoreRef> *out) {
   for (UINTN at = 4; at + 2 <= pkg.size();) {
     const UINT8 op = IfrOpCode(&pkg[at]);
     const UINT8 len = IfrOpLength(&pkg[at]);
@@ -51,8 +47,6 @@ void CollectVarStores(const std::vector<UINT8> &pkg, std::vector<VarStoreRef> *o
   }
 }
 
-}  // namespace
-
 EFI_HII_CONFIG_ACCESS_PROTOCOL *HiiHost::FindConfigAccess(const std::vector<UINT8> &path, EFI_HANDLE *driver) {
   if (!IsDevicePathValid(path.data(), path.size())) return nullptr;
   std::vector<UINT8> copy = path;
@@ -75,7 +69,7 @@ bool HiiHost::DriverDeclaresVarStore(EFI_HANDLE driver, const EFI_GUID &guid, co
     for (const Package &p : l->packages) {
       if (p.type != EFI_HII_PACKAGE_FORMS) continue;
       anyForms = true;
-      CollectVarStores(p.raw, &stores);
+      stores.insert(stores.end(), p.varStores.begin(), p.varStores.end());
     }
   }
   if (!anyForms) return true;
@@ -148,7 +142,7 @@ EFI_STATUS EFIAPI HiiHost::ExportConfig(CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *T
     if (access == nullptr) continue;
     std::vector<VarStoreRef> stores;
     for (const Package &p : l->packages) {
-      if (p.type == EFI_HII_PACKAGE_FORMS) CollectVarStores(p.raw, &stores);
+      if (p.type == EFI_HII_PACKAGE_FORMS) stores.insert(stores.end(), p.varStores.begin(), p.varStores.end());
     }
     for (const VarStoreRef &s : stores) {
       std::u16string request;

@@ -71,6 +71,8 @@ EFI_STATUS HiiHost::ParsePackages(const EFI_HII_PACKAGE_LIST_HEADER *list, std::
       if (EFI_ERROR(status)) return EFI_INVALID_PARAMETER;
       p.strings = std::move(decoded);
     }
+    // Config routing asks for a driver's varstores on every request: read them once here.
+    if (type == EFI_HII_PACKAGE_FORMS) CollectVarStores(p.raw, &p.varStores);
     if (type == EFI_HII_PACKAGE_TYPE_GUID && length < sizeof(EFI_HII_GUID_PACKAGE_HDR)) return EFI_INVALID_PARAMETER;
     if (type == EFI_HII_PACKAGE_IMAGES) {
       std::vector<ImageEntry> images;

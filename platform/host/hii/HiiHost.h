@@ -48,12 +48,20 @@ class HiiHost {
     std::vector<EFI_GRAPHICS_OUTPUT_BLT_PIXEL> pixels;
     bool present = false;
   };
+  struct VarStoreRef {
+    EFI_GUID guid;
+    std::u16string name;
+    bool nameValue;
+  };
   struct Package {
     UINT8 type = 0;
     std::vector<UINT8> raw;                    // as registered (or re-encoded)
     std::optional<hii::StringPackage> strings;  // decoded string package
     bool dirty = false;                        // raw must be re-encoded before use
+    std::vector<VarStoreRef> varStores;        // a forms package's varstores, read when it is added
   };
+  // The varstores a form package declares (HiiConfigRouting.cpp).
+  static void CollectVarStores(const std::vector<UINT8> &pkg, std::vector<VarStoreRef> *out);
   struct PackageList {
     EFI_HII_HANDLE handle = nullptr;
     EFI_GUID guid{};

@@ -1,6 +1,7 @@
-// A console reporter that keeps every repetition's time per benchmark and, after the runs,
-// prints the ratio of two benchmarks' medians. With --benchmark_report_aggregates_only the
-// repetitions are not reported, and the library's own median aggregate is taken instead.
+// A console reporter that keeps every repetition's time per benchmark (in seconds, whatever
+// unit each benchmark reports in) and, after the runs, prints the ratio of two benchmarks'
+// medians. With --benchmark_report_aggregates_only the repetitions are not reported, and the
+// library's own median aggregate is taken instead.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -18,14 +19,14 @@ class MedianRatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      if (r.run_type == Run::RT_Iteration) times_[r.run_name.function_name].push_back(seconds);
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians_[r.run_name.function_name] = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Median time of the named benchmark's repetitions; 0 when it did not run.
+  // Median time in seconds of the named benchmark's repetitions; 0 when it did not run.
   double Median(const std::string &name) const {
     auto it = times_.find(name);
     if (it == times_.end() || it->second.empty()) {
