@@ -33,6 +33,10 @@ void GuiHarness::SetUp() {
   current_ = this;
   ResetDriverState();
   RunLibraryConstructors(nullptr, st());
+  RestartSession();
+}
+
+void GuiHarness::RestartSession() {
   manager_ = toolkit::GetGuiManager();
   ASSERT_NE(manager_, nullptr);
   // The session's pointer set-up over the screen.

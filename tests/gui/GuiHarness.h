@@ -90,6 +90,9 @@ class GuiHarness : public PlatformFixture {
   // Where the pointer stands for the drag controllers and the pointer listeners, as the
   // pointer poll leaves it (that poll comes with the pointer dispatch).
   void PlacePointer(INT32 x, INT32 y);
+  // After a driver entry reset the driver's state (a board dispatched on the platform): the new
+  // GUI manager with the session's pointer device.
+  void RestartSession();
   // Shows a page tree (ShowPage without a focus) and runs one pass.
   void Show(toolkit::LayoutNode *root);
   // Writes the host frame buffer as a PNG (for looking at a test's screen).
