@@ -35,6 +35,18 @@ namespace {
 std::vector<UINT32> gEvents;
 VOID RecordEvent(NodeDescriptor *, UINT32 *Record, VOID *) { gEvents.push_back(Record[0]); }
 
+// One row per control of the page, a dynamic list's template expanded, as the form pages do.
+void BuildRows(LayoutNode *List, const SetupPage *Page) {
+  for (UINT32 j = 0; j < Page->ControlCount; ++j) {
+    SetupControl *control = ControlAt(gForms.Tables, Page, j);
+    if (IsDynamicTemplate(control)) {
+      BuildControlNodes(List, control, GetConditionVariableIndex(control), kBuildRows);
+    } else {
+      BuildControlRow(List, control);
+    }
+  }
+}
+
 class BoardMainForm : public GuiHarness {
  protected:
   void SetUp() override {
@@ -84,14 +96,7 @@ class BoardMainForm : public GuiHarness {
     list_.Descriptor = &listDescriptor_;
     list_.WidgetKind = Code(WidgetKind::VerticalListContainer);
     AppendChildNode(&page_, &list_);
-    for (UINT32 j = 0; j < page->ControlCount; ++j) {
-      SetupControl *control = ControlAt(gForms.Tables, page, j);
-      if (IsDynamicTemplate(control)) {
-        BuildControlNodes(&list_, control, GetConditionVariableIndex(control), kBuildRows);
-      } else {
-        BuildControlRow(&list_, control);
-      }
-    }
+    BuildRows(&list_, page);
     ApplyStyleTable(&page_, EngineStyleTable());
   }
 
@@ -112,7 +117,6 @@ TEST_F(BoardMainForm, ListsItsRowsWithTheClocksDateFocusesInRowOrderAndTicksOnce
   BuildMainPage();
   Show(&page_);
   PassUntilIdle();
-  WriteScreenPng("board_main_form.png");
 
   const std::vector<std::string> texts = Texts();
   auto has = [&](const std::string &text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
@@ -149,14 +153,7 @@ TEST_F(BoardMainForm, EveryFormOfTheBoardBuildsStyledRows) {
     SCOPED_TRACE(page->FormId);
     ++forms;
     LayoutNode list{};
-    for (UINT32 j = 0; j < page->ControlCount; ++j) {
-      SetupControl *control = ControlAt(gForms.Tables, page, j);
-      if (IsDynamicTemplate(control)) {
-        BuildControlNodes(&list, control, GetConditionVariableIndex(control), kBuildRows);
-      } else {
-        BuildControlRow(&list, control);
-      }
-    }
+    BuildRows(&list, page);
     ApplyStyleTable(&list, EngineStyleTable());
     for (LayoutNode *row = list.FirstChild; row != nullptr;) {
       EXPECT_NE(row->Properties, nullptr);
