@@ -161,5 +161,36 @@ TEST_F(NodeValues, ABootMenuRowLaunchesOnlyAtTheFullAccessLevel) {
   EXPECT_FALSE(SelectSpecialControl(Control(kHexQuestion), nullptr));
 }
 
+TEST_F(NodeValues, StaticItemsShowTheTextsOfTheirRoles) {
+  UINT16 bootNumber = 3;
+  struct Case {
+    UINT32 role;
+    VOID *data;
+    const char16_t *text;  // null: nothing shown
+  };
+  const Case cases[] = {
+      {65666, nullptr, u"Boot Order"},
+      {65620, &bootNumber, u"Network"},  // the boot option's display name
+      {65668, nullptr, nullptr},
+      {65559, nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.role);
+    NodeDescriptor descriptor{kDescriptorStaticItem, c.role};
+    descriptor.Data = c.data;
+    VOID *data = nullptr;
+    UINT32 length = 0;
+    const EFI_STATUS status = BuildNodeDisplayText(&descriptor, &data, &length);
+    if (c.text == nullptr) {
+      EXPECT_EQ(status, EFI_NOT_FOUND);
+      continue;
+    }
+    ASSERT_EQ(status, EFI_SUCCESS);
+    EXPECT_EQ(std::u16string((const CHAR16 *)data), c.text);
+    EXPECT_EQ(length, (std::char_traits<char16_t>::length(c.text) + 1) * 2);
+    FreeAndClear(&data);
+  }
+}
+
 }  // namespace
 }  // namespace vexo::test

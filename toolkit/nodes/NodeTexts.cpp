@@ -1,6 +1,7 @@
 // The value bytes a node's widget shows: the engine prompt, help and value of a control by its
 // type (a one-of's option index, writing a matching option quietly when none matches), the
 // texts of the static items, and the path of page titles.
+#include "boot/options/BootOptionLists.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/ControlConditions.h"
@@ -32,6 +33,8 @@ constexpr FixedText kFixedTexts[] = {
 };
 // Roles whose text is the driver's string named by the data's first word.
 constexpr UINT32 kDataStringRoles[] = {65555, 65557, 65575, 65576, 65584, 65651};
+constexpr UINT32 kFormTitleRole = 65540;       // the title of a form of a form set
+constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot option
 // Roles that show nothing.
 constexpr UINT32 kEmptyRoles[] = {65559, 65668};
 
@@ -69,7 +72,9 @@ EFI_HII_HANDLE ListOf(const SetupControl *Control) { return (EFI_HII_HANDLE)(UIN
 EFI_STATUS PromptText(const SetupControl *Control, VOID **Data, UINT32 *Length) {
   const UINT8 *op = QuestionOpcodeOf(Control);
   EFI_STRING_ID id = GetQuestionPromptId(op);
-  if (id == 0) id = GetTitleStringId(op);
+  // Statements (subtitle, text) carry their prompt in the same field as questions.
+  if (id == 0 && op != nullptr && (IfrOpCode(op) == EFI_IFR_SUBTITLE_OP || IfrOpCode(op) == EFI_IFR_TEXT_OP))
+    id = QuestionFieldOr<UINT16>(op, 2, 0);
   if (id == 0) id = Control->PromptStringId;
   return GiveString(ListOf(Control), id, Data, Length);
 }
@@ -169,6 +174,21 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     UINT16 id;
     std::memcpy(&id, Descriptor->Data, sizeof(id));
     return GiveString(kOwnPackageList, id, Data, Length);
+  }
+  if (role == kFormTitleRole && Descriptor->Data != nullptr) {
+    // The data: the form id, then the form set's GUID.
+    FormReference form{};
+    std::memcpy(&form.FormId, Descriptor->Data, sizeof(form.FormId));
+    std::memcpy(&form.FormSetGuid, (const UINT8 *)Descriptor->Data + sizeof(form.FormId), sizeof(form.FormSetGuid));
+    const SetupPage *page = FindPageByFormAndGuid(form);
+    if (page == nullptr) return EFI_NOT_FOUND;
+    return GiveString((EFI_HII_HANDLE)(UINTN)page->HiiHandle, page->TitleStringId, Data, Length);
+  }
+  if (role == kBootOptionNameRole && Descriptor->Data != nullptr) {
+    UINT16 number;
+    std::memcpy(&number, Descriptor->Data, sizeof(number));
+    const BootOptionRecord *option = FindBootOption(number);
+    return option != nullptr ? GiveText(GetBootOptionName(option), Data, Length) : EFI_NOT_FOUND;
   }
   if (role == kSubKindPageTitle) {
     CHAR16 *path = BuildPagePathText(gToolkit.Pages.EnginePageIndex);
