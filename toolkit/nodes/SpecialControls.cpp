@@ -100,8 +100,8 @@ BOOLEAN SelectSpecialControl(SetupControl *Control, LayoutNode *Node) {
   BOOLEAN started = FALSE;
   if ((list->Flags & kListFlagLaunch) != 0) started = !EFI_ERROR(LaunchFirmwareVolumeFile(&list->VariableGuid));
   if (!started && (list->Flags & kListFlagPathList) != 0) {
-    CHAR16 names[std::size(list->Name) + 1] = {};
-    for (UINTN i = 0; i < std::size(list->Name); ++i) names[i] = list->Name[i];
+    CHAR16 names[kSetupVariableNameChars + 1] = {};
+    for (UINTN i = 0; i < kSetupVariableNameChars; ++i) names[i] = list->Name[i];
     started = LaunchPathList(names);
   }
   AfterLaunch();
