@@ -6,6 +6,8 @@
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/PageNeeds.h"
 #include "toolkit/nodes/RowRefresh.h"
+#include "toolkit/view/View.h"
+#include "toolkit/view/Widget.h"
 
 namespace vexo::toolkit {
 namespace {
@@ -23,6 +25,18 @@ UINT8 ReloadCountdown(const NodeDescriptor *Descriptor, const SetupControl *Cont
   }
 }
 
+constexpr UINT16 kPointerPacedForm = 10013;  // its live callbacks wait while the pointer is busy
+
+BOOLEAN IsPointerBusyNow() {
+  CPointerDevice *device = gToolkit.PointerDevice.get();
+  return device != nullptr && IsPointerBusy(device);
+}
+
+BOOLEAN IsOnForm(const SetupControl *Control, UINT16 FormId) {
+  const SetupPage *page = PageAt(gForms.Tables, Control->PageIndex);
+  return page != nullptr && page->FormId == FormId;
+}
+
 BOOLEAN IsCallbackRead(const SetupControl *Control) {
   const ControlType type = (ControlType)Control->ControlType;
   return type == ControlType::OneOf || type == ControlType::CheckBox || type == ControlType::String;
@@ -33,6 +47,7 @@ BOOLEAN IsCallbackRead(const SetupControl *Control) {
 BOOLEAN ReadLiveValue(LayoutNode *Node, SetupControl *Control, BOOLEAN *FromCallback) {
   const NodeDescriptor *d = Node->Descriptor;
   if (IsCallbackRead(Control) && d->RefreshPeriod != 0) {
+    if (IsOnForm(Control, kPointerPacedForm) && IsPointerBusyNow()) return FALSE;
     if (!gToolkit.LiveRefreshEnabled || (Control->ControlFlags & kControlInteractive) == 0) return FALSE;
     KeepOldValue(Control);
     *FromCallback = TRUE;
@@ -40,6 +55,9 @@ BOOLEAN ReadLiveValue(LayoutNode *Node, SetupControl *Control, BOOLEAN *FromCall
   }
   if (d->SubKind == kSubKindReadout && d->RefreshPeriod != 0) {
     if (!gToolkit.LiveRefreshEnabled || gToolkit.ReadoutsPaused) return FALSE;
+    // A hidden readout waits while a pointer is there and idle.
+    const CView *view = Node->Widget != nullptr ? Node->Widget->GetView() : nullptr;
+    if (gToolkit.PointerDevice && !IsPointerBusyNow() && view != nullptr && !view->IsVisible()) return FALSE;
     if (Node->DirtyLevel < kDirtyText) Node->DirtyLevel = kDirtyText;
     return TRUE;
   }
