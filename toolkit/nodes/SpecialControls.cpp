@@ -15,6 +15,9 @@
 #include "toolkit/nodes/ListTemplates.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/PageNeeds.h"
+#include "toolkit/repaint/GopScreen.h"
+
+#include <uefi/BoardPointer.h>
 
 namespace vexo::toolkit {
 namespace {
@@ -32,8 +35,40 @@ BOOLEAN MayLaunch() {
   return gForms.Access != AccessLevel::Limited;
 }
 
-// The page the launch left: values read again and the page shown again.
-VOID AfterLaunch() {
+BOARD_POINTER_PROTOCOL *PointerInterface() {
+  return gToolkit.PointerDevice ? gToolkit.PointerDevice->GetInterface() : nullptr;
+}
+
+// What a launch leaves behind it: the screen, the pointer stopped, the graphics mode.
+struct LaunchScene {
+  UINT32 Mode = 0;
+  BOOLEAN HasMode = FALSE;
+};
+
+LaunchScene BeforeLaunch() {
+  LaunchScene scene;
+  CGopScreen *screen = GetGopScreen();
+  if (screen != nullptr && screen->GraphicsOutput != nullptr && screen->GraphicsOutput->Mode != nullptr) {
+    SaveScreen(screen);
+    scene.Mode = screen->GraphicsOutput->Mode->Mode;
+    scene.HasMode = TRUE;
+  }
+  if (BOARD_POINTER_PROTOCOL *pointer = PointerInterface(); pointer != nullptr && pointer->Pause != nullptr)
+    pointer->Pause(pointer);
+  return scene;
+}
+
+// The pointer back, the setup's graphics mode and screen, the page's values read again and the
+// page shown again.
+VOID AfterLaunch(const LaunchScene &Scene) {
+  if (BOARD_POINTER_PROTOCOL *pointer = PointerInterface(); pointer != nullptr && pointer->Resume != nullptr)
+    pointer->Resume(pointer);
+  CGopScreen *screen = GetGopScreen();
+  if (Scene.HasMode && screen != nullptr && screen->GraphicsOutput != nullptr) {
+    EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = screen->GraphicsOutput;
+    if (gop->Mode != nullptr && gop->Mode->Mode != Scene.Mode) gop->SetMode(gop, Scene.Mode);
+    RestoreScreen(screen);
+  }
   LayoutNode *page = gToolkit.Pages.ShownRoot;
   UpdateNodeValues(page);
   RefreshNodeTree(page);
@@ -57,11 +92,13 @@ BOOLEAN LaunchPathList(const CHAR16 *List) {
 
 BOOLEAN SelectListEntry(const ActionVariableEntry &List, SetupControl *Control, UINT16 N) {
   switch (List.ActionCode) {
-    case kListBootMenu:
+    case kListBootMenu: {
       if (!MayLaunch()) return TRUE;
+      const LaunchScene scene = BeforeLaunch();
       LaunchBootMenuEntry(N, 0);
-      AfterLaunch();
+      AfterLaunch(scene);
       return TRUE;
+    }
     case kListLegacyActions: {
       ExitItemHandler handler = FindExitItemHandler(N);
       if (handler != nullptr) handler();
@@ -97,6 +134,7 @@ BOOLEAN SelectSpecialControl(SetupControl *Control, LayoutNode *Node) {
   if ((list->Flags & kListFlagList) != 0) return SelectListEntry(*list, Control, n);
   if ((list->Flags & (kListFlagLaunch | kListFlagPathList)) == 0) return FALSE;
   if (!MayLaunch()) return TRUE;
+  const LaunchScene scene = BeforeLaunch();
   BOOLEAN started = FALSE;
   if ((list->Flags & kListFlagLaunch) != 0) started = !EFI_ERROR(LaunchFirmwareVolumeFile(&list->VariableGuid));
   if (!started && (list->Flags & kListFlagPathList) != 0) {
@@ -104,7 +142,7 @@ BOOLEAN SelectSpecialControl(SetupControl *Control, LayoutNode *Node) {
     for (UINTN i = 0; i < kSetupVariableNameChars; ++i) names[i] = list->Name[i];
     started = LaunchPathList(names);
   }
-  AfterLaunch();
+  AfterLaunch(scene);
   if (!started) ShowLaunchWarning();
   return TRUE;
 }
