@@ -6,6 +6,7 @@
 #include "toolkit/nodes/ListTemplates.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/nodes/RowRefresh.h"
 #include "toolkit/nodes/ValueRecord.h"
 
 namespace vexo::test {
@@ -74,6 +75,30 @@ TEST_F(NodeValues, TheBootOrderShowsEntryZeroAndKeepsItsValue) {
   ASSERT_NE(list.FirstChild, nullptr);
   EXPECT_EQ(ShownIndex((SetupControl *)list.FirstChild->Descriptor->Data), 0u);
   EXPECT_EQ(Byte(7, 0), 9);
+}
+
+TEST_F(NodeValues, RowStatesFollowTheirConditionsAndRaiseOnlyCleanNodes) {
+  LayoutNode &list = list_;
+  BuildControlNodes(&list, Control(kBootTemplateQuestion), kBootOptionCountIndex, kBuildRows);
+  LayoutNode *row = list.FirstChild;
+  ASSERT_NE(row, nullptr);
+  for (LayoutNode *n = row; n != nullptr; n = n == row ? row->FirstChild : n->NextSibling) n->DirtyLevel = kDirtyClean;
+  RefreshRowStates(row, FALSE);
+  EXPECT_EQ(row->DirtyLevel, kDirtyClean);  // nothing changed
+  EXPECT_EQ(row->Descriptor->State, kItemNormal);
+  // The first row's condition compares the count with 0: a count of 0 now hides it.
+  SetWorking(11, {0, 0});
+  RefreshRowStates(row, FALSE);
+  EXPECT_EQ(row->Descriptor->State, kItemHidden);
+  EXPECT_EQ(row->DirtyLevel, kDirtyState);
+  EXPECT_EQ(row->FirstChild->Descriptor->State, kItemHidden);
+  EXPECT_EQ(row->FirstChild->DirtyLevel, kDirtyState);
+  // A node already marked higher keeps its level.
+  row->DirtyLevel = kDirtyValue;
+  SetWorking(11, {3, 0});
+  RefreshRowStates(row, FALSE);
+  EXPECT_EQ(row->Descriptor->State, kItemNormal);
+  EXPECT_EQ(row->DirtyLevel, kDirtyValue);
 }
 
 TEST_F(NodeValues, DatePartsFollowTheEditedMonthAndLeapYears) {
