@@ -53,4 +53,16 @@ inline void ParseFuzzFormPackage(const uint8_t *data, size_t size, FuzzFormsServ
   JoinBuilderTables();
 }
 
+// Every control of every page of the parsed tables, in page order.
+template <class Visit>
+void ForEachFuzzControl(Visit visit) {
+  const UINT32 pages = PageCount(gForms.Tables);
+  for (UINT32 i = 0; i < pages; ++i) {
+    const SetupPage *page = PageAt(gForms.Tables, i);
+    for (UINT32 j = 0; page && j < page->ControlCount; ++j) {
+      if (SetupControl *c = ControlAt(gForms.Tables, page, j)) visit(c);
+    }
+  }
+}
+
 }  // namespace vexo::fuzz

@@ -38,17 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::ParseFuzzFormPackage(data, size, &services);
 
   LayoutNode list{};
-  const UINT32 pages = PageCount(gForms.Tables);
-  for (UINT32 i = 0; i < pages; ++i) {
-    const SetupPage *page = PageAt(gForms.Tables, i);
-    for (UINT32 j = 0; page && j < page->ControlCount; ++j) {
-      SetupControl *c = ControlAt(gForms.Tables, page, j);
-      if (c == nullptr) continue;
-      BuildControlRow(&list, c);
-      SetupControl copy = *c;
-      (void)CopyControlOpcodes(0, &copy, TRUE);
-    }
-  }
+  fuzz::ForEachFuzzControl([&](SetupControl *c) {
+    BuildControlRow(&list, c);
+    SetupControl copy = *c;
+    (void)CopyControlOpcodes(0, &copy, TRUE);
+  });
   ApplyStyleTable(&list, EngineStyleTable());
   VisitNodes(list.FirstChild);
   for (LayoutNode *row = list.FirstChild; row != nullptr;) {

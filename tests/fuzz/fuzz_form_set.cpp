@@ -17,24 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::FuzzFormsServices services;
   fuzz::ParseFuzzFormPackage(data, size, &services);
 
-  const UINT32 pages = PageCount(gForms.Tables);
-  for (UINT32 i = 0; i < pages; ++i) {
-    const SetupPage *page = PageAt(gForms.Tables, i);
-    for (UINT32 j = 0; page && j < page->ControlCount; ++j) {
-      SetupControl *c = ControlAt(gForms.Tables, page, j);
-      if (c == nullptr) continue;
-      (void)EvaluateControlState(c);
-      QuestionOptions options;
-      (void)GetQuestionOptions(c, &options);
-      ActionVariableEntry *entry = nullptr;
-      (void)GetConditionQuestionId(c, &entry);
-      (void)GetControlValueWidth(c);
-      IfrValue value;
-      UINTN consumed = 0;
-      (void)EvaluateExpression(c, &value, &consumed);
-      (void)ReadQuestionValue(c->QuestionId, c->PageIndex, &value, c);
-    }
-  }
+  fuzz::ForEachFuzzControl([](SetupControl *c) {
+    (void)EvaluateControlState(c);
+    QuestionOptions options;
+    (void)GetQuestionOptions(c, &options);
+    ActionVariableEntry *entry = nullptr;
+    (void)GetConditionQuestionId(c, &entry);
+    (void)GetControlValueWidth(c);
+    IfrValue value;
+    UINTN consumed = 0;
+    (void)EvaluateExpression(c, &value, &consumed);
+    (void)ReadQuestionValue(c->QuestionId, c->PageIndex, &value, c);
+  });
   (void)CheckAllNoSubmit();
   ResetFormsState();
   return 0;
