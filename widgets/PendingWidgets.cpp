@@ -125,7 +125,7 @@ void CPendingItem::ShowValue() {
       const UINT16 index = ReadValue<UINT16>(data, length);
       const bool listed = list != nullptr && GetDisplayFormat() == Code(DisplayFormat::OptionList) &&
                           index < list->Count && list->Entries != nullptr;
-      text_->SetText(listed ? list->Entries[index].Text : u"");
+      text_->SetText(listed ? (const CHAR16 *)list->Entries[index].Value : u"");
       break;
     }
     case ValueKind::Boolean:

@@ -66,7 +66,7 @@ VOID *OneOfRecord(NodeDescriptor *Descriptor) {
   OptionListRecord *record = MakeOptionListRecord(options->Count);
   if (record == nullptr) return nullptr;
   for (UINTN i = 0; i < record->Count; ++i) {
-    record->Entries[i].Text =
+    record->Entries[i].Value =
         GetHiiString((EFI_HII_HANDLE)(UINTN)options->HiiHandle, options->Entries[i].StringId, nullptr);
   }
   return record;

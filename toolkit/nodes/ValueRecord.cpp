@@ -44,7 +44,7 @@ VOID *MakeNumericRecord(DisplayFormat Format, UINT64 Minimum, UINT64 Maximum, UI
 }
 
 OptionListRecord *MakeOptionListRecord(UINTN Count) {
-  if (Count > 0xFF) Count = 0xFF;
+  if (Count > 0xFFFF) Count = 0xFFFF;
   auto *record = (OptionListRecord *)AllocateZeroPool(sizeof(OptionListRecord));
   if (record == nullptr) return nullptr;
   record->Format = Code(DisplayFormat::OptionList);
@@ -54,7 +54,7 @@ OptionListRecord *MakeOptionListRecord(UINTN Count) {
     FreeAndClear(&record);
     return nullptr;
   }
-  record->Count = (UINT8)Count;
+  record->Count = (UINT16)Count;
   for (UINTN i = 0; i < Count; ++i) {
     record->Entries[i].Format = Code(DisplayFormat::OptionEntry);
     record->Entries[i].ValueKind = Code(ValueKind::Text);
@@ -65,10 +65,11 @@ OptionListRecord *MakeOptionListRecord(UINTN Count) {
 VOID FreeOwnedValue(UINT32 Format, VOID *Record) {
   if (Record == nullptr) return;
   if (Format == Code(DisplayFormat::OptionList)) {
-    // The list owns its entries and their texts.
+    // The list owns its entries, their values and its display value.
     auto *list = (OptionListRecord *)Record;
-    for (UINTN i = 0; list->Entries != nullptr && i < list->Count; ++i) FreeAndClear(&list->Entries[i].Text);
+    for (UINTN i = 0; list->Entries != nullptr && i < list->Count; ++i) FreeAndClear(&list->Entries[i].Value);
     FreeAndClear(&list->Entries);
+    FreeAndClear(&list->DisplayValue);
   }
   FreePoolBlock(Record);
 }

@@ -23,23 +23,28 @@ static_assert(offsetof(TextLimitsRecord, MaximumLength) == 6);
 
 // 203: one entry of a 202 list.
 struct OptionEntryRecord {
-  UINT32 Format;  // 203
-  UINT8 Reserved;
-  UINT32 ValueKind;  // 105
-  CHAR16 *Text;      // owned by the list
+  UINT32 Format;     // 203
+  UINT8 Flag;        // 0
+  UINT32 ValueKind;  // 105 for option texts
+  VOID *Value;       // owned by the list; for option texts a UTF-16 string, null without text
 };
 static_assert(sizeof(OptionEntryRecord) == 24);
+static_assert(offsetof(OptionEntryRecord, Flag) == 4);
 static_assert(offsetof(OptionEntryRecord, ValueKind) == 8);
-static_assert(offsetof(OptionEntryRecord, Text) == 16);
+static_assert(offsetof(OptionEntryRecord, Value) == 16);
 
-// 202.
+// 202. The drop-down shows DisplayValue, when set, in place of the chosen entry's value; the
+// node code builds lists without one.
 struct OptionListRecord {
   UINT32 Format;
-  UINT8 Count;
+  UINT16 Count;
   OptionEntryRecord *Entries;  // Count entries, owned
+  VOID *DisplayValue;          // owned
 };
-static_assert(sizeof(OptionListRecord) == 16);
+static_assert(sizeof(OptionListRecord) == 24);
+static_assert(offsetof(OptionListRecord, Count) == 4);
 static_assert(offsetof(OptionListRecord, Entries) == 8);
+static_assert(offsetof(OptionListRecord, DisplayValue) == 16);
 
 // 204-211: the limits and step in the width shown, and the radix flag.
 template <class Limit, class Step>
@@ -69,7 +74,7 @@ TextLimitsRecord *MakeTextLimitsRecord(UINT16 MinimumLength, UINT16 MaximumLengt
 // A numeric record of the format (204-211): limits and step cut to its width; null for another
 // format or when it cannot be allocated.
 VOID *MakeNumericRecord(DisplayFormat Format, UINT64 Minimum, UINT64 Maximum, UINT64 Step, UINT8 Radix);
-// An empty 202 record with room for Count entries (at most 255); null when it cannot be
+// An empty 202 record with room for Count entries (at most 65535); null when it cannot be
 // allocated. Each entry gets format 203 and value kind 105; the caller sets the texts.
 OptionListRecord *MakeOptionListRecord(UINTN Count);
 
