@@ -28,6 +28,11 @@ struct PageState {
   BOOLEAN WidgetTreeChanged = FALSE;  // a tree was rebuilt: the next ShowPage switches
   BOOLEAN RefreshAllRequested = FALSE;  // the item events ask every page to refresh
   EFI_TIME EditedTime{};  // the date dialog's edited time
+  // The advanced frame's root, the focus its page handlers remember, and the request of an
+  // item for the main loop's pass to show it.
+  LayoutNode *FrameRoot = nullptr;
+  NodeDescriptor *RememberedFocus = nullptr;
+  BOOLEAN PageRequested = FALSE;
   LayoutNode *CurrentPage = nullptr;  // the page and focus dialogs return to
   NodeDescriptor *CurrentFocus = nullptr;
 };
