@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "engine/core/Memory.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/GuiClock.h"
@@ -55,6 +56,7 @@ struct StaticPage {
   ~StaticPage() {
     DetachNodeWidgets(&nodes[0]);
     for (LayoutNode &node : nodes) FreePropertyList(node.Properties);
+    for (NodeDescriptor &d : descriptors) FreeAndClear(&d.TextCache);
   }
   void Set(int i, WidgetKind kind, UINT32 role, UINT32 style, ValueKind value) {
     descriptors[i] = {kDescriptorStaticItem, role};
@@ -142,6 +144,21 @@ TEST_F(NodeWidgets, ALevelEightNodeRebuildsItsSubtreeOnce) {
   EXPECT_EQ(page.nodes[4].DirtyLevel, kDirtyClean);
   EXPECT_EQ(std::u16string(page.Text(4)), u"2030");
   EXPECT_EQ(page.View(1)->GetParent(), static_cast<CSetupItem *>(page.nodes[0].Widget)->GetContentView());
+}
+
+TEST_F(NodeWidgets, UpdatedValuesAreCachedAndShownByTheNextRefresh) {
+  StaticPage page;
+  Show(&page.nodes[0]);
+  gToolkit.Pages.EditedTime.Year = 2031;
+  UpdateNodeValues(&page.nodes[0]);
+  EXPECT_EQ(page.nodes[4].DirtyLevel, kDirtyText);
+  ASSERT_NE(page.descriptors[4].TextCache, nullptr);
+  EXPECT_EQ(page.descriptors[4].TextLength, 2u);
+  EXPECT_EQ(page.nodes[1].DirtyLevel, kDirtyClean);  // a list shows no value
+  EXPECT_EQ(std::u16string(page.Text(4)), u"2024");
+  RefreshNodeTree(&page.nodes[0]);
+  EXPECT_EQ(std::u16string(page.Text(4)), u"2031");
+  EXPECT_EQ(page.nodes[4].DirtyLevel, kDirtyClean);
 }
 
 TEST_F(NodeWidgets, APageTicksOnceASecondFromOneSource) {
