@@ -12,6 +12,22 @@
 namespace vexo::toolkit {
 namespace {
 
+constexpr INTN kSpecialActionTest = 11;
+
+// An action whose suppress test compares with 11 stands for the rows around it: its driver is
+// asked again and the page's rows redo their texts.
+VOID RefreshSpecialAction(LayoutNode *Node, SetupControl *Control) {
+  const UINT8 *question = QuestionOpcodeOf(Control);
+  const UINT8 *chain = ConditionChainOf(Control);
+  if (FindSuppressQuestionId(chain, question, FindOpcodeLimit(chain)) != kSpecialActionTest) return;
+  if ((Control->ControlFlags & kControlInteractive) != 0) CallActionCallback(Control, Control->QuestionId);
+  LayoutNode *row = Node->Parent;
+  LayoutNode *list = row != nullptr ? row->Parent : nullptr;
+  for (LayoutNode *r = list != nullptr ? list->FirstChild : nullptr; r != nullptr; r = r->NextSibling) {
+    if (r->DirtyLevel < kDirtyText) r->DirtyLevel = kDirtyText;
+  }
+}
+
 UINT8 ReloadCountdown(const NodeDescriptor *Descriptor, const SetupControl *Control) {
   const UINT32 interval = ControlRefreshInterval(Control->ControlFlags);
   switch ((ControlType)Control->ControlType) {
@@ -73,6 +89,7 @@ VOID RefreshLiveValues(LayoutNode *Node, BOOLEAN *Changed) {
       --d->RefreshCountdown == 0) {
     auto *control = (SetupControl *)d->Data;
     d->RefreshCountdown = ReloadCountdown(d, control);
+    if (control->ControlType == (UINT16)ControlType::Action) RefreshSpecialAction(Node, control);
     BOOLEAN fromCallback = FALSE;
     if (ReadLiveValue(Node, control, &fromCallback)) {
       if (Changed != nullptr) *Changed = TRUE;
