@@ -37,6 +37,7 @@ VOID ResetToolkitState() {
   gToolkit.RowVariableFlag = FALSE;
   gToolkit.LiveRefreshEnabled = TRUE;
   gToolkit.ReadoutsPaused = FALSE;
+  gToolkit.Pages = {};
   // The font bytes were pool blocks of the previous boot's platform: forget them.
   gToolkit.Fonts = {};
   InstallFreeTypeMemory();

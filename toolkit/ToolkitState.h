@@ -10,6 +10,7 @@
 #include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/loop/TimerManager.h"
+#include "toolkit/nodes/PageState.h"
 #include "toolkit/anim/AnimationRegistry.h"
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/repaint/InvalidationList.h"
@@ -64,6 +65,8 @@ struct ToolkitState {
   BOOLEAN RowVariableFlag = FALSE;
   BOOLEAN LiveRefreshEnabled = TRUE;
   BOOLEAN ReadoutsPaused = FALSE;
+  // Node widgets and page showing.
+  PageState Pages;
 };
 extern ToolkitState gToolkit;
 

@@ -7,6 +7,7 @@
 #include "toolkit/input/PointerDevice.h"
 #include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/MainLoop.h"
+#include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/view/RootWidget.h"
 #include "toolkit/view/ViewTreeDump.h"
@@ -32,6 +33,10 @@ void GuiHarness::SetUp() {
   current_ = this;
   ResetDriverState();
   RunLibraryConstructors(nullptr, st());
+  RestartSession();
+}
+
+void GuiHarness::RestartSession() {
   manager_ = toolkit::GetGuiManager();
   ASSERT_NE(manager_, nullptr);
   // The session's pointer set-up over the screen.
@@ -60,6 +65,11 @@ EFI_STATUS EFIAPI GuiHarness::BltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL *This, EFI_GR
   self->blts_.push_back({BltOperation, SourceX, SourceY, DestinationX, DestinationY, Width, Height, Delta});
   return self->platformBlt_(This, BltBuffer, BltOperation, SourceX, SourceY, DestinationX, DestinationY, Width,
                             Height, Delta);
+}
+
+void GuiHarness::Show(toolkit::LayoutNode *root) {
+  toolkit::ShowPage(root, nullptr);
+  Pass();
 }
 
 void GuiHarness::SetUpScreen() {

@@ -16,6 +16,7 @@
 #include "console/HostConsole.h"
 #include "toolkit/view/View.h"
 #include "toolkit/loop/GuiManager.h"
+#include "toolkit/nodes/LayoutNode.h"
 #include "toolkit/repaint/RepaintManager.h"
 #include "toolkit/view/View.h"
 
@@ -89,6 +90,11 @@ class GuiHarness : public PlatformFixture {
   // Where the pointer stands for the drag controllers and the pointer listeners, as the
   // pointer poll leaves it (that poll comes with the pointer dispatch).
   void PlacePointer(INT32 x, INT32 y);
+  // After a driver entry reset the driver's state (a board dispatched on the platform): the new
+  // GUI manager with the session's pointer device.
+  void RestartSession();
+  // Shows a page tree (ShowPage without a focus) and runs one pass.
+  void Show(toolkit::LayoutNode *root);
   // Writes the host frame buffer as a PNG (for looking at a test's screen).
   bool WriteScreenPng(const std::string &path) const;
 

@@ -180,6 +180,26 @@ TEST_F(EngineRows, RebuildAfterAnOptionWasAddedHasOneRowMoreInPlace) {
   EXPECT_NE(rows[0]->Properties, nullptr);
 }
 
+TEST_F(EngineRows, ReattachGivesTheRowsFreshCopiesAndStopsWhenTheRowsRunOut) {
+  PageTree tree;
+  BuildControlNodes(&tree.list, Control(kBootTemplateQuestion), kBootOptionCountIndex, kBuildRows);
+  std::vector<LayoutNode *> rows = tree.Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  const SetupControl *old = ControlOf(rows[0]);
+  // A third visible option: the copies go to the two rows there are, and no row is added.
+  gBootOptions.Boot[1].Attributes = LOAD_OPTION_ACTIVE;
+  LayoutNode *rest = BuildControlNodes(rows[0], Control(kBootTemplateQuestion), kBootOptionCountIndex, kReattachRows);
+  EXPECT_EQ(rest, nullptr);
+  EXPECT_EQ(tree.Rows().size(), 2u);
+  EXPECT_NE(ControlOf(rows[0]), old);
+  for (LayoutNode *row : rows) {
+    for (LayoutNode *child = row->FirstChild; child != nullptr; child = child->NextSibling) {
+      EXPECT_EQ(ControlOf(child), ControlOf(row));
+    }
+  }
+  EXPECT_EQ(GetQuestionOffset(QuestionOpcodeOf(ControlOf(rows[1])), ControlOf(rows[1])->HiiHandle), 2);
+}
+
 TEST(PromptNumber, ExactlyOneNumberIsSubstituted) {
   struct Case {
     const char16_t *prompt;

@@ -19,8 +19,10 @@
 namespace vexo::test {
 
 inline constexpr EFI_GUID kListVariableGuid = {0x1157a000, 1, 2, {3, 4, 5, 6, 7, 8, 9, 20}};
-inline constexpr UINT32 kVariableCount = 24;
+inline constexpr UINT32 kVariableCount = 32;
 inline constexpr UINT16 kBootMarker = 0xFFF0;
+// A variable without a special meaning to the cache.
+inline constexpr UINT16 kPlainVariable = 31;
 
 // Question ids of the forms.
 enum : EFI_QUESTION_ID {
@@ -31,18 +33,22 @@ enum : EFI_QUESTION_ID {
   kBootTemplateQuestion = 30,
   kLanguageTemplateQuestion = 31,
   kTrailingQuestion = 32,
+  kPlainOneOfQuestion = 33,
+  kBootMenuTemplateQuestion = 34,
+  kBootMenuCountQuestion = 22,
 };
 
 inline std::string ListVariableName(UINT32 Index) {
   switch (Index) {
     case 7: return "BootOrder";
     case 11: return "BootManager";
+    case 12: return "BootNowCount";
     case 13: return "PlatformLangCodes";
     default: return "V" + std::to_string(Index);
   }
 }
 
-// Form 10003: a subtitle, two numerics, the list counters, the boot-order template and the
+// Form 10003: a subtitle, a one-of, the boot-menu template, two numerics, the list counters, the boot-order template and the
 // language template, and a check box after them.
 inline std::vector<UINT8> EngineRowForms() {
   fwbuild::IfrBuilder b;
@@ -50,6 +56,15 @@ inline std::vector<UINT8> EngineRowForms() {
   // Index 0 is the setup data's root variable: varstore id i is variable index i.
   for (UINT32 i = 1; i < kVariableCount; ++i) b.VarStore(kListVariableGuid, (EFI_VARSTORE_ID)i, 16, ListVariableName(i));
   b.Form(10003, 10).Subtitle(11);
+  b.OneOf(Question(kPlainOneOfQuestion, 8, kPlainVariable), EFI_IFR_NUMERIC_SIZE_1)
+      .OneOfOption(15, 0, EFI_IFR_TYPE_NUM_SIZE_8, 5)
+      .OneOfOption(16, 0, EFI_IFR_TYPE_NUM_SIZE_8, 3)
+      .OneOfOption(17, 0, EFI_IFR_TYPE_NUM_SIZE_8, 7)
+      .End();
+  b.Numeric(Question(kBootMenuCountQuestion, 0, 12), EFI_IFR_NUMERIC_SIZE_2, 0, 100, 1);
+  b.SuppressIf().EqIdVal(kBootMenuCountQuestion, 0xFFFF);
+  b.Ref(Question(kBootMenuTemplateQuestion, 0), 10003);
+  b.End();
   b.Numeric(Question(kHexQuestion, 0), EFI_IFR_NUMERIC_SIZE_2 | EFI_IFR_DISPLAY_UINT_HEX, 0, 0x1FF, 0x1234);
   b.Numeric(Question(kSignedQuestion, 2), EFI_IFR_NUMERIC_SIZE_2 | EFI_IFR_DISPLAY_INT_DEC, 0, 100, 1);
   b.Numeric(Question(kBootCountQuestion, 0, 11), EFI_IFR_NUMERIC_SIZE_2, 0, 100, 1);
@@ -97,7 +112,7 @@ class EngineRowsWorld : public HealthWorld {
     const std::vector<UINT8> forms = EngineRowForms();
     fwbuild::SetupDataInput input;
     ASSERT_EQ(fwbuild::BuildSetupDataFromForms({forms}, kRootGuid, &input), EFI_SUCCESS);
-    input.ActionVariables = {ListEntry(11, 1), ListEntry(13, 5)};
+    input.ActionVariables = {ListEntry(11, 1), ListEntry(12, 1), ListEntry(13, 5)};
     ResetFormsState();
     gForms.Services = &services_;
     blob_ = fwbuild::WriteSetupData(input);
@@ -124,6 +139,7 @@ class EngineRowsWorld : public HealthWorld {
     gVariableCache.WorkingCount = kVariableCount;
     SetWorking(7, {1, 0, 2, 0, 3, 0});
     SetBootOptionCount(3);
+    SetWorking(12, {3, 0});  // three boot-menu entries
   }
   void TearDown() override {
     FreeWorkingCopy();
@@ -136,6 +152,8 @@ class EngineRowsWorld : public HealthWorld {
 
   void SetWorking(UINT32 Index, const std::vector<UINT8> &Bytes) {
     ASSERT_EQ(SetCacheEntry(&gVariableCache.Working[Index], Bytes.data(), Bytes.size(), 16), EFI_SUCCESS);
+    // The forms' conditions read their values through the forms services.
+    services_.Variables[Index] = Bytes;
   }
   void SetBootOptionCount(UINT16 Count) { SetWorking(11, {(UINT8)Count, (UINT8)(Count >> 8)}); }
 

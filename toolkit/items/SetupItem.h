@@ -118,6 +118,7 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   UINT8 Inactive = 0;  // page code's greyed-out look without a state change
   BOOLEAN HasSelectedMark() const { return selectedMark_ != 0; }
   VOID *GetData() const { return data_; }
+  UINT32 GetDataLength() const { return dataLength_; }
   VOID *GetValue() const { return value_; }
   UINT32 GetValueKind() const { return valueKind_; }
   UINT32 GetDisplayFormat() const { return displayFormat_; }

@@ -6,6 +6,7 @@
 #include "engine/forms/IfrAccessors.h"
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/NodeCodes.h"
+#include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/PageNeeds.h"
 #include "toolkit/nodes/PropertyRecord.h"
 
@@ -125,6 +126,8 @@ VOID BuildControlRow(LayoutNode *Container, SetupControl *Control) {
 
 VOID FreeControlNodeTree(LayoutNode *Node) {
   if (Node == nullptr) return;
+  // A shown row's widgets go first: no item keeps a descriptor that is freed here.
+  if (Node->Widget != nullptr) DetachNodeWidgets(Node);
   for (LayoutNode *child = Node->FirstChild; child != nullptr;) {
     LayoutNode *next = child->NextSibling;
     FreeControlNodeTree(child);

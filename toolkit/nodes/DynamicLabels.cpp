@@ -1,6 +1,8 @@
 // Labels of the entries of a dynamic submenu list: boot-menu names, dynamic pages, legacy
 // groups, drives, form-set roots and driver health, each made the prompt of its copy.
 #include <uefi/DevicePath.h>
+#include <uefi/HiiPackage.h>
+#include <uefi/Ifr.h>
 
 #include "boot/options/BootOptionLists.h"
 #include "boot/security/HddSecurityState.h"
@@ -8,6 +10,7 @@
 #include "engine/cache/VariableCache.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/IfrAccessors.h"
+#include "engine/forms/IfrWalk.h"
 #include "engine/hii/HiiStrings.h"
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/ListTemplates.h"
@@ -18,6 +21,7 @@ namespace vexo::toolkit {
 namespace {
 
 constexpr UINTN kHelpFieldOffset = 4;
+constexpr UINTN kFormSetHelpField = 20;  // header, GUID, title
 constexpr UINT32 kPageFormSetRoot = 0x20;
 
 struct BbsLabel {
@@ -83,6 +87,18 @@ VOID SetPromptFromString(SetupControl *Control, EFI_HII_HANDLE PackageList, EFI_
   FreeAndClear(&text);
 }
 
+// The help string id of the form set that the package list's forms open with; 0 when none.
+EFI_STRING_ID FormSetHelpId(UINT64 HiiHandle) {
+  for (const HiiHandleRecord &record : gForms.HiiHandles) {
+    if (record.HiiHandle != HiiHandle || record.FormPackage.size() < sizeof(EFI_HII_PACKAGE_HEADER)) continue;
+    const UINT8 *op = record.FormPackage.data() + sizeof(EFI_HII_PACKAGE_HEADER);
+    const UINT8 *end = record.FormPackage.data() + record.FormPackage.size();
+    if (!IfrOpcodeFits(op, end) || IfrOpCode(op) != EFI_IFR_FORM_SET_OP) return 0;
+    return IfrFieldOr<UINT16>(op, kFormSetHelpField, 0);
+  }
+  return 0;
+}
+
 // The n-th form-set root page: its title and help, and the control leads to it.
 VOID FormSetRootLabel(SetupControl *Control, UINT16 N) {
   UINT16 seen = 0;
@@ -93,6 +109,13 @@ VOID FormSetRootLabel(SetupControl *Control, UINT16 N) {
     if ((page->PageFlags & kPageFormSetRoot) == 0 || seen++ != N) continue;
     const auto list = (EFI_HII_HANDLE)(UINTN)page->HiiHandle;
     SetPromptFromString(Control, list, page->TitleStringId);
+    const EFI_STRING_ID help = FormSetHelpId(page->HiiHandle);
+    CHAR16 *text = help != 0 ? GetHiiString(list, help, nullptr) : nullptr;
+    if (text != nullptr) {
+      const EFI_STRING_ID copy = NewStringAllLanguages((EFI_HII_HANDLE)(UINTN)Control->HiiHandle, text);
+      if (copy != 0 && copy != 0xFFFF) SetControlHelp(Control, copy);
+    }
+    FreeAndClear(&text);
     Control->DestinationPageId = page->PageId;
     // The page returns to the page that lists it.
     const SetupPage *parent = PageAt(gForms.Tables, Control->PageIndex);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr UINTN kPromptFieldOffset = 2;
 
-bool IsNumericDirective(CHAR16 C) { return C == u'd' || C == u'u' || C == u'x' || C == u'X' || C == u'i'; }
+bool IsNumericDirective(CHAR16 C) { return C == u'd' || C == u'x' || C == u'X' || C == u'i'; }
 bool IsDirectiveFlag(CHAR16 C) { return C == u'-' || C == u'0' || C == u'+' || C == u' ' || C == u','; }
 
 }  // namespace

@@ -42,7 +42,7 @@ UINT8 *FindConditionTest(SetupControl *Control, UINT16 *Value);
 // Makes the text a new string of the control's package list in every language, and the prompt
 // of the control's question; FALSE when no string could be made.
 BOOLEAN SetControlPrompt(SetupControl *Control, const CHAR16 *Text);
-// The prompt with exactly one number substituted: the first numeric directive (%d, %u, %x, %X
+// The prompt with exactly one number substituted: the first numeric directive (%d, %i, %x, %X
 // with flags and width) takes it, every other directive is dropped, "%%" stays a '%'.
 VOID FormatPromptNumber(const CHAR16 *Prompt, UINT64 Number, CHAR16 *Out, UINTN OutChars);
 

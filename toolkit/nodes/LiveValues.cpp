@@ -6,9 +6,27 @@
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/PageNeeds.h"
 #include "toolkit/nodes/RowRefresh.h"
+#include "toolkit/view/View.h"
+#include "toolkit/view/Widget.h"
 
 namespace vexo::toolkit {
 namespace {
+
+constexpr INTN kSpecialActionTest = 11;
+
+// An action whose suppress test compares with 11 stands for the rows around it: its driver is
+// asked again and the page's rows redo their texts.
+VOID RefreshSpecialAction(LayoutNode *Node, SetupControl *Control) {
+  const UINT8 *question = QuestionOpcodeOf(Control);
+  const UINT8 *chain = ConditionChainOf(Control);
+  if (FindSuppressQuestionId(chain, question, FindOpcodeLimit(chain)) != kSpecialActionTest) return;
+  if ((Control->ControlFlags & kControlInteractive) != 0) CallActionCallback(Control, Control->QuestionId);
+  LayoutNode *row = Node->Parent;
+  LayoutNode *list = row != nullptr ? row->Parent : nullptr;
+  for (LayoutNode *r = list != nullptr ? list->FirstChild : nullptr; r != nullptr; r = r->NextSibling) {
+    if (r->DirtyLevel < kDirtyText) r->DirtyLevel = kDirtyText;
+  }
+}
 
 UINT8 ReloadCountdown(const NodeDescriptor *Descriptor, const SetupControl *Control) {
   const UINT32 interval = ControlRefreshInterval(Control->ControlFlags);
@@ -23,6 +41,18 @@ UINT8 ReloadCountdown(const NodeDescriptor *Descriptor, const SetupControl *Cont
   }
 }
 
+constexpr UINT16 kPointerPacedForm = 10013;  // its live callbacks wait while the pointer is busy
+
+BOOLEAN IsPointerBusyNow() {
+  CPointerDevice *device = gToolkit.PointerDevice.get();
+  return device != nullptr && IsPointerBusy(device);
+}
+
+BOOLEAN IsOnForm(const SetupControl *Control, UINT16 FormId) {
+  const SetupPage *page = PageAt(gForms.Tables, Control->PageIndex);
+  return page != nullptr && page->FormId == FormId;
+}
+
 BOOLEAN IsCallbackRead(const SetupControl *Control) {
   const ControlType type = (ControlType)Control->ControlType;
   return type == ControlType::OneOf || type == ControlType::CheckBox || type == ControlType::String;
@@ -33,6 +63,7 @@ BOOLEAN IsCallbackRead(const SetupControl *Control) {
 BOOLEAN ReadLiveValue(LayoutNode *Node, SetupControl *Control, BOOLEAN *FromCallback) {
   const NodeDescriptor *d = Node->Descriptor;
   if (IsCallbackRead(Control) && d->RefreshPeriod != 0) {
+    if (IsOnForm(Control, kPointerPacedForm) && IsPointerBusyNow()) return FALSE;
     if (!gToolkit.LiveRefreshEnabled || (Control->ControlFlags & kControlInteractive) == 0) return FALSE;
     KeepOldValue(Control);
     *FromCallback = TRUE;
@@ -40,6 +71,9 @@ BOOLEAN ReadLiveValue(LayoutNode *Node, SetupControl *Control, BOOLEAN *FromCall
   }
   if (d->SubKind == kSubKindReadout && d->RefreshPeriod != 0) {
     if (!gToolkit.LiveRefreshEnabled || gToolkit.ReadoutsPaused) return FALSE;
+    // A hidden readout waits while a pointer is there and idle.
+    const CView *view = Node->Widget != nullptr ? Node->Widget->GetView() : nullptr;
+    if (gToolkit.PointerDevice && !IsPointerBusyNow() && view != nullptr && !view->IsVisible()) return FALSE;
     if (Node->DirtyLevel < kDirtyText) Node->DirtyLevel = kDirtyText;
     return TRUE;
   }
@@ -55,6 +89,7 @@ VOID RefreshLiveValues(LayoutNode *Node, BOOLEAN *Changed) {
       --d->RefreshCountdown == 0) {
     auto *control = (SetupControl *)d->Data;
     d->RefreshCountdown = ReloadCountdown(d, control);
+    if (control->ControlType == (UINT16)ControlType::Action) RefreshSpecialAction(Node, control);
     BOOLEAN fromCallback = FALSE;
     if (ReadLiveValue(Node, control, &fromCallback)) {
       if (Changed != nullptr) *Changed = TRUE;

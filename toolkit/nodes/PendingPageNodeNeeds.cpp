@@ -1,5 +1,7 @@
-// TODO(pages): the form pages define these; until they are built no page node exists, no help
-// pane shows a question's help and the advanced frame is never the current page.
+// TODO(pages): the form pages define these; until they are built no page node or resident page
+// exists, no help pane shows a question's help, the advanced frame is never the current page
+// and the exit-item table is empty. TODO(keyboard): the bridge moves the on-screen keyboard;
+// until it is built no keyboard is shown.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
@@ -9,5 +11,17 @@ VOID FormPageRowRoutine(NodeDescriptor *Descriptor) {}
 LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
 
 BOOLEAN IsAdvancedFrameCurrent() { return FALSE; }
+
+LayoutNode *ResidentPageRoot(UINTN Index) { return nullptr; }
+
+VOID RefreshVisiblePages() {}
+
+ExitItemHandler FindExitItemHandler(UINT32 Id) { return nullptr; }
+
+VOID UpdateKeyboardForPage(LayoutNode *Root) {}
+
+VOID AskSaveAndReset() {}
+
+VOID ShowLaunchWarning() {}
 
 }  // namespace vexo::toolkit

@@ -1,0 +1,70 @@
+// Which nodes take the focus, as tables, and the state of an engine-bound node.
+#include "engine/forms/ControlConditions.h"
+#include "toolkit/nodes/NodeCodes.h"
+#include "toolkit/nodes/NodeWidgets.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace vexo::toolkit {
+namespace {
+
+// Static items of these kinds take the focus, unless their role is one of the two below.
+constexpr WidgetKind kFocusableStaticKinds[] = {
+    WidgetKind::Button,   WidgetKind::ToggleSwitch, WidgetKind::ListBox,   WidgetKind::EditBox,
+    WidgetKind::DropDown, WidgetKind::SelectableValueLabel, WidgetKind::ClockLabel, WidgetKind::ImageButton,
+    WidgetKind::MenuItem, WidgetKind::TreeNodeContainer,
+};
+constexpr UINT32 kUnfocusableStaticRoles[] = {65559, 65574};
+// An engine prompt takes the focus for these control types; an engine value for all but the
+// read-only kinds below.
+constexpr ControlType kFocusablePromptTypes[] = {ControlType::Submenu, ControlType::Password, ControlType::Action};
+constexpr ControlType kUnfocusableValueTypes[] = {ControlType::Text, ControlType::Date, ControlType::Time,
+                                                  ControlType::Subtitle, ControlType::Action};
+
+template <class Table, class Value>
+constexpr bool Contains(const Table &table, Value value) {
+  return std::find(std::begin(table), std::end(table), value) != std::end(table);
+}
+
+static_assert(Contains(kFocusableStaticKinds, WidgetKind::TreeNodeContainer));
+static_assert(!Contains(kUnfocusableValueTypes, ControlType::OneOf));
+
+}  // namespace
+
+BOOLEAN IsNodeFocusable(const LayoutNode *Node) {
+  if (Node == nullptr || !HasDescriptor(Node->Descriptor)) return FALSE;
+  const NodeDescriptor *d = Node->Descriptor;
+  if (d->Kind == kDescriptorStaticItem) {
+    return Contains(kFocusableStaticKinds, (WidgetKind)Node->WidgetKind) && !Contains(kUnfocusableStaticRoles, d->SubKind);
+  }
+  if (d->Kind != kDescriptorEngineControl || d->Data == nullptr) return FALSE;
+  const auto *control = (const SetupControl *)d->Data;
+  const bool readOnly = (control->ControlFlags & kControlReadOnly) != 0;
+  const auto type = (ControlType)control->ControlType;
+  if (d->SubKind == kSubKindPrompt) return !readOnly && Contains(kFocusablePromptTypes, type);
+  if (d->SubKind == kSubKindValue) return !readOnly && !Contains(kUnfocusableValueTypes, type);
+  return FALSE;
+}
+
+UINT32 EvaluateNodeCondition(const NodeDescriptor *Descriptor) {
+  if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorEngineControl || Descriptor->Data == nullptr)
+    return kItemNormal;
+  const UINT32 role = Descriptor->SubKind;
+  if (role != kSubKindPrompt && role != kSubKindHelp && role != kSubKindValue && role != kSubKindRow)
+    return kItemNormal;
+  const auto *control = (const SetupControl *)Descriptor->Data;
+  switch (EvaluateControlState(control)) {
+    case ControlState::Hidden:
+    case (ControlState)2:
+      return kItemHidden;
+    case ControlState::GrayedOut:
+      return kItemDisabled;
+    case ControlState::Normal:
+      return (control->ControlFlags & kControlReadOnly) != 0 ? kItemDisabled : kItemNormal;
+    default:
+      return kItemNormal;
+  }
+}
+
+}  // namespace vexo::toolkit

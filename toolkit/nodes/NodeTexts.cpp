@@ -1,0 +1,260 @@
+// The value bytes a node's widget shows: the engine prompt, help and value of a control by its
+// type (a one-of's option index, writing a matching option quietly when none matches), the
+// texts of the static items, and the path of page titles.
+#include "boot/options/BootOptionLists.h"
+#include "engine/cache/VariableCache.h"
+#include "engine/core/Memory.h"
+#include "engine/forms/ControlConditions.h"
+#include "engine/forms/IfrAccessors.h"
+#include "engine/hii/HiiStrings.h"
+#include "engine/merge/OptionLists.h"
+#include "lib/Utf16.h"
+#include "toolkit/ToolkitState.h"
+#include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/NodeWidgets.h"
+
+#include <cstring>
+
+namespace vexo::toolkit {
+namespace {
+
+constexpr UINTN kTextTwoField = 6;
+constexpr UINTN kMaxValueWidth = 8;
+constexpr UINTN kMaxPathDepth = 16;
+constexpr UINTN kMaxPathChars = 256;
+constexpr const CHAR16 *kPathSeparator = u" > ";
+
+struct FixedText {
+  UINT32 Role;
+  const CHAR16 *Text;
+};
+constexpr FixedText kFixedTexts[] = {
+    {65664, u"Setup"}, {65665, u"Boot "}, {65666, u"Boot Order"}, {65667, u"B"},
+};
+// Roles whose text is the driver's string named by the data's first word.
+constexpr UINT32 kDataStringRoles[] = {65555, 65557, 65575, 65576, 65584, 65651};
+constexpr UINT32 kFormTitleRole = 65540;       // the title of a form of a form set
+constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot option
+// Roles that show nothing.
+constexpr UINT32 kEmptyRoles[] = {65559, 65668};
+
+EFI_STATUS Give(VOID *Block, UINT32 Length, VOID **Data, UINT32 *Length_) {
+  if (Block == nullptr) return EFI_OUT_OF_RESOURCES;
+  *Data = Block;
+  *Length_ = Length;
+  return EFI_SUCCESS;
+}
+
+// A copy of the text as a pool block with its terminator.
+EFI_STATUS GiveText(const CHAR16 *Text, VOID **Data, UINT32 *Length) {
+  if (Text == nullptr) return EFI_NOT_FOUND;
+  const UINTN size = StrSize16(Text);
+  VOID *block = AllocateZeroPool(size);
+  if (block != nullptr) std::memcpy(block, Text, size);
+  return Give(block, (UINT32)size, Data, Length);
+}
+
+// A string of a package list (the text is the pool block the lookup made).
+EFI_STATUS GiveString(EFI_HII_HANDLE List, EFI_STRING_ID Id, VOID **Data, UINT32 *Length) {
+  CHAR16 *text = GetHiiString(List, Id, nullptr);
+  if (text == nullptr) return EFI_NOT_FOUND;
+  return Give(text, (UINT32)StrSize16(text), Data, Length);
+}
+
+EFI_STATUS GiveBytes(const VOID *Bytes, UINTN Size, UINTN Room, VOID **Data, UINT32 *Length) {
+  VOID *block = AllocateZeroPool(Size + Room);
+  if (block != nullptr && Bytes != nullptr) std::memcpy(block, Bytes, Size);
+  return Give(block, (UINT32)Size, Data, Length);
+}
+
+EFI_HII_HANDLE ListOf(const SetupControl *Control) { return (EFI_HII_HANDLE)(UINTN)Control->HiiHandle; }
+
+EFI_STATUS PromptText(const SetupControl *Control, VOID **Data, UINT32 *Length) {
+  const UINT8 *op = QuestionOpcodeOf(Control);
+  EFI_STRING_ID id = GetQuestionPromptId(op);
+  // Statements (subtitle, text) carry their prompt in the same field as questions.
+  if (id == 0 && op != nullptr && (IfrOpCode(op) == EFI_IFR_SUBTITLE_OP || IfrOpCode(op) == EFI_IFR_TEXT_OP))
+    id = QuestionFieldOr<UINT16>(op, 2, 0);
+  if (id == 0) id = Control->PromptStringId;
+  return GiveString(ListOf(Control), id, Data, Length);
+}
+
+// The option index of a one-of's current value; with no matching option the standard default
+// (when an option carries it) or else the smallest option is written, quietly: this is not a
+// user's change.
+EFI_STATUS OneOfIndex(NodeDescriptor *Descriptor, SetupControl *Control, VOID **Data, UINT32 *Length) {
+  const ControlState state = EvaluateControlState(Control);
+  if (state != ControlState::Normal && state != ControlState::GrayedOut) return EFI_NOT_FOUND;
+  const UINT8 *op = QuestionOpcodeOf(Control);
+  const UINT32 offset = GetQuestionOffset(op, Control->HiiHandle);
+  UINTN width = GetQuestionStorageWidth(Control);
+  if (width > kMaxValueWidth) width = kMaxValueWidth;
+  UINT64 value = 0;
+  if (EFI_ERROR(ReadCachedValue(Control->VariableIndex, offset, width, &value, FALSE))) value = 0;
+  if (EFI_ERROR(BuildOptionList(Descriptor))) return EFI_NOT_FOUND;
+  const auto *options = (const EngineOptionList *)Descriptor->OptionList;
+  UINT64 index = 0;
+  const UINT32 variable = Control->VariableIndex;
+  const bool fixedFirst = variable == 25 || variable == 9;
+  bool found = false;
+  for (UINT16 i = 0; i < options->Count && !fixedFirst; ++i) {
+    if (options->Entries[i].Value == value) {
+      index = i;
+      found = true;
+      break;
+    }
+  }
+  const bool orders = variable == kBootOrderVariableIndex || variable == kDriverOrderVariableIndex;
+  if (!found && !fixedFirst && !orders && options->Count > 0) {
+    bool defaulted = false;
+    if (Control->ValueWidth != 0) {
+      UINT64 standard = 0;
+      std::memcpy(&standard, ControlStandardDefault(Control), Control->ValueWidth < 8 ? Control->ValueWidth : 8);
+      for (UINT16 i = 0; i < options->Count; ++i) {
+        if (options->Entries[i].Value != standard) continue;
+        WriteCachedValueQuiet(variable, offset, width < 2 ? width : 2, &standard);
+        index = i;
+        defaulted = true;
+        break;
+      }
+    }
+    if (!defaulted) {
+      UINT16 smallest = 0;
+      for (UINT16 i = 1; i < options->Count; ++i) {
+        if (options->Entries[i].Value < options->Entries[smallest].Value) smallest = i;
+      }
+      const UINT64 written = options->Entries[smallest].Value;
+      WriteCachedValueQuiet(variable, offset, width, &written);
+      index = smallest;
+    }
+  }
+  return GiveBytes(&index, sizeof(index), 0, Data, Length);
+}
+
+EFI_STATUS EngineValueText(NodeDescriptor *Descriptor, SetupControl *Control, VOID **Data, UINT32 *Length) {
+  const UINT8 *op = QuestionOpcodeOf(Control);
+  switch ((ControlType)Control->ControlType) {
+    case ControlType::Text:
+      return GiveString(ListOf(Control), QuestionFieldOr<UINT16>(op, kTextTwoField, 0), Data, Length);
+    case ControlType::Date:
+    case ControlType::Time: {
+      EFI_TIME time{};
+      if (EFI_ERROR(ReadDateTimeValue(Control, &time))) return EFI_NOT_FOUND;
+      return GiveBytes(&time, sizeof(time), 0, Data, Length);
+    }
+    case ControlType::OneOf:
+      return OneOfIndex(Descriptor, Control, Data, Length);
+    case ControlType::CheckBox:
+    case ControlType::Numeric:
+    case ControlType::String: {
+      const UINTN width = GetQuestionStorageWidth(Control);
+      VOID *bytes = AllocateZeroPool(width + sizeof(CHAR16));  // a string keeps a terminator
+      if (bytes == nullptr) return EFI_OUT_OF_RESOURCES;
+      if (width > 0) ReadCachedValue(Control->VariableIndex, GetQuestionOffset(op, Control->HiiHandle), width, bytes, FALSE);
+      return Give(bytes, (UINT32)width, Data, Length);
+    }
+    case ControlType::Password:
+      return GiveBytes(nullptr, GetQuestionStorageWidth(Control), 0, Data, Length);
+    default:
+      return EFI_NOT_FOUND;
+  }
+}
+
+EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Length) {
+  const UINT32 role = Descriptor->SubKind;
+  for (UINT32 empty : kEmptyRoles) {
+    if (empty == role) return EFI_NOT_FOUND;
+  }
+  for (const FixedText &fixed : kFixedTexts) {
+    if (fixed.Role == role) return GiveText(fixed.Text, Data, Length);
+  }
+  for (UINT32 dataRole : kDataStringRoles) {
+    if (dataRole != role) continue;
+    if (Descriptor->Data == nullptr) return EFI_NOT_FOUND;
+    UINT16 id;
+    std::memcpy(&id, Descriptor->Data, sizeof(id));
+    return GiveString(kOwnPackageList, id, Data, Length);
+  }
+  if (role == kFormTitleRole && Descriptor->Data != nullptr) {
+    // The data: the form id, then the form set's GUID.
+    FormReference form{};
+    std::memcpy(&form.FormId, Descriptor->Data, sizeof(form.FormId));
+    std::memcpy(&form.FormSetGuid, (const UINT8 *)Descriptor->Data + sizeof(form.FormId), sizeof(form.FormSetGuid));
+    const SetupPage *page = FindPageByFormAndGuid(form);
+    if (page == nullptr) return EFI_NOT_FOUND;
+    return GiveString((EFI_HII_HANDLE)(UINTN)page->HiiHandle, page->TitleStringId, Data, Length);
+  }
+  if (role == kBootOptionNameRole && Descriptor->Data != nullptr) {
+    UINT16 number;
+    std::memcpy(&number, Descriptor->Data, sizeof(number));
+    const BootOptionRecord *option = FindBootOption(number);
+    return option != nullptr ? GiveText(GetBootOptionName(option), Data, Length) : EFI_NOT_FOUND;
+  }
+  if (role == kSubKindPageTitle) {
+    CHAR16 *path = BuildPagePathText(gToolkit.Pages.EnginePageIndex);
+    if (path == nullptr) return EFI_NOT_FOUND;
+    return Give(path, (UINT32)StrSize16(path), Data, Length);
+  }
+  const EFI_TIME &t = gToolkit.Pages.EditedTime;
+  const UINT16 parts[] = {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
+  if (role >= 65568 && role <= 65573) return GiveBytes(&parts[role - 65568], 2, 0, Data, Length);
+  return GiveString(kOwnPackageList, (EFI_STRING_ID)(role & 0xFFFF), Data, Length);
+}
+
+}  // namespace
+
+EFI_STATUS BuildNodeDisplayText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Length) {
+  if (Data == nullptr || Length == nullptr) return EFI_INVALID_PARAMETER;
+  *Data = nullptr;
+  *Length = 0;
+  if (!HasDescriptor(Descriptor)) return EFI_NOT_FOUND;
+  if (Descriptor->Kind == kDescriptorStaticItem) return StaticText(Descriptor, Data, Length);
+  if (Descriptor->Kind != kDescriptorEngineControl || Descriptor->Data == nullptr) return EFI_NOT_FOUND;
+  auto *control = (SetupControl *)Descriptor->Data;
+  switch (Descriptor->SubKind) {
+    case kSubKindPrompt:
+      return PromptText(control, Data, Length);
+    case kSubKindHelp:
+      return GiveString(ListOf(control), control->HelpStringId, Data, Length);
+    case kSubKindValue:
+      return EngineValueText(const_cast<NodeDescriptor *>(Descriptor), control, Data, Length);
+    default:
+      return EFI_NOT_FOUND;  // readouts are filled by the page's readout routine
+  }
+}
+
+CHAR16 *BuildPagePathText(UINT16 PageIndex) {
+  // The chain from the page up to its first parent, then its titles from the top down.
+  const SetupPage *chain[kMaxPathDepth];
+  UINTN depth = 0;
+  for (const SetupPage *page = PageAt(gForms.Tables, PageIndex); page != nullptr && depth < kMaxPathDepth;) {
+    chain[depth++] = page;
+    // A parent id of 0 or 1 ends the path.
+    if (page->ParentPageId <= 1) break;
+    const SetupPage *parent = nullptr;
+    for (UINT32 i = 0; i < PageCount(gForms.Tables) && parent == nullptr; ++i) {
+      const SetupPage *p = PageAt(gForms.Tables, i);
+      if (p != nullptr && p->PageId == page->ParentPageId && p != page) parent = p;
+    }
+    page = parent;
+  }
+  if (depth == 0) return nullptr;
+  CHAR16 path[kMaxPathChars] = {};
+  UINTN at = 0;
+  auto append = [&](const CHAR16 *text) {
+    for (; text != nullptr && *text != 0 && at + 1 < kMaxPathChars; ++text) path[at++] = *text;
+  };
+  while (depth > 0) {
+    const SetupPage *page = chain[--depth];
+    CHAR16 *title = GetHiiString((EFI_HII_HANDLE)(UINTN)page->HiiHandle, page->TitleStringId, nullptr);
+    append(title);
+    FreeAndClear(&title);
+    if (depth > 0) append(kPathSeparator);
+  }
+  VOID *copy = nullptr;
+  UINT32 length = 0;
+  GiveText(path, &copy, &length);
+  return (CHAR16 *)copy;
+}
+
+}  // namespace vexo::toolkit

@@ -1,0 +1,105 @@
+// The value records the node widgets edit: option lists with their texts, numeric limits, text
+// limits, and the parts of the date and time dialogs and of the address fields.
+#include "engine/core/Memory.h"
+#include "engine/forms/IfrAccessors.h"
+#include "engine/hii/HiiStrings.h"
+#include "toolkit/ToolkitState.h"
+#include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/NodeCodes.h"
+#include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/nodes/ValueRecord.h"
+
+namespace vexo::toolkit {
+namespace {
+
+constexpr UINT8 kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+BOOLEAN IsLeapYear(UINT16 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
+
+UINT8 DaysIn(UINT16 Year, UINT8 Month) {
+  if (Month < 1 || Month > 12) return 31;
+  return Month == 2 && IsLeapYear(Year) ? 29 : kDaysInMonth[Month - 1];
+}
+
+struct PartRange {
+  UINT32 Role;
+  UINT16 Minimum;
+  UINT16 Maximum;
+};
+// The edit ranges of the static date, time and address parts (the page clamps what it stores).
+constexpr PartRange kPartRanges[] = {
+    {65568, 1970, 2999},  // year
+    {65569, 1, 12},       // month
+    {65571, 0, 23},       // hour
+    {65572, 0, 59},       // minute
+    {65573, 0, 59},       // second
+    {65595, 0, 223},      // the first octet of an address
+    {65603, 0, 223},
+    {65607, 0, 223},
+};
+constexpr UINT32 kDayRole = 65570;
+constexpr UINT32 kFirstOctetRole = 65595;
+constexpr UINT32 kLastOctetRole = 65610;
+
+VOID *PartRecord(UINT32 Role) {
+  for (const PartRange &part : kPartRanges) {
+    if (part.Role == Role) return MakeNumericRecord(DisplayFormat::Signed16, part.Minimum, part.Maximum, 1, 0);
+  }
+  if (Role == kDayRole) {
+    const EFI_TIME &t = gToolkit.Pages.EditedTime;
+    return MakeNumericRecord(DisplayFormat::Signed16, 1, DaysIn(t.Year, t.Month), 1, 0);
+  }
+  if (Role >= kFirstOctetRole && Role <= kLastOctetRole) return MakeNumericRecord(DisplayFormat::Signed16, 0, 255, 1, 0);
+  return nullptr;
+}
+
+struct TextLimit {
+  UINT32 Role;
+  UINT16 Maximum;
+};
+constexpr TextLimit kStaticTextLimits[] = {{65567, 64}, {65593, 256}, {65594, 256}, {65611, 32}};
+
+// A 202 record of the option texts of an engine one-of (its option list rebuilt first).
+VOID *OneOfRecord(NodeDescriptor *Descriptor) {
+  if (EFI_ERROR(BuildOptionList(Descriptor))) return nullptr;
+  const auto *options = (const EngineOptionList *)Descriptor->OptionList;
+  OptionListRecord *record = MakeOptionListRecord(options->Count);
+  if (record == nullptr) return nullptr;
+  for (UINTN i = 0; i < record->Count; ++i) {
+    record->Entries[i].Value =
+        GetHiiString((EFI_HII_HANDLE)(UINTN)options->HiiHandle, options->Entries[i].StringId, nullptr);
+  }
+  return record;
+}
+
+VOID *LengthRecord(const SetupControl *Control) {
+  const UINT8 *op = QuestionOpcodeOf(Control);
+  return MakeTextLimitsRecord((UINT16)GetQuestionMinimum(op), (UINT16)GetQuestionMaximum(op));
+}
+
+}  // namespace
+
+VOID *BuildNodeValueData(LayoutNode *Node) {
+  if (Node == nullptr || !HasDescriptor(Node->Descriptor)) return nullptr;
+  NodeDescriptor *d = Node->Descriptor;
+  if (d->Kind == kDescriptorStaticItem) {
+    for (const TextLimit &limit : kStaticTextLimits) {
+      if (limit.Role == d->SubKind) return MakeTextLimitsRecord(0, limit.Maximum);
+    }
+    return PartRecord(d->SubKind);
+  }
+  if (d->Kind != kDescriptorEngineControl || d->Data == nullptr) return nullptr;
+  auto *control = (SetupControl *)d->Data;
+  const auto type = (ControlType)control->ControlType;
+  if (d->SubKind == kSubKindPrompt) return type == ControlType::Password ? LengthRecord(control) : nullptr;
+  if (d->SubKind != kSubKindValue) return nullptr;
+  switch (type) {
+    case ControlType::OneOf: return OneOfRecord(d);
+    case ControlType::Numeric: return MakeControlNumericRecord(control, Node->DisplayFormat);
+    case ControlType::Password:
+    case ControlType::String: return LengthRecord(control);
+    default: return nullptr;
+  }
+}
+
+}  // namespace vexo::toolkit
