@@ -5,7 +5,9 @@
 #include "toolkit/input/FocusManager.h"
 #include "toolkit/items/ItemMessages.h"
 #include "toolkit/loop/GuiManager.h"
+#include "widgets/ContainerMessages.h"
 #include "widgets/FocusSearch.h"
+#include "widgets/ScrolledContent.h"
 
 #include <new>
 
@@ -30,21 +32,12 @@ RefPtr<CHorizontalListContainer> CHorizontalListContainer::Make(CView *parent) {
 
 void CHorizontalListContainer::Build(CView *parent) {
   CSetupItem::Build(parent);
-  if (contentView_ == nullptr) return;
-  RefPtr<CKineticScroller> scroller = CKineticScroller::Make(contentView_, kScrollHorizontal);
-  scroller_ = scroller.Get();
-  if (scroller_ == nullptr || scroller_->GetView() == nullptr) {
-    scroller_ = nullptr;
-    return;
-  }
-  RefPtr<CView> scrolled = CView::Make(scroller_->GetView());
-  scrolled_ = scrolled.Get();
-  if (scrolled_ == nullptr) return;
-  scrolled_->SetAutoSize(TRUE);  // as wide and as high as its items
-  scroller_->AttachContent(scrolled_);
-  RefPtr<CLinearLayout> layout = CLinearLayout::Make(FALSE);
-  layout_ = layout.Get();
-  if (layout_ != nullptr) scrolled_->SetLayout(layout_);
+  // As wide and as high as its items.
+  const ScrolledContent parts =
+      BuildScrolledContent(contentView_, kScrollHorizontal, [](CView *scrolled) { scrolled->SetAutoSize(TRUE); });
+  scroller_ = parts.Scroller;
+  scrolled_ = parts.Scrolled;
+  layout_ = parts.Layout;
 }
 
 void CHorizontalListContainer::ApplyProperties(const PropertyRecord *list) {
@@ -72,10 +65,7 @@ void CHorizontalListContainer::OnHeightChanged() {
 }
 
 BOOLEAN CHorizontalListContainer::IsInsideScrolledView(const CView *view) const {
-  for (const CView *up = view != nullptr ? view->GetParent() : nullptr; up != nullptr; up = up->GetParent()) {
-    if (up == scrolled_) return TRUE;
-  }
-  return FALSE;
+  return IsInsideView(view, scrolled_);
 }
 
 void CHorizontalListContainer::FocusAndActivate(CView *view) {
@@ -147,12 +137,7 @@ void CHorizontalListContainer::OnMessage(UINT32 message) {
   switch (message) {
     case kMessageNavigateLeft: OnKey((UINT32)EngineAction::Left); return;
     case kMessageNavigateRight: OnKey((UINT32)EngineAction::Right); return;
-    case kMessageChildFocused:
-      view->SetLinkedView(gToolkit.FocusedView);
-      gToolkit.FocusedView = view;
-      view->SendMessageUp(kMessageChildFocused);
-      view->MarkLinkedChainEnd();
-      return;
+    case kMessageChildFocused: RecordFocusedChild(view, TRUE); return;
     default: view->SendMessageUp(message); return;
   }
 }

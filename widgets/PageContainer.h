@@ -66,9 +66,6 @@ class CPageContainer : public toolkit::CSetupItem {
   toolkit::CView *ContainerView() const;
   BOOLEAN ContainerIsRoot() const;
   void PostToContainer(UINT32 message);
-  // Message 65537: the child that gained focus becomes the view's active child and the page
-  // the remembered focused view; the container hears it; the selected mark follows when asked.
-  void RecordFocusedChild(BOOLEAN markChain);
   // A focus step over the page's children from the active child: false when nothing was
   // found (without a wrap, or with one but nothing focusable).
   BOOLEAN MoveFocus(BOOLEAN forward);

@@ -3,11 +3,11 @@
 #include "widgets/PageContainer.h"
 
 #include "engine/text/EngineAction.h"
-#include "toolkit/ToolkitState.h"
 #include "toolkit/input/FocusManager.h"
 #include "toolkit/items/ItemMessages.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/view/RootWidget.h"
+#include "widgets/ContainerMessages.h"
 #include "widgets/FocusSearch.h"
 #include "widgets/OwnerEvent.h"
 
@@ -104,14 +104,6 @@ void CPageContainer::PostToContainer(UINT32 message) {
   if (GetView() != nullptr) GetView()->SendMessageUp(message);
 }
 
-void CPageContainer::RecordFocusedChild(BOOLEAN markChain) {
-  CView *view = GetView();
-  view->SetLinkedView(gToolkit.FocusedView);
-  gToolkit.FocusedView = view;
-  view->SendMessageUp(kMessageChildFocused);
-  if (markChain) view->MarkLinkedChainEnd();
-}
-
 BOOLEAN CPageContainer::MoveFocus(BOOLEAN forward) {
   CView *found = FindFocusableAfter(contentView_, GetView()->GetLinkedView(), forward);
   if (found != nullptr) FocusViewInListeners(GetGuiManager(), found);
@@ -166,7 +158,7 @@ void CPageContainer::HandleWrapping(UINT32 message) {
       return;
     }
     case kMessageNavigateTab: PostToContainer(message); return;
-    case kMessageChildFocused: RecordFocusedChild(TRUE); return;
+    case kMessageChildFocused: RecordFocusedChild(GetView(), TRUE); return;
     case kMessageChildLookChanged:
       GetView()->InvalidateContent();
       PostToContainer(message);
@@ -186,7 +178,7 @@ void CPageContainer::HandleSideways(UINT32 message) {
     case kMessageNavigateTab:
       if (!MoveFocus(TRUE)) MoveFocusWrapped(TRUE);
       return;
-    case kMessageChildFocused: RecordFocusedChild(FALSE); return;
+    case kMessageChildFocused: RecordFocusedChild(GetView(), FALSE); return;
     case kMessageChildLookChanged:
       GetView()->InvalidateContent();
       PostToContainer(message);

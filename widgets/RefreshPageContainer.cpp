@@ -1,6 +1,7 @@
 #include "widgets/RefreshPageContainer.h"
 
 #include "toolkit/items/ItemMessages.h"
+#include "widgets/ContainerMessages.h"
 
 #include <new>
 
@@ -33,7 +34,7 @@ void CRefreshPageContainer::OnMessage(UINT32 message) {
       if (!MoveFocus(forward)) MoveFocusWrapped(forward);
       return;
     }
-    case kMessageChildFocused: RecordFocusedChild(TRUE); return;
+    case kMessageChildFocused: RecordFocusedChild(GetView(), TRUE); return;
     default: return;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/text/EngineAction.h"
 #include "toolkit/items/ItemMessages.h"
+#include "widgets/ContainerMessages.h"
 #include "widgets/HorizontalListContainer.h"
 #include "widgets/OwnerEvent.h"
 
@@ -51,7 +52,7 @@ void CVexoSetupPageContainer::OnMessage(UINT32 message) {
     case kMessageNavigateRight: GiveToTabBar((UINT32)EngineAction::Right); return;
     case kMessageNavigateTab: PostToContainer(message); return;
     case kMessageChildFocused:
-      RecordFocusedChild(TRUE);
+      RecordFocusedChild(GetView(), TRUE);
       ReportFocusedQuestion();
       return;
     default: return;

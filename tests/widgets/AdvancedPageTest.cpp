@@ -95,12 +95,6 @@ class AdvancedPage : public WidgetWorld {
     ASSERT_GE(questions_.size(), 6u);
   }
 
-  static VOID *Text(const std::u16string &text) {
-    const UINTN bytes = (text.size() + 1) * sizeof(CHAR16);
-    VOID *copy = AllocateZeroPool(bytes);
-    std::memcpy(copy, text.c_str(), bytes);
-    return copy;
-  }
   CSetupItem *Make(UINT32 kind, CView *parent, std::vector<StyleRow> style, NodeDescriptor *descriptor = nullptr) {
     RefPtr<CSetupItem> item = MakeWidgetOfKind(kind, parent);
     EXPECT_TRUE(item);
@@ -111,7 +105,7 @@ class AdvancedPage : public WidgetWorld {
   }
   void Label(CSetupItem *label, const std::u16string &text, bool focusable) {
     label->SetValueKind(105);
-    label->SetData(Text(text), (UINT32)((text.size() + 1) * 2));
+    label->SetData(PoolText(text), PoolTextSize(text));
     label->SetFocusable(focusable);
     label->SetState(kItemNormal);
     label->RefreshFocusEntry();

@@ -38,12 +38,6 @@ class TabBars : public WidgetWorld {
     TscTicksPerSecond();
   }
 
-  static VOID *Text(const char16_t *text) {
-    const UINTN bytes = (StrLen16(text) + 1) * sizeof(CHAR16);
-    VOID *copy = AllocateZeroPool(bytes);
-    std::memcpy(copy, text, bytes);
-    return copy;
-  }
   // A focusable selectable label under the parent, bound to the descriptor.
   CSetupItem *AddLabel(CView *parent, const char16_t *text, INT32 width, NodeDescriptor *descriptor) {
     RefPtr<CSetupItem> label = MakeWidgetOfKind(1013, parent);
@@ -51,7 +45,7 @@ class TabBars : public WidgetWorld {
     label->ApplyProperties(Props({P(303, width), P(304, 30), P(305, 0xFFFFFFFF)}));
     label->SetCallback(RecordEvent);
     label->SetValueKind(105);
-    label->SetData(Text(text), (UINT32)((StrLen16(text) + 1) * 2));
+    label->SetData(PoolText(text), PoolTextSize(text));
     label->SetFocusable(TRUE);
     label->SetState(kItemNormal);
     label->RefreshFocusEntry();

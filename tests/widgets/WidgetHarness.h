@@ -7,8 +7,11 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <algorithm>
 #include <vector>
 
+#include "engine/core/Memory.h"
 #include "gui/GuiHarness.h"
 #include "toolkit/nodes/StyleTable.h"
 #include "toolkit/view/RootWidget.h"
@@ -67,6 +70,13 @@ class WidgetHarness : public GuiHarness {
     return list;
   }
   static toolkit::StyleRow P(UINT32 property, UINT32 value) { return toolkit::StyleValue(1, property, value); }
+  // A pool copy of the text with its terminator, as an item's data block.
+  static VOID *PoolText(std::u16string_view text) {
+    auto *copy = static_cast<CHAR16 *>(AllocateZeroPool((text.size() + 1) * sizeof(CHAR16)));
+    if (copy != nullptr) std::copy(text.begin(), text.end(), copy);
+    return copy;
+  }
+  static UINT32 PoolTextSize(std::u16string_view text) { return (UINT32)((text.size() + 1) * sizeof(CHAR16)); }
 
   static std::vector<OwnerEvent> &events() {
     static std::vector<OwnerEvent> recorded;
