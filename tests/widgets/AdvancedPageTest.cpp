@@ -150,16 +150,11 @@ class AdvancedPage : public WidgetWorld {
     }
   }
 
-  void Settle() {
-    for (int i = 0; i < 10; ++i) {
-      Advance(16);
-      Pass();
-    }
-  }
-  int FocusedTab() {
-    for (size_t i = 0; i < tabs_.size(); ++i)
-      if (Focused() == tabs_[i]->GetView()) return (int)i;
-    return -1;
+  void Settle() { RunFrames(10); }
+  int FocusedTab() { return FocusedIndex(tabs_); }
+  std::filesystem::path ShotFolder() {
+    const char *shots = std::getenv("VEXO_SHOT_DIR");
+    return shots != nullptr ? std::filesystem::path(shots) : TempDir();
   }
   const OwnerEvent *Last(UINT32 code) {
     for (auto it = events().rbegin(); it != events().rend(); ++it)
@@ -198,6 +193,7 @@ TEST_F(AdvancedPage, TabsActivateAsTheFocusMovesRowsReachTheTabBarAndThePageSlid
     EXPECT_TRUE(InTabBar(tabs_[i]->GetView())) << i;
   }
   EXPECT_EQ(Last(kEventFocusedQuestion), nullptr);  // tabs are no questions
+  EXPECT_TRUE(WriteScreenPng(ShotFolder() / "widgets-advanced-page-last-tab.png"));
 
   // Focusing a row names its question; Down moves along the list and names the next.
   FocusViewInListeners(Manager(), rowItems_[0]->GetView());
@@ -249,9 +245,7 @@ TEST_F(AdvancedPage, TabsActivateAsTheFocusMovesRowsReachTheTabBarAndThePageSlid
   FocusViewInListeners(Manager(), rowItems_[0]->GetView());
   PassUntilIdle();
   Settle();
-  const char *shots = std::getenv("VEXO_SHOT_DIR");
-  const std::filesystem::path folder = shots != nullptr ? std::filesystem::path(shots) : TempDir();
-  EXPECT_TRUE(WriteScreenPng(folder / "widgets-advanced-page.png"));
+  EXPECT_TRUE(WriteScreenPng(ShotFolder() / "widgets-advanced-page.png"));
   const std::vector<std::string> texts = Texts();
   auto shown = [&](const std::u16string &text) {
     const std::string utf8 = Utf16ToUtf8(text);

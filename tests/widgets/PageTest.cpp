@@ -75,11 +75,7 @@ class Pages : public WidgetHarness {
     container_ = nullptr;
   }
   void Focus(size_t i) { FocusViewInListeners(Manager(), items_[i]->GetView()); }
-  int FocusedIndex() {
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (Focused() == items_[i]->GetView()) return (int)i;
-    return -1;
-  }
+  int FocusedIndex() { return WidgetHarness::FocusedIndex(items_); }
   // The navigation messages that reached the recording container.
   std::vector<UINT32> Passed() {
     std::vector<UINT32> out;

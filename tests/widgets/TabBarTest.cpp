@@ -67,17 +67,8 @@ class TabBars : public WidgetWorld {
     for (int i = 0; i < 3; ++i) tabs_.push_back(AddLabel(bar->GetContentView(), names[i], kTabWidth, &tabDescriptors_[i]));
     return bar;
   }
-  void Settle() {
-    for (int i = 0; i < 8; ++i) {
-      Advance(16);
-      Pass();
-    }
-  }
-  int FocusedTab() {
-    for (size_t i = 0; i < tabs_.size(); ++i)
-      if (Focused() == tabs_[i]->GetView()) return (int)i;
-    return -1;
-  }
+  void Settle() { RunFrames(8); }
+  int FocusedTab() { return FocusedIndex(tabs_); }
   std::vector<UINT32> Passed() {
     std::vector<UINT32> out;
     for (UINT32 m : container_->messages)

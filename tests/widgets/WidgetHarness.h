@@ -78,6 +78,20 @@ class WidgetHarness : public GuiHarness {
   }
   static UINT32 PoolTextSize(std::u16string_view text) { return (UINT32)((text.size() + 1) * sizeof(CHAR16)); }
 
+  // Frames of 16 ms of virtual time, one main-loop pass each (animations run their course).
+  void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+      Advance(16);
+      Pass();
+    }
+  }
+  // The index of the item whose view has the focus, or -1.
+  int FocusedIndex(const std::vector<toolkit::CSetupItem *> &items) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (Focused() == items[i]->GetView()) return (int)i;
+    return -1;
+  }
+
   static std::vector<OwnerEvent> &events() {
     static std::vector<OwnerEvent> recorded;
     return recorded;
