@@ -213,6 +213,27 @@ TEST_F(OwnerKeys, KeysNoItemTakesReachTheOwnerAndItsResultByteDecides) {
   EXPECT_EQ(FocusedIndex(), 0);
 }
 
+TEST_F(Pages, EndFocusesTheLastEntryAndTheListAboveItScrollsToItsEnd) {
+  CPageContainer *page = Build(2001, {});
+  RefPtr<CSetupItem> list = MakeWidgetOfKind(2002, page->GetContentView());
+  list->ApplyProperties(Props({P(301, 0), P(302, 60), P(303, 500), P(304, 200)}));
+  std::vector<CSetupItem *> rows;
+  for (int i = 0; i < 10; ++i) {
+    RefPtr<CSetupItem> row = CSetupItem::Make(list->GetContentView());
+    row->GetView()->SetWidth(500);
+    row->GetView()->SetHeight(50);
+    row->SetFocusable(TRUE);
+    row->SetState(kItemNormal);
+    row->RefreshFocusEntry();
+    rows.push_back(row.Get());
+  }
+  Focus(0);
+  EXPECT_TRUE(page->OnKey((UINT32)EngineAction::End));
+  RunFrames(10);
+  EXPECT_EQ(Focused(), rows.back()->GetView());
+  EXPECT_EQ(list->GetContentView()->GetY(), 200 - 500);  // the list took End: its last row at its bottom
+}
+
 TEST_F(Pages, EachPageTicksOncePerSecondFromExactlyOneTimer) {
   NodeDescriptor own{}, shared{};
   CPageContainer *timed = Build(2001, {P(354, 10)});
