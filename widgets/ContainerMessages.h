@@ -13,4 +13,9 @@ namespace vexo::widgets {
 
 VOID PassChildChanged(toolkit::CView *ContainerView);
 
+// A child gained the focus (65537): the remembered focused view becomes the container view's
+// active child and the container view the remembered one; the container's own container hears
+// it; with MarkChain the selected mark moves to the new end of the active chain.
+VOID RecordFocusedChild(toolkit::CView *ContainerView, BOOLEAN MarkChain);
+
 }  // namespace vexo::widgets

@@ -3,6 +3,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/items/ItemMessages.h"
 #include "widgets/ContainerMessages.h"
+#include "widgets/FocusSearch.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/PropertyRecord.h"
 #include "widgets/MemberListener.h"
@@ -124,16 +125,8 @@ void CRowContainer::HideHighlight() {
 void CRowContainer::MoveFocusInRow(BOOLEAN forward) {
   if (layoutView_ == nullptr) return;
   CView *active = GetView() != nullptr ? GetView()->GetLinkedView() : nullptr;
-  if (active != nullptr && active->GetParent() != layoutView_) active = nullptr;
-  CView *found = nullptr;
-  if (active != nullptr) {
-    found = forward ? CView::FindFocusableForward(active->GetNextSibling())
-                    : CView::FindFocusableBackward(active->GetPreviousSibling());
-  }
-  if (found == nullptr) {
-    found = forward ? CView::FindFocusableForward(layoutView_->GetFirstChild())
-                    : CView::FindFocusableBackward(layoutView_->GetLastChild());
-  }
+  CView *found = FindFocusableAfter(layoutView_, active, forward);
+  if (found == nullptr) found = FindFocusableWrapped(layoutView_, active, forward);
   if (found != nullptr) FocusViewInListeners(GetGuiManager(), found);
 }
 

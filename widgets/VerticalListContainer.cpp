@@ -5,6 +5,7 @@
 #include "engine/text/EngineAction.h"
 #include "toolkit/items/ItemMessages.h"
 #include "widgets/ContainerMessages.h"
+#include "widgets/ScrolledContent.h"
 
 #include <new>
 
@@ -21,22 +22,14 @@ toolkit::RefPtr<CVerticalListContainer> CVerticalListContainer::Make(CView *pare
 
 void CVerticalListContainer::Build(CView *parent) {
   CSetupItem::Build(parent);
-  if (contentView_ == nullptr) return;
-  RefPtr<CKineticScroller> scroller = CKineticScroller::Make(contentView_, kScrollVertical);
-  scroller_ = scroller.Get();
-  if (scroller_ == nullptr || scroller_->GetView() == nullptr) {
-    scroller_ = nullptr;
-    return;
-  }
-  RefPtr<CView> scrolled = CView::Make(scroller_->GetView());
-  scrolled_ = scrolled.Get();
-  if (scrolled_ == nullptr) return;
-  scrolled_->SetAutoHeight(TRUE);
-  scrolled_->SetAutoWidth(FALSE);
-  scroller_->AttachContent(scrolled_);
-  RefPtr<CLinearLayout> layout = CLinearLayout::Make(TRUE);
-  layout_ = layout.Get();
-  if (layout_ != nullptr) scrolled_->SetLayout(layout_);
+  // As high as its rows; its width is the list's.
+  const ScrolledContent parts = BuildScrolledContent(contentView_, kScrollVertical, [](CView *scrolled) {
+    scrolled->SetAutoHeight(TRUE);
+    scrolled->SetAutoWidth(FALSE);
+  });
+  scroller_ = parts.Scroller;
+  scrolled_ = parts.Scrolled;
+  layout_ = parts.Layout;
 }
 
 void CVerticalListContainer::ApplyProperties(const PropertyRecord *list) {
@@ -65,10 +58,7 @@ void CVerticalListContainer::OnHeightChanged() {
 }
 
 BOOLEAN CVerticalListContainer::IsInsideScrolledView(const CView *view) const {
-  for (const CView *up = view != nullptr ? view->GetParent() : nullptr; up != nullptr; up = up->GetParent()) {
-    if (up == scrolled_) return TRUE;
-  }
-  return FALSE;
+  return IsInsideView(view, scrolled_);
 }
 
 // Keeps the focused item inside the visible part at once: its top under the content view's top
@@ -103,12 +93,7 @@ void CVerticalListContainer::OnMessage(UINT32 message) {
     case kMessageNavigateHome: OnKey((UINT32)EngineAction::Home); return;
     case kMessageNavigateEnd: OnKey((UINT32)EngineAction::End); return;
     case kMessageShowFocused: ShowFocused(); return;
-    case kMessageChildFocused:
-      view->SetLinkedView(gToolkit.FocusedView);
-      gToolkit.FocusedView = view;
-      view->SendMessageUp(kMessageChildFocused);
-      view->MarkLinkedChainEnd();
-      return;
+    case kMessageChildFocused: RecordFocusedChild(view, TRUE); return;
     case kMessageChildUnfocused: return;
     default: view->SendMessageUp(message); return;
   }

@@ -1,11 +1,15 @@
 #include "widgets/WidgetKinds.h"
 
+#include "widgets/HorizontalListContainer.h"
+#include "widgets/PageContainer.h"
 #include "widgets/ProgressBar.h"
+#include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
 #include "widgets/VerticalListContainer.h"
+#include "widgets/VexoSetupPageContainer.h"
 
 namespace vexo::widgets {
 namespace {
@@ -20,8 +24,12 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1018, Construct<CSeparatorLine>},
+    {2001, Construct<CPageContainer>},          // a page
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
+    {2003, Construct<CHorizontalListContainer>},  // tab bars and button strips
     {2004, Construct<CRowContainer>},           // one question row
+    {2010, Construct<CRefreshPageContainer>},   // a page that wraps in every direction
+    {2011, Construct<CVexoSetupPageContainer>},  // the advanced-mode page with its tab bar
 };
 
 }  // namespace

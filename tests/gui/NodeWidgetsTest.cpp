@@ -25,7 +25,7 @@ namespace {
 constexpr UINT32 kPageStyle = 10, kListStyle = 11, kItemStyle = 12, kTimedPageStyle = 13;
 constexpr StyleRow kStyles[] = {
     StyleValue(kPageStyle, 303, 1024), StyleValue(kPageStyle, 304, 768), StyleEnd(kPageStyle),
-    StyleValue(kTimedPageStyle, 303, 1024), StyleValue(kTimedPageStyle, 304, 768), StyleValue(kTimedPageStyle, 354, 1),
+    StyleValue(kTimedPageStyle, 303, 1024), StyleValue(kTimedPageStyle, 304, 768), StyleValue(kTimedPageStyle, 354, 10),
     StyleEnd(kTimedPageStyle),
     StyleValue(kListStyle, 303, 600), StyleEnd(kListStyle),
     StyleValue(kItemStyle, 303, 400), StyleValue(kItemStyle, 304, 30), StyleValue(kItemStyle, 305, 0xFFFFFFFF),

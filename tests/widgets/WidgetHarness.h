@@ -7,8 +7,11 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <algorithm>
 #include <vector>
 
+#include "engine/core/Memory.h"
 #include "gui/GuiHarness.h"
 #include "toolkit/nodes/StyleTable.h"
 #include "toolkit/view/RootWidget.h"
@@ -57,7 +60,9 @@ class WidgetHarness : public GuiHarness {
 
   // A property list from rows of one style (the end row is added); freed at the end.
   const toolkit::PropertyRecord *Props(std::initializer_list<toolkit::StyleRow> rows) {
-    std::vector<toolkit::StyleRow> block(rows);
+    return Props(std::vector<toolkit::StyleRow>(rows));
+  }
+  const toolkit::PropertyRecord *Props(std::vector<toolkit::StyleRow> block) {
     block.push_back(toolkit::StyleEnd(1));
     toolkit::PropertyRecord *list = nullptr;
     toolkit::BuildPropertyList(&list, block);
@@ -65,6 +70,27 @@ class WidgetHarness : public GuiHarness {
     return list;
   }
   static toolkit::StyleRow P(UINT32 property, UINT32 value) { return toolkit::StyleValue(1, property, value); }
+  // A pool copy of the text with its terminator, as an item's data block.
+  static VOID *PoolText(std::u16string_view text) {
+    auto *copy = static_cast<CHAR16 *>(AllocateZeroPool((text.size() + 1) * sizeof(CHAR16)));
+    if (copy != nullptr) std::copy(text.begin(), text.end(), copy);
+    return copy;
+  }
+  static UINT32 PoolTextSize(std::u16string_view text) { return (UINT32)((text.size() + 1) * sizeof(CHAR16)); }
+
+  // Frames of 16 ms of virtual time, one main-loop pass each (animations run their course).
+  void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) {
+      Advance(16);
+      Pass();
+    }
+  }
+  // The index of the item whose view has the focus, or -1.
+  int FocusedIndex(const std::vector<toolkit::CSetupItem *> &items) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (Focused() == items[i]->GetView()) return (int)i;
+    return -1;
+  }
 
   static std::vector<OwnerEvent> &events() {
     static std::vector<OwnerEvent> recorded;

@@ -9,13 +9,6 @@
 namespace vexo::toolkit {
 namespace {
 
-// The record's value as a 32-bit number (a shorter value is zero-extended).
-UINT32 ReadU32(const PropertyRecord *Record) {
-  UINT32 value = 0;
-  std::memcpy(&value, Record->Value(), Record->Size < sizeof(value) ? Record->Size : sizeof(value));
-  return value;
-}
-
 // A 16-byte key from a value of up to 16 bytes (the rest zero).
 EFI_GUID ReadKey(const VOID *Value, UINT32 Size) {
   EFI_GUID key = {};
@@ -33,7 +26,7 @@ void CSetupItem::ApplyProperties(const PropertyRecord *list) {
   for (const PropertyRecord *record = list; record != nullptr; record = record->Next) {
     const PropertySpec *entry = FindPropertySpec(record->Id);
     if (entry == nullptr) continue;
-    const UINT32 value = ReadU32(record);
+    const UINT32 value = PropertyValueU32(record);
     const UINT8 slot = PropertySlot(*entry, record->Id);
     switch (entry->Use) {
       case PropertyUse::ViewX: view->SetX((INT32)value); break;

@@ -54,6 +54,7 @@ struct ItemKey {
 class CSetupItem : public CViewHolder, private CAnimationReceiver {
  public:
   static RefPtr<CSetupItem> Make(CView *parent);
+  CSetupItem *AsSetupItem() override { return this; }
 
   // Pointer, keys and focus.
   void OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit) override;

@@ -34,4 +34,10 @@ const PropertyRecord *FindProperty(const PropertyRecord *List, UINT32 Id) {
   return nullptr;
 }
 
+UINT32 PropertyValueU32(const PropertyRecord *Record) {
+  UINT32 value = 0;
+  if (Record != nullptr) std::memcpy(&value, Record->Value(), Record->Size < sizeof(value) ? Record->Size : sizeof(value));
+  return value;
+}
+
 }  // namespace vexo::toolkit

@@ -32,5 +32,7 @@ EFI_STATUS AppendProperty(PropertyRecord **List, UINT32 Id, UINT16 Size, const V
 VOID FreePropertyList(PropertyRecord *List);
 // The first record with the id, or null.
 const PropertyRecord *FindProperty(const PropertyRecord *List, UINT32 Id);
+// The record's value as a 32-bit number (a shorter value is zero-extended).
+UINT32 PropertyValueU32(const PropertyRecord *Record);
 
 }  // namespace vexo::toolkit
