@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,21 @@
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/nodes/StyleTable.h"
 
 using namespace vexo;
 using namespace vexo::toolkit;
 using namespace vexo::test;
 
 namespace {
+
+// The frame's part of the page for this test: the page and its list fill the screen.
+constexpr UINT32 kPageStyle = 1, kListStyle = 2;
+constexpr StyleRow kFrameStyles[] = {
+    StyleValue(kPageStyle, 303, 1024), StyleValue(kPageStyle, 304, 768), StyleEnd(kPageStyle),
+    StyleValue(kListStyle, 303, 1024), StyleValue(kListStyle, 304, 768), StyleEnd(kListStyle),
+    kStyleTableEnd,
+};
 
 std::vector<UINT32> gEvents;
 VOID RecordEvent(NodeDescriptor *, UINT32 *Record, VOID *) { gEvents.push_back(Record[0]); }
@@ -93,14 +103,13 @@ class BoardMainForm : public GuiHarness {
     page_.Descriptor = &pageDescriptor_;
     page_.WidgetKind = Code(WidgetKind::PageContainer);
     page_.WantsCallback = 1;
+    page_.StyleId = kPageStyle;
     list_.Descriptor = &listDescriptor_;
     list_.WidgetKind = Code(WidgetKind::VerticalListContainer);
+    list_.StyleId = kListStyle;
     AppendChildNode(&page_, &list_);
     BuildRows(&list_, page);
-    // The page and its list take the screen (the frame's own geometry comes with the pages).
-    page_.StyleId = kPageStyle;
-    list_.StyleId = kListStyle;
-    ApplyStyleTable(&page_, kPageGeometry);
+    ApplyStyleTable(&page_, kFrameStyles);
     ApplyStyleTable(&page_, EngineStyleTable());
   }
 
@@ -113,11 +122,6 @@ class BoardMainForm : public GuiHarness {
       FocusOrder(child, Views);
   }
 
-  static constexpr UINT32 kPageStyle = 1, kListStyle = 2;
-  static constexpr StyleRow kPageGeometry[] = {
-      StyleValue(kPageStyle, 303, 1024), StyleValue(kPageStyle, 304, 768), StyleEnd(kPageStyle),
-      StyleValue(kListStyle, 303, 1024), StyleValue(kListStyle, 304, 768), StyleEnd(kListStyle), kStyleTableEnd};
-
   LayoutNode page_{}, list_{};
   NodeDescriptor pageDescriptor_{}, listDescriptor_{};
 };
@@ -125,7 +129,11 @@ class BoardMainForm : public GuiHarness {
 TEST_F(BoardMainForm, ListsItsRowsWithTheClocksDateFocusesInRowOrderAndTicksOnceASecond) {
   BuildMainPage();
   Show(&page_);
-  PassUntilIdle();
+  // A second of frames: lists that fade in have appeared.
+  for (int i = 0; i < 20; ++i) {
+    Advance(50);
+    Pass();
+  }
 
   const std::vector<std::string> texts = Texts();
   auto has = [&](const std::string &text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
@@ -136,6 +144,23 @@ TEST_F(BoardMainForm, ListsItsRowsWithTheClocksDateFocusesInRowOrderAndTicksOnce
   char date[16];
   snprintf(date, sizeof(date), "%02u/%02u/%04u", now.Month, now.Day, now.Year);
   EXPECT_TRUE(has(date)) << date;
+
+  // The language row's prompt reached the screen: its area holds more than one colour.
+  const LayoutNode *languagePrompt = nullptr;
+  for (const LayoutNode *row = list_.FirstChild; row != nullptr && languagePrompt == nullptr; row = row->NextSibling) {
+    const auto *control = (const SetupControl *)row->Descriptor->Data;
+    if (control->ControlType == (UINT16)ControlType::OneOf && control->VariableIndex == 1) languagePrompt = row->FirstChild;
+  }
+  ASSERT_NE(languagePrompt, nullptr);
+  ASSERT_NE(languagePrompt->Widget, nullptr);
+  const CView *promptView = languagePrompt->Widget->GetView();
+  std::set<UINT32> colours;
+  for (INT32 y = 0; y < promptView->GetHeight(); ++y) {
+    for (INT32 x = 0; x < promptView->GetWidth(); ++x) {
+      colours.insert(Pixel((UINT32)(promptView->GetAbsoluteX() + x), (UINT32)(promptView->GetAbsoluteY() + y)));
+    }
+  }
+  EXPECT_GT(colours.size(), 1u);
 
   std::vector<CView *> order;
   FocusOrder(&page_, &order);
