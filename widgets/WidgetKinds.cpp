@@ -1,7 +1,10 @@
 #include "widgets/WidgetKinds.h"
 
+#include "widgets/DrawerContainer.h"
+#include "widgets/FlowContainer.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RowContainer.h"
+#include "widgets/ScrollStackContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
@@ -22,6 +25,9 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1018, Construct<CSeparatorLine>},
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
     {2004, Construct<CRowContainer>},           // one question row
+    {2005, Construct<CDrawerContainer>},        // a slide-out panel
+    {2006, Construct<CFlowContainer>},          // reorderable rows that wrap
+    {2007, Construct<CScrollStackContainer>},   // a reorderable stack (boot priority)
 };
 
 }  // namespace

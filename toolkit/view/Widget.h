@@ -13,6 +13,8 @@
 
 namespace vexo::toolkit {
 
+class CViewHolder;
+
 class CWidget {
  public:
   // A plain widget whose view is made under the parent view (the creator's reference adopted).
@@ -55,6 +57,8 @@ class CWidget {
   // The class identity of the object, or null for classes that have none.
   virtual const ClassIdentity *Identity() const { return nullptr; }
   BOOLEAN IsKindOf(const ClassIdentity &identity) const { return Identity() != nullptr && Identity() == &identity; }
+  // The item base when this widget is one (containers reach their children's drag state), else null.
+  virtual CViewHolder *AsViewHolder() { return nullptr; }
 
  protected:
   // Every widget class does this first: no view, count 2; then CreateView.
