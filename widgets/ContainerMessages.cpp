@@ -1,5 +1,6 @@
 #include "widgets/ContainerMessages.h"
 
+#include "toolkit/ToolkitState.h"
 #include "toolkit/items/ItemMessages.h"
 #include "toolkit/view/View.h"
 
@@ -11,6 +12,14 @@ VOID PassChildChanged(toolkit::CView *ContainerView) {
     parent->GetLayout()->ApplyOrder(parent);
   }
   ContainerView->SendMessageUp(toolkit::kMessageChildChanged);
+}
+
+VOID TakeChildFocus(toolkit::CView *ContainerView, ChainEnd End) {
+  if (ContainerView == nullptr) return;
+  ContainerView->SetLinkedView(toolkit::gToolkit.FocusedView);
+  toolkit::gToolkit.FocusedView = ContainerView;
+  ContainerView->SendMessageUp(toolkit::kMessageChildFocused);
+  if (End == ChainEnd::Mark) ContainerView->MarkLinkedChainEnd();
 }
 
 }  // namespace vexo::widgets

@@ -5,6 +5,7 @@
 #include "toolkit/anim/AnimationRegistry.h"
 #include "toolkit/items/ItemMessages.h"
 #include "toolkit/loop/GuiManager.h"
+#include "widgets/ContainerMessages.h"
 
 #include <new>
 
@@ -147,9 +148,7 @@ void CDrawerContainer::OnMessage(UINT32 message) {
     case kMessageNavigateUp: OnKey((UINT32)EngineAction::Up); return;
     case kMessageNavigateDown: OnKey((UINT32)EngineAction::Down); return;
     case kMessageChildFocused:
-      view->SetLinkedView(gToolkit.FocusedView);
-      gToolkit.FocusedView = view;
-      view->SendMessageUp(kMessageChildFocused);
+      TakeChildFocus(view, ChainEnd::Keep);
       return;
     default: view->SendMessageUp(message); return;
   }

@@ -120,10 +120,7 @@ void CScrollStackContainer::OnMessage(UINT32 message) {
       else Post(message);
       return;
     case kMessageChildFocused:
-      view->SetLinkedView(gToolkit.FocusedView);
-      gToolkit.FocusedView = view;
-      view->SendMessageUp(kMessageChildFocused);
-      view->MarkLinkedChainEnd();
+      TakeChildFocus(view, ChainEnd::Mark);
       return;
     case kMessageChildUnfocused: return;
     case kMessageChildChanged: PassChildChanged(view); return;

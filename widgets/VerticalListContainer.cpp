@@ -104,10 +104,7 @@ void CVerticalListContainer::OnMessage(UINT32 message) {
     case kMessageNavigateEnd: OnKey((UINT32)EngineAction::End); return;
     case kMessageShowFocused: ShowFocused(); return;
     case kMessageChildFocused:
-      view->SetLinkedView(gToolkit.FocusedView);
-      gToolkit.FocusedView = view;
-      view->SendMessageUp(kMessageChildFocused);
-      view->MarkLinkedChainEnd();
+      TakeChildFocus(view, ChainEnd::Mark);
       return;
     case kMessageChildUnfocused: return;
     default: view->SendMessageUp(message); return;

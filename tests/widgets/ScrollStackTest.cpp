@@ -23,7 +23,7 @@ class Stack : public ReorderWorld {
  protected:
   // Four items of 300 x 40 in a vertical stack at (100, 100), start offset and spacing 5, the
   // ids bound to the first of them; the stack sits in a recording container.
-  void Build(std::vector<UINT16> ids, INT32 height = 400) {
+  void Build(std::vector<UINT16> ids, INT32 height = 400, UINT32 orientation = 0, int count = 4) {
     container_ = RecordingItem::Make(ContentView()).Get();
     container_->GetView()->SetWidth(1024);
     container_->GetView()->SetHeight(768);
@@ -31,8 +31,10 @@ class Stack : public ReorderWorld {
     ASSERT_TRUE(made);
     stack_ = static_cast<CScrollStackContainer *>(made.Get());
     stack_->ApplyProperties(
-        Props({P(301, 100), P(302, 100), P(303, 300), P(304, height), P(340, 0), P(346, 5), P(347, 5)}));
-    for (int i = 0; i < 4; ++i) items_.push_back(AddItem(stack_->GetContentView(), 300, 40)->GetView());
+        Props({P(301, 100), P(302, 100), P(303, 300), P(304, height), P(340, orientation), P(346, 5), P(347, 5)}));
+    for (int i = 0; i < count; ++i) {
+      items_.push_back(AddItem(stack_->GetContentView(), orientation == 0 ? 300 : 40, orientation == 0 ? 40 : 60)->GetView());
+    }
     UINT32 length = 0;
     IdListHead *list = MakeIdList(ids.data(), (UINT16)ids.size(), &length);
     ASSERT_NE(list, nullptr);
@@ -79,6 +81,32 @@ TEST_F(Stack, DraggingTheThirdOverTheSecondReportsTheNewOrder) {
   EXPECT_EQ(Reported(4), (std::vector<UINT16>{7, 0, 3, 5}));
   EXPECT_EQ(Children(stack_->GetContentView()), (std::vector<CView *>{items_[0], items_[2], items_[1], items_[3]}));
   EXPECT_EQ(Chain(), (std::vector<CView *>{items_[0], items_[2], items_[1], items_[3]}));
+}
+
+TEST_F(Stack, AHorizontalStackReordersAlongX) {
+  Build({1, 2, 3, 4}, 100, 1);
+  std::vector<INT32> xs;
+  for (CView *v : items_) xs.push_back(v->GetX());
+  EXPECT_EQ(xs, (std::vector<INT32>{5, 50, 95, 140}));
+  EXPECT_EQ(stack_->GetContentView()->GetWidth(), 185);
+  Drag(items_[2], -35, 30);  // the y is held at home
+  EXPECT_EQ(items_[2]->GetX(), 50);
+  EXPECT_EQ(items_[2]->GetY(), 0);
+  EXPECT_EQ(Reported(4), (std::vector<UINT16>{1, 3, 2, 4}));
+  EXPECT_EQ(Chain(), (std::vector<CView *>{items_[0], items_[2], items_[1], items_[3]}));
+}
+
+TEST_F(Stack, AnOrderLongerThanTwentyReordersWhole) {
+  std::vector<UINT16> ids;
+  for (UINT16 i = 0; i < 24; ++i) ids.push_back((UINT16)(100 + i));
+  Build(ids, 1200, 0, 24);
+  Drag(items_[1], 0, -45);
+  std::vector<UINT16> expected = ids;
+  std::swap(expected[0], expected[1]);
+  EXPECT_EQ(Reported(24), expected);
+  std::vector<CView *> order = items_;
+  std::swap(order[0], order[1]);
+  EXPECT_EQ(Chain(), order);
 }
 
 TEST_F(Stack, ADragAcrossStaysOnItsLine) {
