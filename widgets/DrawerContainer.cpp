@@ -98,16 +98,30 @@ void CDrawerContainer::OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit
   SetFocusEntries(TRUE);
 }
 
-// Only a pointer that leaves to the left of home closes the drawer.
 void CDrawerContainer::OnPointerLeave(INT32 x, INT32 y, UINT32 flags, CView *hit) {
+  if (GetView() != nullptr) LeaveTo(x + GetView()->GetAbsoluteX());
+}
+
+// Only a pointer that leaves to the left of home closes the drawer (screen x).
+void CDrawerContainer::LeaveTo(INT32 screenX) {
   CView *view = GetView();
   if (view == nullptr || animating_ || !open_) return;
-  const INT32 screenX = x + view->GetAbsoluteX();
   const INT32 homeScreenX = homeX_ + (view->GetParent() != nullptr ? view->GetParent()->GetAbsoluteX() : 0);
   if (screenX >= homeScreenX) return;
   Slide(FALSE);
   open_ = FALSE;
   SetFocusEntries(FALSE);
+}
+
+// A pointer that leaves an item of the tray straight out of the drawer leaves the drawer too:
+// the item, not the drawer, heard the leave.
+void CDrawerContainer::ItemLeft() {
+  CView *view = GetView();
+  CGuiManager *gui = GetGuiManager();
+  if (view == nullptr || gui == nullptr) return;
+  const INT32 x = gui->PointerX - view->GetAbsoluteX(), y = gui->PointerY - view->GetAbsoluteY();
+  if (x >= 0 && y >= 0 && x < view->GetWidth() && y < view->GetHeight()) return;
+  LeaveTo(gui->PointerX);
 }
 
 void CDrawerContainer::SlideStep(double value) {
@@ -149,6 +163,10 @@ void CDrawerContainer::OnMessage(UINT32 message) {
     case kMessageNavigateDown: OnKey((UINT32)EngineAction::Down); return;
     case kMessageChildFocused:
       TakeChildFocus(view, ChainEnd::Keep);
+      return;
+    case kMessageChildUnhovered:
+      ItemLeft();
+      view->SendMessageUp(message);
       return;
     default: view->SendMessageUp(message); return;
   }

@@ -41,6 +41,8 @@ class CDrawerContainer final : public toolkit::CSetupItem {
   CDrawerContainer() = default;
   void Build(toolkit::CView *parent);
   void Slide(BOOLEAN opening);
+  void LeaveTo(INT32 screenX);
+  void ItemLeft();
   void SlideStep(double value);
   void SlideFinished();
 

@@ -1,7 +1,7 @@
 // The drawer: the corner that opens it (and the left edge that does not), the 700-ms slide in
 // virtual time during which the pointer is ignored, a leave to the right that keeps it open, the
-// leave to the left that closes it to its home with the tray hidden and its items out of the
-// focus chain, and the corner that opens it again.
+// leave to the left (from the drawer or from one of its items) that closes it to its home with
+// the tray hidden and its items out of the focus chain, and the corner that opens it again.
 #include <gtest/gtest.h>
 
 #include "ReorderWorld.h"
@@ -118,6 +118,19 @@ TEST_F(Drawer, OnlyALeaveToTheLeftOfHomeClosesItAndTheCornerOpensItAgain) {
   Slide();
   EXPECT_TRUE(TrayShown());
   EXPECT_TRUE(Focusable(1));
+}
+
+TEST_F(Drawer, LeavingFromAnItemOutToTheLeftClosesIt) {
+  Build();
+  Point(kLeft + kWidth - 5, kTop + 5);
+  Slide();
+  Point(kLeft + 50, kTop + 30);  // over the first item
+  Point(kLeft + 50, kTop + 75);  // over the second: still inside
+  EXPECT_TRUE(drawer_->IsOpen());
+  Point(kLeft - 40, kTop + 75);
+  EXPECT_FALSE(drawer_->IsOpen());
+  Slide();
+  EXPECT_FALSE(TrayShown());
 }
 
 TEST_F(Drawer, ARunningSlideGivesItsSlotBackWithTheDrawer) {
