@@ -68,7 +68,6 @@ void CScrollStackContainer::ApplyProperties(const PropertyRecord *list) {
       following_ = CMemberListener<CScrollStackContainer>::Attach(stackView_, kObserveRelayout, this,
                                                                    &CScrollStackContainer::FollowStackSize);
     }
-    FollowStackSize();
   }
   stackView_->Relayout();
   FollowStackSize();
@@ -84,7 +83,7 @@ void CScrollStackContainer::FollowStackSize() {
 void CScrollStackContainer::OnHeightChanged() {
   CSetupItem::OnHeightChanged();
   if (layout_ == nullptr || stackView_ == nullptr || scroller_ == nullptr) return;
-  if (!IsHorizontal() && Metrics[0] == 0) {
+  if (Metrics[0] == 0) {
     const INT32 extent = layout_->VerticalExtent();
     if (extent != lastVerticalExtent_) {
       lastVerticalExtent_ = extent;
