@@ -14,12 +14,12 @@ VOID PassChildChanged(toolkit::CView *ContainerView) {
   ContainerView->SendMessageUp(toolkit::kMessageChildChanged);
 }
 
-VOID RecordFocusedChild(toolkit::CView *ContainerView, BOOLEAN MarkChain) {
+VOID TakeChildFocus(toolkit::CView *ContainerView, ChainEnd End) {
   if (ContainerView == nullptr) return;
   ContainerView->SetLinkedView(toolkit::gToolkit.FocusedView);
   toolkit::gToolkit.FocusedView = ContainerView;
   ContainerView->SendMessageUp(toolkit::kMessageChildFocused);
-  if (MarkChain) ContainerView->MarkLinkedChainEnd();
+  if (End == ChainEnd::Mark) ContainerView->MarkLinkedChainEnd();
 }
 
 }  // namespace vexo::widgets

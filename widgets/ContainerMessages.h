@@ -1,6 +1,6 @@
 // What every container does with a child's "changed" message (3): the parent view's layout
 // re-links its children in its order, and the message goes on to the nearest ancestor with a
-// widget.
+// widget. And what the containers do when a child took the focus.
 #pragma once
 
 #include <uefi/Uefi.h>
@@ -13,9 +13,10 @@ namespace vexo::widgets {
 
 VOID PassChildChanged(toolkit::CView *ContainerView);
 
-// A child gained the focus (65537): the remembered focused view becomes the container view's
-// active child and the container view the remembered one; the container's own container hears
-// it; with MarkChain the selected mark moves to the new end of the active chain.
-VOID RecordFocusedChild(toolkit::CView *ContainerView, BOOLEAN MarkChain);
+// A child took the focus (65537): the remembered focused view becomes the container view's
+// active child, the container view the remembered one, and the message goes on; the lists
+// then mark their active chain's end.
+enum class ChainEnd : UINT8 { Keep, Mark };
+VOID TakeChildFocus(toolkit::CView *ContainerView, ChainEnd End);
 
 }  // namespace vexo::widgets

@@ -137,7 +137,7 @@ void CHorizontalListContainer::OnMessage(UINT32 message) {
   switch (message) {
     case kMessageNavigateLeft: OnKey((UINT32)EngineAction::Left); return;
     case kMessageNavigateRight: OnKey((UINT32)EngineAction::Right); return;
-    case kMessageChildFocused: RecordFocusedChild(view, TRUE); return;
+    case kMessageChildFocused: TakeChildFocus(view, ChainEnd::Mark); return;
     default: view->SendMessageUp(message); return;
   }
 }

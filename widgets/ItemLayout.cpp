@@ -49,7 +49,11 @@ void CItemLayout::ApplyOrder(CView *view) {
   for (CView *child = view->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     if (std::find(order.begin(), order.end(), child) == order.end()) order.push_back(child);
   }
-  if (order.empty()) return;
+  RelinkChildren(view, order);
+}
+
+void CItemLayout::RelinkChildren(CView *view, const std::vector<CView *> &order) {
+  if (view == nullptr || order.empty()) return;
   for (UINTN i = 0; i < order.size(); ++i) {
     order[i]->SetPreviousSibling(i > 0 ? order[i - 1] : nullptr);
     order[i]->SetNextSibling(i + 1 < order.size() ? order[i + 1] : nullptr);

@@ -58,6 +58,10 @@ class CItemLayout : public toolkit::CLayoutManager {
     bool entered_;
   };
 
+  // Re-links the view's children in the order given (which holds each of them once) and
+  // lays out again.
+  void RelinkChildren(toolkit::CView *view, const std::vector<toolkit::CView *> &order);
+
   INT32 extent_ = -1;
 
  private:

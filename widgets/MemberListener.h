@@ -18,12 +18,16 @@ class CMemberListener final : public toolkit::CViewListener {
   // Adds a new listener for the mask to the view (the view keeps the only reference); false
   // when memory ran out.
   static bool Attach(toolkit::CView *view, UINT32 mask, Owner *owner, Member member) {
-    if (view == nullptr) return false;
+    return Add(view, mask, owner, member) != nullptr;
+  }
+  // As Attach, returning the listener (for an owner that removes it again), or null.
+  static CMemberListener *Add(toolkit::CView *view, UINT32 mask, Owner *owner, Member member) {
+    if (view == nullptr) return nullptr;
     auto *listener = new (std::nothrow) CMemberListener(owner, member);
-    if (listener == nullptr) return false;
+    if (listener == nullptr) return nullptr;
     view->AddObserver(listener, mask);
     listener->Release();
-    return true;
+    return listener;
   }
 
   void Update() override { (owner_->*member_)(); }

@@ -158,7 +158,7 @@ void CPageContainer::HandleWrapping(UINT32 message) {
       return;
     }
     case kMessageNavigateTab: PostToContainer(message); return;
-    case kMessageChildFocused: RecordFocusedChild(GetView(), TRUE); return;
+    case kMessageChildFocused: TakeChildFocus(GetView(), ChainEnd::Mark); return;
     case kMessageChildLookChanged:
       GetView()->InvalidateContent();
       PostToContainer(message);
@@ -178,7 +178,7 @@ void CPageContainer::HandleSideways(UINT32 message) {
     case kMessageNavigateTab:
       if (!MoveFocus(TRUE)) MoveFocusWrapped(TRUE);
       return;
-    case kMessageChildFocused: RecordFocusedChild(GetView(), FALSE); return;
+    case kMessageChildFocused: TakeChildFocus(GetView(), ChainEnd::Keep); return;
     case kMessageChildLookChanged:
       GetView()->InvalidateContent();
       PostToContainer(message);

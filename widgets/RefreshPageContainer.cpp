@@ -34,7 +34,7 @@ void CRefreshPageContainer::OnMessage(UINT32 message) {
       if (!MoveFocus(forward)) MoveFocusWrapped(forward);
       return;
     }
-    case kMessageChildFocused: RecordFocusedChild(GetView(), TRUE); return;
+    case kMessageChildFocused: TakeChildFocus(GetView(), ChainEnd::Mark); return;
     default: return;
   }
 }

@@ -93,7 +93,9 @@ void CVerticalListContainer::OnMessage(UINT32 message) {
     case kMessageNavigateHome: OnKey((UINT32)EngineAction::Home); return;
     case kMessageNavigateEnd: OnKey((UINT32)EngineAction::End); return;
     case kMessageShowFocused: ShowFocused(); return;
-    case kMessageChildFocused: RecordFocusedChild(view, TRUE); return;
+    case kMessageChildFocused:
+      TakeChildFocus(view, ChainEnd::Mark);
+      return;
     case kMessageChildUnfocused: return;
     default: view->SendMessageUp(message); return;
   }

@@ -52,7 +52,7 @@ void CVexoSetupPageContainer::OnMessage(UINT32 message) {
     case kMessageNavigateRight: GiveToTabBar((UINT32)EngineAction::Right); return;
     case kMessageNavigateTab: PostToContainer(message); return;
     case kMessageChildFocused:
-      RecordFocusedChild(GetView(), TRUE);
+      TakeChildFocus(GetView(), ChainEnd::Mark);
       ReportFocusedQuestion();
       return;
     default: return;

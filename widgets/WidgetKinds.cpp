@@ -1,10 +1,13 @@
 #include "widgets/WidgetKinds.h"
 
+#include "widgets/DrawerContainer.h"
+#include "widgets/FlowContainer.h"
 #include "widgets/HorizontalListContainer.h"
 #include "widgets/PageContainer.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
+#include "widgets/ScrollStackContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
@@ -28,6 +31,9 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
     {2003, Construct<CHorizontalListContainer>},  // tab bars and button strips
     {2004, Construct<CRowContainer>},           // one question row
+    {2005, Construct<CDrawerContainer>},        // a slide-out panel
+    {2006, Construct<CFlowContainer>},          // reorderable rows that wrap
+    {2007, Construct<CScrollStackContainer>},   // a reorderable stack (boot priority)
     {2010, Construct<CRefreshPageContainer>},   // a page that wraps in every direction
     {2011, Construct<CVexoSetupPageContainer>},  // the advanced-mode page with its tab bar
 };

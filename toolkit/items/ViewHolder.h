@@ -31,6 +31,7 @@ class CViewHolder : public CWidget {
   INT32 GetContentHeight() const;
   // A copy of the move tracker's state (a layout reads whether the item is being dragged).
   virtual CPointerDragTracker GetDragSnapshot() const { return moveTracker_; }
+  CViewHolder *AsViewHolder() override { return this; }
 
   // Frame.
   UINT32 FillColor = 0x80FFFFFF;

@@ -14,6 +14,7 @@
 namespace vexo::toolkit {
 
 class CSetupItem;
+class CViewHolder;
 
 class CWidget {
  public:
@@ -59,6 +60,8 @@ class CWidget {
   BOOLEAN IsKindOf(const ClassIdentity &identity) const { return Identity() != nullptr && Identity() == &identity; }
   // The widget as a setup item, or null for widgets that are none (no RTTI in the driver).
   virtual CSetupItem *AsSetupItem() { return nullptr; }
+  // The item base when this widget is one (containers reach their children's drag state), else null.
+  virtual CViewHolder *AsViewHolder() { return nullptr; }
 
  protected:
   // Every widget class does this first: no view, count 2; then CreateView.
