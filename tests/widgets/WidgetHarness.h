@@ -57,7 +57,9 @@ class WidgetHarness : public GuiHarness {
 
   // A property list from rows of one style (the end row is added); freed at the end.
   const toolkit::PropertyRecord *Props(std::initializer_list<toolkit::StyleRow> rows) {
-    std::vector<toolkit::StyleRow> block(rows);
+    return Props(std::vector<toolkit::StyleRow>(rows));
+  }
+  const toolkit::PropertyRecord *Props(std::vector<toolkit::StyleRow> block) {
     block.push_back(toolkit::StyleEnd(1));
     toolkit::PropertyRecord *list = nullptr;
     toolkit::BuildPropertyList(&list, block);

@@ -13,6 +13,7 @@ inline constexpr UINT32 kMessageChildFocused = 65537;
 inline constexpr UINT32 kMessageChildUnfocused = 65538;
 inline constexpr UINT32 kMessageChildHovered = 65539;
 inline constexpr UINT32 kMessageChildUnhovered = 65540;
+inline constexpr UINT32 kMessageLookChanged = 65545;  // a child changed its look
 
 inline constexpr UINT32 kMessageNavigateLeft = 36870;
 inline constexpr UINT32 kMessageNavigateRight = 36871;
