@@ -5,6 +5,8 @@
 
 #include <uefi/Uefi.h>
 
+#include <new>
+
 namespace vexo::toolkit {
 class CSetupItem;
 }
@@ -42,6 +44,18 @@ class COwnerEventHolder final : public CallbackHolder {
 
  private:
   using CallbackHolder::CallbackHolder;
+};
+
+// The holder of a widget's own activation: Invoke runs the target's member with the index.
+template <class Item, void (Item::*Method)(INT32)>
+class CMethodHolder final : public CallbackHolder {
+ public:
+  // Null when memory ran out.
+  static CMethodHolder *Make(Item *target) { return new (std::nothrow) CMethodHolder(target); }
+  void Invoke(INT32 index) override { (static_cast<Item *>(Target())->*Method)(index); }
+
+ private:
+  explicit CMethodHolder(Item *target) : CallbackHolder(target) {}
 };
 
 }  // namespace vexo::widgets

@@ -14,6 +14,10 @@ inline constexpr UINT32 kEventRowFocus = 3;       // no detail: focused; detail 
 inline constexpr UINT32 kEventActivate = 9;
 inline constexpr UINT32 kEventCancel = 13;
 inline constexpr UINT32 kEventPageTick = 23;
+inline constexpr UINT32 kEventFocusGained = 26;   // detail 1
+inline constexpr UINT32 kEventFocusLost = 27;     // detail 0
+inline constexpr UINT32 kEventPointerEntered = 28;  // detail 0
+inline constexpr UINT32 kEventPointerLeft = 29;   // detail 1
 inline constexpr UINT32 kEventLabelClicked = 32;
 inline constexpr UINT32 kRowUnfocusedDetail = 3;
 

@@ -5,6 +5,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/PropertyRecord.h"
 #include "widgets/OwnerEvent.h"
+#include "widgets/PropertyValues.h"
 #include "widgets/ValueFormat.h"
 #include "widgets/ValueKinds.h"
 
@@ -15,16 +16,6 @@ namespace vexo::widgets {
 
 using toolkit::CView;
 using toolkit::PropertyRecord;
-
-namespace {
-
-UINT32 PropertyValue(const PropertyRecord *record) {
-  UINT32 value = 0;
-  std::memcpy(&value, record->Value(), record->Size < sizeof(value) ? record->Size : sizeof(value));
-  return value;
-}
-
-}  // namespace
 
 toolkit::RefPtr<CTextLabel> CTextLabel::Make(CView *parent) {
   CTextLabel *label = new (std::nothrow) CTextLabel();
@@ -81,7 +72,7 @@ void CTextLabel::ApplyProperties(const PropertyRecord *list) {
   if (view == nullptr || textView == nullptr) return;
   BOOLEAN hasBackground = FALSE;
   for (const PropertyRecord *record = list; record != nullptr; record = record->Next) {
-    const UINT32 value = PropertyValue(record);
+    const UINT32 value = PropertyU32(record);
     switch (record->Id) {
       case 312:
         textWidget_->HorizontalAlignment = (UINT8)value;

@@ -4,6 +4,9 @@
 #include "widgets/FlowContainer.h"
 #include "widgets/HorizontalListContainer.h"
 #include "widgets/PageContainer.h"
+#include "widgets/Button.h"
+#include "widgets/DropDown.h"
+#include "widgets/ListBox.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
@@ -11,6 +14,7 @@
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
+#include "widgets/ToggleSwitch.h"
 #include "widgets/VerticalListContainer.h"
 #include "widgets/VexoSetupPageContainer.h"
 
@@ -24,6 +28,10 @@ toolkit::RefPtr<toolkit::CSetupItem> Construct(toolkit::CView *parent) {
 
 constexpr WidgetKindRow kWidgetKinds[] = {
     {1001, Construct<CTextLabel>},             // prompts and titles
+    {1002, Construct<CButton>},
+    {1003, Construct<CToggleSwitch>},          // check boxes
+    {1004, Construct<CListBox>},
+    {1008, Construct<CDropDown>},              // one-of questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1018, Construct<CSeparatorLine>},

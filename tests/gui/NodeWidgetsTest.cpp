@@ -66,8 +66,18 @@ struct StaticPage {
     nodes[i].ValueKind = Code(value);
   }
   CView *View(int i) const { return nodes[i].Widget != nullptr ? nodes[i].Widget->GetView() : nullptr; }
-  const CHAR16 *Text(int i) const {
-    return nodes[i].Widget != nullptr ? static_cast<CPendingItem *>(nodes[i].Widget)->GetText() : u"";
+  // The first non-empty text the node's widget shows, whichever class the kind makes.
+  const CHAR16 *Text(int i) const { return View(i) != nullptr ? ShownText(View(i)) : u""; }
+  static const CHAR16 *ShownText(const CView *View) {
+    if (const CWidget *widget = View->GetDelegate(); widget != nullptr && widget->IsKindOf(CTextWidget::kClass)) {
+      const CHAR16 *text = static_cast<const CTextWidget *>(widget)->GetText();
+      if (text[0] != 0) return text;
+    }
+    for (const CView *child = View->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+      const CHAR16 *text = ShownText(child);
+      if (text[0] != 0) return text;
+    }
+    return u"";
   }
 };
 
@@ -175,7 +185,8 @@ TEST_F(NodeWidgets, APageTicksOnceASecondFromOneSource) {
   }
 }
 
-TEST_F(NodeWidgets, EnterAndEscapeReportTheirEvents) {
+// The focused button reports Enter; Esc is not a button's to report (the page passes it on).
+TEST_F(NodeWidgets, EnterOnTheFocusedItemReportsItsSelection) {
   StaticPage page;
   Show(&page.nodes[0]);
   static_cast<CSetupItem *>(page.nodes[2].Widget)->SetCallback(RecordEvent);
@@ -183,7 +194,7 @@ TEST_F(NodeWidgets, EnterAndEscapeReportTheirEvents) {
   PassUntilIdle();
   Key(SCAN_ESC);
   PassUntilIdle();
-  EXPECT_EQ(gEvents, (std::vector<UINT32>{kEventSelect, kEventCancel}));
+  EXPECT_EQ(gEvents, (std::vector<UINT32>{kEventSelect}));
 }
 
 }  // namespace

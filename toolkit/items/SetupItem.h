@@ -152,6 +152,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   void TellContainer(UINT32 message);
   // The focused flag alone, for rows that take the look of focus while their list keeps it.
   void SetFocusedFlag(BOOLEAN on) { focused_ = on ? 1 : 0; }
+  // The hovered flag alone, for items that drop the hover look when they lose the focus.
+  void SetHoveredFlag(BOOLEAN on) { hovered_ = on ? 1 : 0; }
 
  private:
   void OnAnimationProgress(INT32 id, double value) override;
