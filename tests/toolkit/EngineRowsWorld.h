@@ -109,7 +109,7 @@ class EngineRowsWorld : public HealthWorld {
   void SetUp() override {
     HealthWorld::SetUp();
     toolkit::ResetToolkitState();
-    const std::vector<UINT8> forms = EngineRowForms();
+    const std::vector<UINT8> forms = Forms();
     fwbuild::SetupDataInput input;
     ASSERT_EQ(fwbuild::BuildSetupDataFromForms({forms}, kRootGuid, &input), EFI_SUCCESS);
     input.ActionVariables = {ListEntry(11, 1), ListEntry(12, 1), ListEntry(13, 5)};
@@ -149,6 +149,9 @@ class EngineRowsWorld : public HealthWorld {
     toolkit::ResetToolkitState();
     HealthWorld::TearDown();
   }
+
+  // The main form set the world publishes.
+  virtual std::vector<UINT8> Forms() { return EngineRowForms(); }
 
   void SetWorking(UINT32 Index, const std::vector<UINT8> &Bytes) {
     ASSERT_EQ(SetCacheEntry(&gVariableCache.Working[Index], Bytes.data(), Bytes.size(), 16), EFI_SUCCESS);
