@@ -125,16 +125,16 @@ VOID NoteLanguage() {
   gToolkit.Pages.RefreshAllRequested = TRUE;
 }
 
-VOID WriteOneOf(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *Detail) {
+BOOLEAN WriteOneOf(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *Detail) {
   auto *options = static_cast<EngineOptionList *>(Descriptor->OptionList);
-  if (Detail == nullptr || options == nullptr) return;
+  if (Detail == nullptr || options == nullptr) return FALSE;
   UINT16 index = 0;
   std::memcpy(&index, Detail, sizeof(index));
-  if (index >= options->Count || options->Entries == nullptr) return;
+  if (index >= options->Count || options->Entries == nullptr) return FALSE;
   const UINT64 value = options->Entries[index].Value;
   const UINTN width = GetQuestionStorageWidth(Control);
-  if (width > sizeof(value) || EFI_ERROR(WriteQuestionBytes(Control, &value, width))) return;
-  RunCallback(Control, Descriptor);
+  if (width > sizeof(value) || EFI_ERROR(WriteQuestionBytes(Control, &value, width))) return FALSE;
+  const BOOLEAN accepted = !EFI_ERROR(RunCallback(Control, Descriptor));
   PageState &pages = gToolkit.Pages;
   if (Control->VariableIndex == kPlatformLangIndex) NoteLanguage();
   if (index != 0 && Control->VariableIndex == kDeleteBootVariable) DeleteBootOption((UINT16)value);
@@ -145,15 +145,17 @@ VOID WriteOneOf(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *D
     RefreshAllPages();
     pages.RefreshAllRequested = FALSE;
     RefreshNodeTree(pages.ShownRoot);
-    return;
+    return accepted;
   }
   RefreshCurrentRows();
+  return accepted;
 }
 
-VOID WriteCheckBox(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *Detail) {
-  if (EFI_ERROR(WriteQuestionBytes(Control, Detail, GetQuestionStorageWidth(Control)))) return;
-  RunCallback(Control, Descriptor);
+BOOLEAN WriteCheckBox(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *Detail) {
+  if (EFI_ERROR(WriteQuestionBytes(Control, Detail, GetQuestionStorageWidth(Control)))) return FALSE;
+  const BOOLEAN accepted = !EFI_ERROR(RunCallback(Control, Descriptor));
   RefreshCurrentRows();
+  return accepted;
 }
 
 VOID OpenPasswordDialog(NodeDescriptor *Descriptor) {
@@ -181,15 +183,16 @@ VOID RaiseValueRows(LayoutNode *Node) {
   for (LayoutNode *child = Node->FirstChild; child != nullptr; child = child->NextSibling) RaiseValueRows(child);
 }
 
-VOID WriteOther(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *Detail) {
-  if (EFI_ERROR(WriteQuestionBytes(Control, Detail, GetQuestionStorageWidth(Control)))) return;
+BOOLEAN WriteOther(SetupControl *Control, NodeDescriptor *Descriptor, const VOID *Detail) {
+  if (EFI_ERROR(WriteQuestionBytes(Control, Detail, GetQuestionStorageWidth(Control)))) return FALSE;
   if (EFI_ERROR(RunCallback(Control, Descriptor))) {
     RaiseValueRows(gToolkit.Pages.ShownRoot);
-    return;
+    return FALSE;
   }
   gToolkit.ReadoutsPaused = TRUE;
   RefreshAfterValueChange();
   gToolkit.ReadoutsPaused = FALSE;
+  return TRUE;
 }
 
 BOOLEAN NeedsResetCheck(ControlType Type) {
@@ -222,17 +225,19 @@ VOID WriteEngineValue(NodeDescriptor *Descriptor, VOID *Detail) {
   SetupControl *control = EngineControlOf(Descriptor);
   if (control == nullptr) return;
   const auto type = (ControlType)control->ControlType;
+  BOOLEAN changed = FALSE;  // a value the driver accepted is in the working copy
   switch (type) {
     case ControlType::Submenu: WriteSubmenu(control, Descriptor); break;
     case ControlType::Date:
     case ControlType::Time: WriteDateTime(control, Descriptor, static_cast<const EFI_TIME *>(Detail)); break;
-    case ControlType::OneOf: WriteOneOf(control, Descriptor, Detail); break;
-    case ControlType::CheckBox: WriteCheckBox(control, Descriptor, Detail); break;
+    case ControlType::OneOf: changed = WriteOneOf(control, Descriptor, Detail); break;
+    case ControlType::CheckBox: changed = WriteCheckBox(control, Descriptor, Detail); break;
     case ControlType::Password: OpenPasswordDialog(Descriptor); break;
     case ControlType::Action: WriteAction(control, Descriptor); break;
-    default: WriteOther(control, Descriptor, Detail); break;
+    default: changed = WriteOther(control, Descriptor, Detail); break;
   }
-  if (NeedsResetCheck(type) && (control->ControlFlags & kControlResetRequired) != 0) gResetOnExit = 1;
+  // A refused or failed change needs no reset.
+  if (changed && NeedsResetCheck(type) && (control->ControlFlags & kControlResetRequired) != 0) gResetOnExit = 1;
 }
 
 }  // namespace vexo::toolkit
