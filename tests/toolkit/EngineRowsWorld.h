@@ -10,6 +10,7 @@
 #include "boot/legacy/LegacyState.h"
 #include "boot/options/BootOptionLists.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/hooks/HookTypes.h"
 #include "engine/forms/MainFormSet.h"
 #include "engine/merge/HiiMerge.h"
 #include "merge/HealthWorld.h"
@@ -37,6 +38,12 @@ enum : EFI_QUESTION_ID {
   kBootMenuTemplateQuestion = 34,
   kBootMenuCountQuestion = 22,
 };
+
+// Counts HOOK_VALUE_CHANGED: a world's test installs kCountingHooks as the cache's hook table.
+inline UINTN gValueChangedRuns = 0;
+inline VOID CountValueChanged() { ++gValueChangedRuns; }
+inline constexpr HookRoutine kCountingRoutines[] = {CountValueChanged};
+inline constexpr HookGroup kCountingHooks[] = {{HookId::HOOK_VALUE_CHANGED, HookKind::Plain, kCountingRoutines}};
 
 inline std::string ListVariableName(UINT32 Index) {
   switch (Index) {

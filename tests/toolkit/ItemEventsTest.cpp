@@ -28,10 +28,6 @@ enum : EFI_QUESTION_ID {
 constexpr UINT32 kLanguageVariable = 1;
 constexpr UINT32 kDeleteBootVariable = 9;
 
-UINTN gValueChangedRuns = 0;
-VOID CountValueChanged() { ++gValueChangedRuns; }
-constexpr HookRoutine kCounting[] = {CountValueChanged};
-constexpr HookGroup kCountingTable[] = {{HookId::HOOK_VALUE_CHANGED, HookKind::Plain, kCounting}};
 
 struct Call {
   EFI_BROWSER_ACTION action;
@@ -75,7 +71,7 @@ class ItemEvents : public EngineRowsWorld {
   void SetUp() override {
     EngineRowsWorld::SetUp();
     gHiiStrings.Languages = {{"en-US", u"en-US", u"English", 0}, {"fr-FR", u"fr-FR", u"Francais", 0}};
-    gVariableCache.Hooks = kCountingTable;
+    gVariableCache.Hooks = kCountingHooks;
     gValueChangedRuns = 0;
     gSettingsChanged = 0;
     gResetOnExit = 0;

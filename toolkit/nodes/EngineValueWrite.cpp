@@ -54,18 +54,18 @@ EFI_STATUS WriteQuestionBytes(SetupControl *Control, const VOID *Bytes, UINTN Wi
   return WriteCachedValue(Control->VariableIndex, QuestionOffset(Control), Width, Bytes);
 }
 
-UINT16 PageIndexOfId(UINT16 PageId) {
+}  // namespace
+
+VOID ShowFormPageById(UINT16 PageId) {
   for (UINT32 i = 0; i < PageCount(gForms.Tables); ++i) {
     const SetupPage *page = PageAt(gForms.Tables, i);
-    if (page != nullptr && page->PageId == PageId) return (UINT16)i;
+    if (page == nullptr || page->PageId != PageId) continue;
+    ShowFormPage((UINT16)i);
+    return;
   }
-  return kNoDestination;
 }
 
-VOID ShowPageOfId(UINT16 PageId) {
-  const UINT16 index = PageIndexOfId(PageId);
-  if (index != kNoDestination) ShowFormPage(index);
-}
+namespace {
 
 VOID RefreshCurrentRows() { UpdateAndRefresh(gToolkit.Pages.ShownRoot); }
 
@@ -75,14 +75,14 @@ VOID WriteSubmenu(SetupControl *Control, NodeDescriptor *Descriptor) {
   if (Control->DestinationPageId == kNoDestination) return;
   KeepOldValue(Control);
   if (!IsInteractive(Control)) {
-    if (!handled) ShowPageOfId(Control->DestinationPageId);
+    if (!handled) ShowFormPageById(Control->DestinationPageId);
     return;
   }
   BuildPopupListPage();
   SetPopupListData(ResidentPageRoot(2), Descriptor);
   const EFI_STATUS status = CallControlCallback(Control, Control->QuestionId, 0, kEngineActionChange);
   if (!EFI_ERROR(status) || status == EFI_INVALID_PARAMETER) {
-    ShowPageOfId(Control->DestinationPageId);
+    ShowFormPageById(Control->DestinationPageId);
   } else {
     ShowFormPage(Control->PageIndex);
   }

@@ -24,6 +24,8 @@ SetupControl *EngineControlOf(const NodeDescriptor *Descriptor);
 // Runs one of a static item's routines when the page supplied it.
 enum class StaticRoutine : UINT8 { Change, Value, Notify };
 VOID RunStaticRoutine(NodeDescriptor *Descriptor, StaticRoutine Which, VOID *Argument);
+// ShowFormPage of the engine page with the id; nothing when no page has it.
+VOID ShowFormPageById(UINT16 PageId);
 // UpdateNodeValues and RefreshNodeTree of the tree.
 VOID UpdateAndRefresh(LayoutNode *Root);
 

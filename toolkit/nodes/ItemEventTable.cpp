@@ -30,12 +30,12 @@ BOOLEAN IsStatic(const NodeDescriptor *Descriptor, UINT32 SubKind) {
 
 VOID Ignore(NodeDescriptor *, UINT32, VOID *) {}
 
-// A row or an item took the focus: the row shows its question's help; the static item asks
-// its value routine.
+// A row or an item took the focus (no detail) or lost it: a focused row shows its question's
+// help; the static item asks its value routine with the detail.
 VOID OnActivated(NodeDescriptor *Descriptor, UINT32, VOID *Detail) {
   if (!HasDescriptor(Descriptor)) return;
   if (Descriptor->Kind == kDescriptorEngineControl && Descriptor->SubKind == kSubKindRow) {
-    if (Descriptor->Routine != nullptr) Descriptor->Routine(Descriptor);
+    if (Detail == nullptr && Descriptor->Routine != nullptr) Descriptor->Routine(Descriptor);
     return;
   }
   if (IsStatic(Descriptor, kStaticValueItem)) RunStaticRoutine(Descriptor, StaticRoutine::Value, Detail);

@@ -48,17 +48,6 @@ VOID EndDialogOrShowPage() {
 
 const SetupPage *CurrentEnginePage() { return PageAt(gForms.Tables, gToolkit.Pages.EnginePageIndex); }
 
-UINT16 PageIndexOfId(UINT16 PageId, BOOLEAN *Found) {
-  *Found = FALSE;
-  for (UINT32 i = 0; i < PageCount(gForms.Tables); ++i) {
-    const SetupPage *page = PageAt(gForms.Tables, i);
-    if (page == nullptr || page->PageId != PageId) continue;
-    *Found = TRUE;
-    return (UINT16)i;
-  }
-  return 0;
-}
-
 // Back from a question page: the search left at a top page, then the list page the form
 // pages return to, the parent page, or at the top the quit question.
 VOID CloseFramePage() {
@@ -76,9 +65,7 @@ VOID CloseFramePage() {
     return;
   }
   if (page->ParentPageId > 1) {
-    BOOLEAN found = FALSE;
-    const UINT16 index = PageIndexOfId(page->ParentPageId, &found);
-    if (found) ShowFormPage(index);
+    ShowFormPageById(page->ParentPageId);
     return;
   }
   AskQuitWithoutSaving(kActionQuitWithoutSaving);
