@@ -324,6 +324,43 @@ TEST_F(ItemEvents, StaticItemsKeepTheirValuesAndSkipMissingRoutines) {
   }
 }
 
+// Which routine of a static item ran, and with what.
+enum class Ran { None, Change, Value, Notify };
+Ran gRan = Ran::None;
+VOID *gRanWith = nullptr;
+template <Ran Which>
+EFI_STATUS Record(NodeDescriptor *, VOID *Detail) {
+  gRan = Which;
+  gRanWith = Detail;
+  return EFI_SUCCESS;
+}
+
+TEST_F(ItemEvents, EachEventRunsTheRoutineItsItemNames) {
+  struct Case {
+    UINT32 event;
+    UINT32 subKind;
+    Ran ran;
+  };
+  const Case cases[] = {
+      {3, 266241, Ran::Value},   {9, 65539, Ran::Notify},   {9, 65566, Ran::Value},  {9, 65592, Ran::Change},
+      {9, 12345, Ran::Change},   {13, 266246, Ran::Notify}, {13, 65613, Ran::Notify}, {13, 65577, Ran::Value},
+      {26, 65575, Ran::Notify},  {27, 65576, Ran::None},    {28, 65576, Ran::Notify}, {29, 266244, Ran::Change},
+      {31, 65570, Ran::Notify},  {31, 65574, Ran::None},    {1, 65539, Ran::None},    {77, 266247, Ran::Notify},
+  };
+  for (const Case &c : cases) {
+    StaticItem item(c.subKind);
+    item.Routines()->Header.Callback = (UINT64)(UINTN)Record<Ran::Change>;
+    item.Routines()->ValueRoutine = (UINT64)(UINTN)Record<Ran::Value>;
+    item.Routines()->NotifyRoutine = (UINT64)(UINTN)Record<Ran::Notify>;
+    gRan = Ran::None;
+    UINT64 detail = 0;
+    Send(&item.descriptor, c.event, &detail);
+    EXPECT_EQ(gRan, c.ran) << "event " << c.event << " on " << c.subKind;
+    // Closing 65577 asks its value routine with -2.
+    if (c.event == 13 && c.subKind == 65577) EXPECT_EQ((INTN)gRanWith, -2);
+  }
+}
+
 TEST_F(ItemEvents, TheEventTableRoutesFocusTicksAndIgnoresNoDescriptor) {
   NodeDescriptor other{kDescriptorEngineControl, kSubKindValue};
   Send(nullptr, 30, &other);
