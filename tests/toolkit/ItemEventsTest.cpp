@@ -388,7 +388,13 @@ TEST_F(ItemEvents, ClosingAFormAtTheTopAsksInsteadOfLeaving) {
   const UINT16 parent = page->ParentPageId;
   page->ParentPageId = 1;
   EXPECT_EQ(RefreshCurrentEnginePage(), EFI_SUCCESS);
-  EXPECT_EQ(gToolkit.Pages.EnginePageId, page->PageId);  // the quit question, no other page
+  EXPECT_EQ(gToolkit.Pages.EnginePageNode, nullptr);  // the quit question, no page selected
+  // A parent above 1 is selected (here the page, renumbered 5, names itself as its parent).
+  const UINT16 id = page->PageId;
+  page->PageId = page->ParentPageId = gToolkit.Pages.EnginePageId = 5;
+  EXPECT_EQ(RefreshCurrentEnginePage(), EFI_SUCCESS);
+  EXPECT_EQ(gToolkit.Pages.EnginePageNode, &pageNode);
+  page->PageId = id;
   page->ParentPageId = parent;
   gToolkit.Pages.PageNodes.clear();
 }
