@@ -11,7 +11,4 @@ VOID AskSaveAndExit() {}
 // TODO(AskExitWithoutSaving): the graphical dialogs are not built yet.
 VOID AskExitWithoutSaving() {}
 
-// TODO(RefreshCurrentEnginePage): the graphical pages are not built yet.
-VOID RefreshCurrentEnginePage() {}
-
 }  // namespace vexo

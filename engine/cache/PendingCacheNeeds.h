@@ -10,6 +10,9 @@ namespace vexo {
 VOID AskResetWithoutSaving();
 VOID AskSaveAndExit();
 VOID AskExitWithoutSaving();
-VOID RefreshCurrentEnginePage();
+// Closes the current engine form page (defined with the graphical pages' node code):
+// EFI_SUCCESS when it selected the parent page or asked the quit question, EFI_NOT_FOUND
+// without a current page.
+EFI_STATUS RefreshCurrentEnginePage();
 
 }  // namespace vexo

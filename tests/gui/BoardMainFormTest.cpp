@@ -16,6 +16,7 @@
 #include "board/BoardWorld.h"
 #include "board/data/FormIds.h"
 #include "boot/flow/SetupEntryPath.h"
+#include "engine/cache/VariableCache.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/IfrAccessors.h"
@@ -24,6 +25,7 @@
 #include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/GuiClock.h"
 #include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/ItemEvents.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/StyleTable.h"
@@ -91,10 +93,11 @@ class BoardMainForm : public GuiHarness {
     GuiHarness::TearDown();
   }
 
-  // The form page of the Main form: a page container over the list container of its rows.
-  void BuildMainPage() {
+  // The form page of a form (the Main form unless told): a page container over the list
+  // container of its rows.
+  void BuildMainPage(UINT16 FormId = board::kFormMain) {
     UINTN index = 0;
-    SetupPage *page = FindPageByFormId(board::kFormMain, &index);
+    SetupPage *page = FindPageByFormId(FormId, &index);
     ASSERT_NE(page, nullptr);
     pageDescriptor_ = {kDescriptorEngineControl, kSubKindFormPage};
     pageDescriptor_.Data = page;
@@ -176,6 +179,98 @@ TEST_F(BoardMainForm, ListsItsRowsWithTheClocksDateFocusesInRowOrderAndTicksOnce
     RunGuiTimers(Manager());
   }
   EXPECT_EQ(gEvents, std::vector<UINT32>{kEventPageTick});
+}
+
+// The value node of the shown rows' last control of the type.
+LayoutNode *LastValueNode(LayoutNode *List, ControlType Type) {
+  LayoutNode *found = nullptr;
+  for (LayoutNode *row = List->FirstChild; row != nullptr; row = row->NextSibling) {
+    for (LayoutNode *child = row->FirstChild; child != nullptr; child = child->NextSibling) {
+      if (!HasDescriptor(child->Descriptor) || child->Descriptor->SubKind != kSubKindValue) continue;
+      const auto *control = (const SetupControl *)child->Descriptor->Data;
+      if (control != nullptr && control->ControlType == (UINT16)Type) found = child;
+    }
+  }
+  return found;
+}
+
+// What the value's widget reports through the callback its binding gave it.
+void SendFromWidget(LayoutNode *Node, UINT32 Event, VOID *Detail) {
+  ASSERT_NE(Node->Widget, nullptr);
+  ItemCallback callback = static_cast<CSetupItem *>(Node->Widget)->GetCallback();
+  ASSERT_NE(callback, nullptr);
+  UINT32 record[4] = {Event, 0, 0, 0};
+  callback(Node->Descriptor, record, Detail);
+}
+
+UINT8 CachedByte(const SetupControl *Control) {
+  UINT8 value = 0xEE;
+  EXPECT_EQ(ReadCachedValue(Control->VariableIndex, GetQuestionOffset(QuestionOpcodeOf(Control), Control->HiiHandle), 1,
+                            &value, FALSE),
+            EFI_SUCCESS);
+  return value;
+}
+
+// Setup's variable as its store holds it.
+std::vector<UINT8> StoredSetup(EFI_RUNTIME_SERVICES *Rt) {
+  const SetupVariable *variable = VariableAt(gForms.Tables, 0);
+  if (variable == nullptr) return {};
+  EFI_GUID guid = variable->VariableGuid;
+  UINTN size = 0;
+  if (Rt->GetVariable(const_cast<CHAR16 *>(variable->Name), &guid, nullptr, &size, nullptr) != EFI_BUFFER_TOO_SMALL)
+    return {};
+  std::vector<UINT8> bytes(size);
+  Rt->GetVariable(const_cast<CHAR16 *>(variable->Name), &guid, nullptr, &size, bytes.data());
+  return bytes;
+}
+
+TEST_F(BoardMainForm, ValuesSentByTheWidgetsReachTheWorkingCopyAndTheClockButNoStore) {
+  BuildMainPage();
+  Show(&page_);
+  PassUntilIdle();
+  const std::vector<UINT8> stored = StoredSetup(rt());
+  gSettingsChanged = 0;
+
+  // The setup mode's second option.
+  LayoutNode *mode = LastValueNode(&list_, ControlType::OneOf);
+  ASSERT_NE(mode, nullptr);
+  const auto *modeControl = (const SetupControl *)mode->Descriptor->Data;
+  UINT64 index = 1;
+  SendFromWidget(mode, 9, &index);
+  EXPECT_EQ(CachedByte(modeControl), 1);
+  EXPECT_EQ(gSettingsChanged, 1);  // HOOK_VALUE_CHANGED ran with it
+  EXPECT_EQ(StoredSetup(rt()), stored);
+
+  // The date goes to the clock at once. Its value node asks for no callback: the event is the
+  // one the date box's "Set" reports to the item events.
+  LayoutNode *date = LastValueNode(&list_, ControlType::Date);
+  ASSERT_NE(date, nullptr);
+  EFI_TIME edit{};
+  edit.Year = 2033;
+  edit.Month = 7;
+  edit.Day = 8;
+  UINT32 record[4] = {9, 0, 0, 0};
+  EngineItemEvent(date->Descriptor, record, &edit);
+  EFI_TIME now{};
+  ASSERT_EQ(rt()->GetTime(&now, nullptr), EFI_SUCCESS);
+  EXPECT_EQ(now.Year, 2033);
+  EXPECT_EQ(now.Month, 7);
+  EXPECT_EQ(now.Day, 8);
+}
+
+TEST_F(BoardMainForm, AToggledCheckBoxIsWrittenToTheWorkingCopyOnly) {
+  BuildMainPage(board::kFormUsb);
+  Show(&page_);
+  PassUntilIdle();
+  const std::vector<UINT8> stored = StoredSetup(rt());
+  LayoutNode *box = LastValueNode(&list_, ControlType::CheckBox);
+  ASSERT_NE(box, nullptr);
+  const auto *control = (const SetupControl *)box->Descriptor->Data;
+  const UINT8 toggled = CachedByte(control) == 0 ? 1 : 0;
+  UINT64 detail = toggled;
+  SendFromWidget(box, 9, &detail);
+  EXPECT_EQ(CachedByte(control), toggled);
+  EXPECT_EQ(StoredSetup(rt()), stored);
 }
 
 // Every form of the board becomes a styled tree of rows, with every read inside its package.

@@ -10,6 +10,7 @@
 #include "boot/legacy/LegacyState.h"
 #include "boot/options/BootOptionLists.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/hooks/HookTypes.h"
 #include "engine/forms/MainFormSet.h"
 #include "engine/merge/HiiMerge.h"
 #include "merge/HealthWorld.h"
@@ -37,6 +38,12 @@ enum : EFI_QUESTION_ID {
   kBootMenuTemplateQuestion = 34,
   kBootMenuCountQuestion = 22,
 };
+
+// Counts HOOK_VALUE_CHANGED: a world's test installs kCountingHooks as the cache's hook table.
+inline UINTN gValueChangedRuns = 0;
+inline VOID CountValueChanged() { ++gValueChangedRuns; }
+inline constexpr HookRoutine kCountingRoutines[] = {CountValueChanged};
+inline constexpr HookGroup kCountingHooks[] = {{HookId::HOOK_VALUE_CHANGED, HookKind::Plain, kCountingRoutines}};
 
 inline std::string ListVariableName(UINT32 Index) {
   switch (Index) {
@@ -109,7 +116,7 @@ class EngineRowsWorld : public HealthWorld {
   void SetUp() override {
     HealthWorld::SetUp();
     toolkit::ResetToolkitState();
-    const std::vector<UINT8> forms = EngineRowForms();
+    const std::vector<UINT8> forms = Forms();
     fwbuild::SetupDataInput input;
     ASSERT_EQ(fwbuild::BuildSetupDataFromForms({forms}, kRootGuid, &input), EFI_SUCCESS);
     input.ActionVariables = {ListEntry(11, 1), ListEntry(12, 1), ListEntry(13, 5)};
@@ -149,6 +156,9 @@ class EngineRowsWorld : public HealthWorld {
     toolkit::ResetToolkitState();
     HealthWorld::TearDown();
   }
+
+  // The main form set the world publishes.
+  virtual std::vector<UINT8> Forms() { return EngineRowForms(); }
 
   void SetWorking(UINT32 Index, const std::vector<UINT8> &Bytes) {
     ASSERT_EQ(SetCacheEntry(&gVariableCache.Working[Index], Bytes.data(), Bytes.size(), 16), EFI_SUCCESS);

@@ -14,16 +14,12 @@ namespace {
 
 using namespace toolkit;
 
-UINTN gValueChangedRuns = 0;
-VOID CountValueChanged() { ++gValueChangedRuns; }
-constexpr HookRoutine kCounting[] = {CountValueChanged};
-constexpr HookGroup kCountingTable[] = {{HookId::HOOK_VALUE_CHANGED, HookKind::Plain, kCounting}};
 
 class NodeValues : public EngineRowsWorld {
  protected:
   void SetUp() override {
     EngineRowsWorld::SetUp();
-    gVariableCache.Hooks = kCountingTable;
+    gVariableCache.Hooks = kCountingHooks;
     gValueChangedRuns = 0;
     gSettingsChanged = 0;
   }

@@ -1,5 +1,5 @@
-// What the node widgets ask of the engine item events: the owner callback every engine-bound
-// widget reports to (PendingItemEvents.cpp until the item events are built).
+// The engine item events: the owner callback every bound widget reports to, and the two
+// services that end a stretch of the graphical setup.
 #pragma once
 
 #include <uefi/Uefi.h>
@@ -8,7 +8,14 @@
 
 namespace vexo::toolkit {
 
-// (engine descriptor, event record whose first word is the event code, detail or null).
-VOID EngineItemCallback(NodeDescriptor *Descriptor, UINT32 *EventRecord, VOID *Detail);
+// (descriptor or all ones, event record whose first word is the event code, detail or null).
+// Writes an engine question's new value into the working copy and runs its driver's callback,
+// or serves a fixed page's static item; follows submenus, opens the control's dialogs, serves
+// the page tick and passes unused keys to the hot keys.
+VOID EngineItemEvent(NodeDescriptor *Descriptor, UINT32 *EventRecord, VOID *Detail);
+
+// Leaving setup through a message-box action: the on-screen keyboard hidden, the entry
+// language restored (every page refreshed when it had changed), the frame's buffers freed.
+VOID CleanUpGuiOnExit();
 
 }  // namespace vexo::toolkit

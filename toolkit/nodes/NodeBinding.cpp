@@ -99,7 +99,7 @@ VOID BindNodeWidget(LayoutNode *Node) {
   if (Node->Properties != nullptr) item->ApplyProperties(Node->Properties);
   const BOOLEAN engineLabel = HasDescriptor(Node->Descriptor) && Node->Descriptor->Kind == kDescriptorEngineControl &&
                               Node->WidgetKind == Code(WidgetKind::TextLabel);
-  if (Node->WantsCallback != 0 || engineLabel) item->SetCallback(EngineItemCallback);
+  if (Node->WantsCallback != 0 || engineLabel) item->SetCallback(EngineItemEvent);
 }
 
 VOID BindNodeTree(LayoutNode *Root, UINT8 Mode) {

@@ -49,6 +49,9 @@ VOID RefreshPageRows(LayoutNode *Node, BOOLEAN TextsToo);
 VOID RefreshAfterValueChange();
 VOID SelectEnginePage(LayoutNode *PageNode, const SetupPage *Page);
 VOID SelectEnginePageById(UINT16 PageId);
+// The engine page node whose page has the id (nodes being removed and dropped pages skipped),
+// or null.
+LayoutNode *FindEnginePageNode(UINT16 PageId);
 // TRUE when the selection of the control (a submenu over a special list) was handled here.
 BOOLEAN SelectSpecialControl(SetupControl *Control, LayoutNode *Node);
 VOID ShowPage(LayoutNode *Root, NodeDescriptor *Focus);

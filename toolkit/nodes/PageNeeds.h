@@ -31,5 +31,36 @@ VOID ShowLaunchWarning();
 // The on-screen keyboard after a page change: toggled away for the dialog pages and back
 // after them, re-placed for the others.
 VOID UpdateKeyboardForPage(LayoutNode *Root);
+// Hides the on-screen keyboard when it exists and is shown.
+VOID HideOnScreenKeyboard();
+
+// The question page of the engine page index, built when it does not exist; null when it
+// cannot be built.
+LayoutNode *ShowFormPage(UINT16 PageIndex);
+// The popup-list page rebuilt, and the node's popup items handed to its list box.
+VOID BuildPopupListPage();
+VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor);
+// The password dialog rebuilt, bound to the engine password control, and a typed character
+// (0x20-0x7E) appended to its focused buffer or, for code 12, the last one removed.
+VOID BuildPasswordPage();
+VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor);
+VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character);
+// The message box's confirmations; Ok performs the action: "Exit Without Saving" / "Quit
+// without saving?" and "Save & Exit Setup" / "Save configuration and exit?".
+VOID AskQuitWithoutSaving(UINT32 Action);
+VOID AskSaveAndExitSetup(UINT32 Action);
+// Ends the modal dialog that runs (the modal-dialog flag is PageState::ModalDialogRunning).
+VOID EndModalDialog();
+// The page tick of the advanced frame's information line and of the dashboard's readouts.
+VOID OnInfoLineTick();
+VOID OnDashboardTick(NodeDescriptor *Descriptor);
+// The form pages' return: noted when the frame's page item is closed; TRUE when their
+// return-to-list flags ask for the list page (form 10003).
+VOID NoteFormPageReturn();
+BOOLEAN FormPagesReturnToList();
+// The search's results, count, text and the boot-menu popup's string list cleared.
+VOID ClearSearchState();
+// The frame pages' three session buffers freed and the frame's counter reset.
+VOID FreeFramePageBuffers();
 
 }  // namespace vexo::toolkit

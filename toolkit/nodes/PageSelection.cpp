@@ -78,14 +78,19 @@ VOID SelectEnginePage(LayoutNode *PageNode, const SetupPage *Page) {
   ShowPage(PageNode, focus);
 }
 
-VOID SelectEnginePageById(UINT16 PageId) {
+LayoutNode *FindEnginePageNode(UINT16 PageId) {
   for (LayoutNode *node : gToolkit.Pages.PageNodes) {
     if (node == nullptr || IsSkipped(node) || !HasDescriptor(node->Descriptor)) continue;
     const auto *page = (const SetupPage *)node->Descriptor->Data;
     if (page == nullptr || page->PageId != PageId || page->HiiHandle == kDroppedPageHandle) continue;
-    SelectEnginePage(node, page);
-    return;
+    return node;
   }
+  return nullptr;
+}
+
+VOID SelectEnginePageById(UINT16 PageId) {
+  LayoutNode *node = FindEnginePageNode(PageId);
+  if (node != nullptr) SelectEnginePage(node, (const SetupPage *)node->Descriptor->Data);
 }
 
 }  // namespace vexo::toolkit

@@ -35,6 +35,10 @@ struct PageState {
   BOOLEAN PageRequested = FALSE;
   LayoutNode *CurrentPage = nullptr;  // the page and focus dialogs return to
   NodeDescriptor *CurrentFocus = nullptr;
+  // Set by the modal runners while a dialog runs (each saves and restores it).
+  BOOLEAN ModalDialogRunning = FALSE;
+  // The platform-language code the item events last saw (empty: no language chosen yet).
+  CHAR8 LanguageCode[20] = {};
 };
 
 }  // namespace vexo::toolkit

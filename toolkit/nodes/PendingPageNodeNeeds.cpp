@@ -24,4 +24,38 @@ VOID AskSaveAndReset() {}
 
 VOID ShowLaunchWarning() {}
 
+VOID HideOnScreenKeyboard() {}
+
+// TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
+// until they are built nothing is shown and no page exists.
+LayoutNode *ShowFormPage(UINT16 PageIndex) { return nullptr; }
+
+VOID BuildPopupListPage() {}
+
+VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
+
+VOID BuildPasswordPage() {}
+
+VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
+
+VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character) {}
+
+VOID AskQuitWithoutSaving(UINT32 Action) {}
+
+VOID AskSaveAndExitSetup(UINT32 Action) {}
+
+VOID EndModalDialog() {}
+
+VOID OnInfoLineTick() {}
+
+VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
+
+VOID NoteFormPageReturn() {}
+
+BOOLEAN FormPagesReturnToList() { return FALSE; }
+
+VOID ClearSearchState() {}
+
+VOID FreeFramePageBuffers() {}
+
 }  // namespace vexo::toolkit

@@ -12,6 +12,7 @@
 
 #include <iterator>
 #include "toolkit/ToolkitState.h"
+#include "toolkit/nodes/LaunchScene.h"
 #include "toolkit/nodes/ListTemplates.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/PageNeeds.h"
@@ -37,42 +38,6 @@ BOOLEAN MayLaunch() {
 
 BOARD_POINTER_PROTOCOL *PointerInterface() {
   return gToolkit.PointerDevice ? gToolkit.PointerDevice->GetInterface() : nullptr;
-}
-
-// What a launch leaves behind it: the screen, the pointer stopped, the graphics mode.
-struct LaunchScene {
-  UINT32 Mode = 0;
-  BOOLEAN HasMode = FALSE;
-};
-
-LaunchScene BeforeLaunch() {
-  LaunchScene scene;
-  CGopScreen *screen = GetGopScreen();
-  if (screen != nullptr && screen->GraphicsOutput != nullptr && screen->GraphicsOutput->Mode != nullptr) {
-    SaveScreen(screen);
-    scene.Mode = screen->GraphicsOutput->Mode->Mode;
-    scene.HasMode = TRUE;
-  }
-  if (BOARD_POINTER_PROTOCOL *pointer = PointerInterface(); pointer != nullptr && pointer->Pause != nullptr)
-    pointer->Pause(pointer);
-  return scene;
-}
-
-// The pointer back, the setup's graphics mode and screen, the page's values read again and the
-// page shown again.
-VOID AfterLaunch(const LaunchScene &Scene) {
-  if (BOARD_POINTER_PROTOCOL *pointer = PointerInterface(); pointer != nullptr && pointer->Resume != nullptr)
-    pointer->Resume(pointer);
-  CGopScreen *screen = GetGopScreen();
-  if (Scene.HasMode && screen != nullptr && screen->GraphicsOutput != nullptr) {
-    EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = screen->GraphicsOutput;
-    if (gop->Mode != nullptr && gop->Mode->Mode != Scene.Mode) gop->SetMode(gop, Scene.Mode);
-    RestoreScreen(screen);
-  }
-  LayoutNode *page = gToolkit.Pages.ShownRoot;
-  UpdateNodeValues(page);
-  RefreshNodeTree(page);
-  ShowPage(page, gToolkit.Pages.FocusedDescriptor);
 }
 
 // Each "|"-separated path is tried on every file system until one starts.
@@ -125,6 +90,38 @@ BOOLEAN SelectListEntry(const ActionVariableEntry &List, SetupControl *Control, 
 }
 
 }  // namespace
+
+// What a launch leaves behind it: the screen, the pointer stopped, the graphics mode.
+LaunchScene BeforeLaunch() {
+  LaunchScene scene;
+  CGopScreen *screen = GetGopScreen();
+  if (screen != nullptr && screen->GraphicsOutput != nullptr && screen->GraphicsOutput->Mode != nullptr) {
+    SaveScreen(screen);
+    scene.Mode = screen->GraphicsOutput->Mode->Mode;
+    scene.HasMode = TRUE;
+  }
+  if (BOARD_POINTER_PROTOCOL *pointer = PointerInterface(); pointer != nullptr && pointer->Pause != nullptr)
+    pointer->Pause(pointer);
+  return scene;
+}
+
+// The pointer back, the setup's graphics mode and screen, the page's values read again and the
+// page shown again.
+VOID AfterLaunch(const LaunchScene &Scene) {
+  if (BOARD_POINTER_PROTOCOL *pointer = PointerInterface(); pointer != nullptr && pointer->Resume != nullptr)
+    pointer->Resume(pointer);
+  CGopScreen *screen = GetGopScreen();
+  if (Scene.HasMode && screen != nullptr && screen->GraphicsOutput != nullptr) {
+    EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = screen->GraphicsOutput;
+    if (gop->Mode != nullptr && gop->Mode->Mode != Scene.Mode) gop->SetMode(gop, Scene.Mode);
+    RestoreScreen(screen);
+  }
+  LayoutNode *page = gToolkit.Pages.ShownRoot;
+  UpdateNodeValues(page);
+  RefreshNodeTree(page);
+  ShowPage(page, gToolkit.Pages.FocusedDescriptor);
+}
+
 
 BOOLEAN SelectSpecialControl(SetupControl *Control, LayoutNode *Node) {
   UINT16 n = 0;

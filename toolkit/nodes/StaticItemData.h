@@ -1,0 +1,64 @@
+// The data blocks the fixed pages hang on their static descriptors (kind 4097). Every block
+// starts with the 16-byte StaticItemData; a block that also offers value and notify routines,
+// a selected index, a byte value or a place for the edited value is a StaticItemRoutines, and
+// says so by its size in the header. The item events read only what the block's size covers,
+// and skip every routine a page left null.
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include <cstddef>
+
+#include "toolkit/nodes/LayoutNode.h"
+
+namespace vexo::toolkit {
+
+// A page's routine: (the item's descriptor, the event's detail or an argument); its status is
+// the page's business.
+using StaticItemRoutine = EFI_STATUS (*)(NodeDescriptor *Descriptor, VOID *Detail);
+
+struct StaticItemData {
+  UINT16 StringId;    // the node's text in the driver's own strings; 0: none
+  UINT16 BlockSize;   // bytes of the whole block: 16 for this header alone
+  UINT32 ActionCode;  // what a message-box button performs
+  UINT64 Callback;    // the change routine (a StaticItemRoutine), 0: none
+};
+static_assert(sizeof(StaticItemData) == 16);
+static_assert(offsetof(StaticItemData, ActionCode) == 4);
+static_assert(offsetof(StaticItemData, Callback) == 8);
+
+struct StaticItemRoutines {
+  StaticItemData Header;  // BlockSize = sizeof(StaticItemRoutines)
+  UINT64 ValueRoutine;    // a StaticItemRoutine, 0: none
+  UINT64 NotifyRoutine;   // a StaticItemRoutine, 0: none
+  UINT16 SelectedIndex;   // a list's chosen entry (266242)
+  UINT8 Value;            // a toggle's or a choice's byte (266243, 266244)
+  UINT8 Reserved0;
+  UINT32 TargetSize;      // bytes at Target
+  UINT64 Target;          // where the page keeps the edited value: an octet, a text field of
+                          // TargetSize bytes, or a pointer to the kept list (0: none)
+  UINT64 EntryId;         // the boot-menu entry the item boots (65651)
+};
+static_assert(sizeof(StaticItemRoutines) == 56);
+static_assert(offsetof(StaticItemRoutines, ValueRoutine) == 16);
+static_assert(offsetof(StaticItemRoutines, NotifyRoutine) == 24);
+static_assert(offsetof(StaticItemRoutines, SelectedIndex) == 32);
+static_assert(offsetof(StaticItemRoutines, Value) == 34);
+static_assert(offsetof(StaticItemRoutines, TargetSize) == 36);
+static_assert(offsetof(StaticItemRoutines, Target) == 40);
+static_assert(offsetof(StaticItemRoutines, EntryId) == 48);
+
+// The header of a static descriptor's data, or null.
+inline StaticItemData *StaticDataOf(NodeDescriptor *Descriptor) {
+  if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorStaticItem) return nullptr;
+  return static_cast<StaticItemData *>(Descriptor->Data);
+}
+
+// The routines block, or null when the data is only a header.
+inline StaticItemRoutines *StaticRoutinesOf(NodeDescriptor *Descriptor) {
+  StaticItemData *data = StaticDataOf(Descriptor);
+  if (data == nullptr || data->BlockSize < sizeof(StaticItemRoutines)) return nullptr;
+  return reinterpret_cast<StaticItemRoutines *>(data);
+}
+
+}  // namespace vexo::toolkit
