@@ -64,6 +64,8 @@ struct ToolkitState {
   BOOLEAN RowVariableFlag = FALSE;
   BOOLEAN LiveRefreshEnabled = TRUE;
   BOOLEAN ReadoutsPaused = FALSE;
+  // gEditStepKeyFlags: bit 0 while a string field commits for the plus key, bit 1 for minus.
+  UINT64 EditStepKeyFlags = 0;
 };
 extern ToolkitState gToolkit;
 

@@ -2,6 +2,7 @@
 
 #include "widgets/Button.h"
 #include "widgets/DropDown.h"
+#include "widgets/EditBox.h"
 #include "widgets/ListBox.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RowContainer.h"
@@ -24,6 +25,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1002, Construct<CButton>},
     {1003, Construct<CToggleSwitch>},          // check boxes
     {1004, Construct<CListBox>},
+    {1006, Construct<CEditBox>},               // numbers, strings and passwords
     {1008, Construct<CDropDown>},              // one-of questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9

@@ -6,4 +6,8 @@ namespace vexo::toolkit {
 
 BOOLEAN IsPointerOverKeyboard(INT32 X, INT32 Y) { return FALSE; }
 
+VOID ShowOnScreenKeyboard(UINT32 Mode) {}
+
+VOID HideOnScreenKeyboard() {}
+
 }  // namespace vexo::toolkit
