@@ -1,6 +1,7 @@
 #include "widgets/WidgetKinds.h"
 
 #include "widgets/Button.h"
+#include "widgets/ClockLabel.h"
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
 #include "widgets/ListBox.h"
@@ -29,6 +30,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1008, Construct<CDropDown>},              // one-of questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
+    {1015, Construct<CClockLabel>},            // the headers' clock
     {1018, Construct<CSeparatorLine>},
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
     {2004, Construct<CRowContainer>},           // one question row
