@@ -55,9 +55,12 @@ void CClockLabel::Build(CView *parent) {
     *text.widget = widget.Get();
     widget->FontSize = ScaledY(text.size);
     widget->VerticalPlacement = 1;
+    widget->MultiLine = FALSE;
     widget->WordWrap = FALSE;
     widget->GetView()->SetForegroundColor(0xFFFFFFFF);
   }
+  // The time keeps its whole text: at the large size "00:00" is wider than its 82 px.
+  if (time_ != nullptr) time_->GetView()->SetAutoWidth(TRUE);
   GetView()->SetFocusable(TRUE);
   RefPtr<CButton> button = CButton::Make(contentView_);
   if (button && button->GetView() != nullptr) {
@@ -142,7 +145,7 @@ void CClockLabel::ShowText(CTextWidget *widget, CHAR16 *text) {
 void CClockLabel::PlaceText(CTextWidget *widget, INT32 x, INT32 width, INT32 height, INT32 y) {
   if (widget == nullptr) return;
   CView *view = widget->GetView();
-  view->SetWidth(ScaledX(width));
+  if (!view->IsAutoWidth()) view->SetWidth(ScaledX(width));
   view->SetHeight(ScaledY(height));
   view->SetX(ScaledX(x));
   view->SetY(ScaledY(y));

@@ -2,6 +2,7 @@
 
 #include "widgets/Button.h"
 #include "widgets/ClockLabel.h"
+#include "widgets/DateTimeBox.h"
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
 #include "widgets/ListBox.h"
@@ -28,6 +29,8 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1004, Construct<CListBox>},
     {1006, Construct<CEditBox>},               // numbers, strings and passwords
     {1008, Construct<CDropDown>},              // one-of questions
+    {1010, Construct<CDateBox>},               // date questions
+    {1011, Construct<CTimeBox>},               // time questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1015, Construct<CClockLabel>},            // the headers' clock
