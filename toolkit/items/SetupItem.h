@@ -97,6 +97,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   virtual void RemoveFocusEntries(CView *anchor, CView **views, UINTN count) const;
   // Border and fill from the look of the present state; a zero look keeps the colour.
   virtual void ApplyStateLook();
+  // Border and fill from the given look (kLook*) the same way.
+  void ApplyFrameLook(UINT8 look);
 
   // Moves the view so that the anchor's start (mode 1) or end (mode 2) on the axis lies at the
   // frame's start plus the margin or its end less it: PlaceBeside animates, PlaceBelow sets y.
