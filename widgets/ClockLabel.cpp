@@ -80,8 +80,6 @@ CClockLabel::~CClockLabel() {
   if (timerId_ != kNoTimer) RemoveTimer(GetTimerManager(), timerId_);
 }
 
-BOOLEAN CClockLabel::IgnoresInput() const { return GetState() == kItemDisabled || GetState() == kItemHidden; }
-
 // Activation.
 
 void CClockLabel::Activate() { SendOwnerEvent(this, kEventActivate); }

@@ -55,7 +55,6 @@ class CClockLabel : public toolkit::CSetupItem {
     void OnGuiTimer() override { Owner->Tick(); }
   };
   static VOID OnButtonEvent(toolkit::NodeDescriptor *descriptor, UINT32 *record, VOID *detail);
-  BOOLEAN IgnoresInput() const;
   BOOLEAN ReadClock(EFI_TIME *now) const;
   // The text widget shows a new text; the old one stays when none could be made.
   static void ShowText(toolkit::CTextWidget *widget, CHAR16 *text);

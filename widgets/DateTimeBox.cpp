@@ -109,8 +109,6 @@ void CDateTimeBox::Build(CView *parent, UINT32 valueColor) {
 
 CDateTimeBox::~CDateTimeBox() = default;
 
-BOOLEAN CDateTimeBox::IgnoresInput() const { return GetState() == kItemDisabled || GetState() == kItemHidden; }
-
 void CDateTimeBox::ApplyProperties(const PropertyRecord *list) {
   CSetupItem::ApplyProperties(list);
   CView *view = GetView();

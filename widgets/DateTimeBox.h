@@ -66,7 +66,6 @@ class CDateTimeBox : public toolkit::CSetupItem {
   template <UINTN Button>
   static VOID OnPopupButton(toolkit::NodeDescriptor *descriptor, UINT32 *record, VOID *detail);
   void OnButton(UINTN button);
-  BOOLEAN IgnoresInput() const;
   void Open();
   void Close();
   void Set();

@@ -76,8 +76,6 @@ CEditBox::Field CEditBox::FieldOf() const {
   return IsNumericKind(kind) ? Field::Number : Field::Other;
 }
 
-BOOLEAN CEditBox::IgnoresInput() const { return GetState() == kItemDisabled || GetState() == kItemHidden; }
-
 BOOLEAN CEditBox::SendEvent(UINT32 event, VOID *detail) { return SendOwnerEvent(this, event, detail); }
 
 // Properties, limits and value.

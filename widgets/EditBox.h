@@ -62,7 +62,6 @@ class CEditBox : public toolkit::CSetupItem {
  private:
   enum class Field : UINT8 { Number, Text, Password, Other };
   Field FieldOf() const;
-  BOOLEAN IgnoresInput() const;
   // Enter: the checks and the commit of the field's kind; false without an edit buffer.
   BOOLEAN Enter();
   void EnterNumber();

@@ -79,6 +79,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   virtual void SetData(VOID *data, UINT32 length);
   virtual void SetState(UINT32 state);
   virtual UINT32 GetState() const { return state_; }
+  // Greyed out (state 1) or hidden (2): the state in which an item takes no pointer or key.
+  BOOLEAN IgnoresInput() const { return state_ == kItemDisabled || state_ == kItemHidden; }
   // The item takes the value record over; the held one is freed by the held display format.
   virtual void SetValue(VOID *record);
   virtual void SetFocusable(BOOLEAN on);
