@@ -36,6 +36,7 @@ VOID ResetToolkitState() {
   gToolkit.RowsRebuilt = FALSE;
   gToolkit.RowVariableFlag = FALSE;
   gToolkit.LiveRefreshEnabled = TRUE;
+  gToolkit.EditStepKeyFlags = 0;
   gToolkit.ReadoutsPaused = FALSE;
   gToolkit.Pages = {};
   // The font bytes were pool blocks of the previous boot's platform: forget them.

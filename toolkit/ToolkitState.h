@@ -67,6 +67,8 @@ struct ToolkitState {
   BOOLEAN ReadoutsPaused = FALSE;
   // Node widgets and page showing.
   PageState Pages;
+  // gEditStepKeyFlags: bit 0 while a string field commits for the plus key, bit 1 for minus.
+  UINT64 EditStepKeyFlags = 0;
 };
 extern ToolkitState gToolkit;
 

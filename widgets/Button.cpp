@@ -78,8 +78,6 @@ CButton::~CButton() {
   if (activation_ != nullptr) activation_->Release();
 }
 
-BOOLEAN CButton::IgnoresInput() const { return GetState() == kItemDisabled || GetState() == kItemHidden; }
-
 // Pointer, keys and focus.
 
 void CButton::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) {

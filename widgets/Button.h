@@ -57,7 +57,6 @@ class CButton : public toolkit::CSetupItem {
  private:
   // The activation holder's work: event 29 first with hover events on, then event 9.
   void SendButtonEvent(INT32 index);
-  BOOLEAN IgnoresInput() const;
   BOOLEAN HasIcons() const;
   // Lays the title and the icon out for the mode; only SetData grows a low button to its text.
   void LayOut(BOOLEAN fromData);

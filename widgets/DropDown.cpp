@@ -67,8 +67,6 @@ CDropDown::~CDropDown() {
   FreeAndClear(&shownText_);
 }
 
-BOOLEAN CDropDown::IgnoresInput() const { return GetState() == kItemDisabled || GetState() == kItemHidden; }
-
 // The button and the list.
 
 VOID CDropDown::OnButtonEvent(NodeDescriptor *descriptor, UINT32 *record, VOID *detail) {

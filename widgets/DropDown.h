@@ -64,7 +64,6 @@ class CDropDown : public toolkit::CSetupItem {
   static VOID OnButtonEvent(toolkit::NodeDescriptor *descriptor, UINT32 *record, VOID *detail);
   static VOID OnListEvent(toolkit::NodeDescriptor *descriptor, UINT32 *record, VOID *detail);
   toolkit::NodeDescriptor *AsDescriptor() { return reinterpret_cast<toolkit::NodeDescriptor *>(this); }
-  BOOLEAN IgnoresInput() const;
   // The drop-down and the views over it drawn in front of their siblings.
   void RaiseAncestors();
   // With open-upwards: a list that would pass the enclosing container's bottom opens above.

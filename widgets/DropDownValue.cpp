@@ -213,16 +213,7 @@ void CDropDown::ApplyStateLook() {
   } else {
     normal = TRUE;
   }
-  BOOLEAN changed = FALSE;
-  if (BorderLooks[look] != 0 && BorderLooks[look] != BorderColor) {
-    BorderColor = BorderLooks[look];
-    changed = TRUE;
-  }
-  if (FillLooks[look] != 0 && FillLooks[look] != FillColor) {
-    FillColor = FillLooks[look];
-    changed = TRUE;
-  }
-  if (changed) view->InvalidateContent();
+  ApplyFrameLook(look);
   if (label != labelView->GetForegroundColor() && (!normal || label != 0)) labelView->SetForegroundColor(label);
 }
 

@@ -4,19 +4,13 @@
 #include "widgets/ListBox.h"
 
 #include "engine/text/EngineAction.h"
+#include "widgets/ScreenEdges.h"
 #include "toolkit/ToolkitState.h"
 #include "widgets/OwnerEvent.h"
 
 namespace vexo::widgets {
 
 using namespace toolkit;
-
-namespace {
-
-INT32 Top(const CView *view) { return view->GetAbsoluteY(); }
-INT32 Bottom(const CView *view) { return view->GetAbsoluteY() + view->GetHeight(); }
-
-}  // namespace
 
 BOOLEAN CListBox::OnKey(UINT32 action) {
   const auto key = (EngineAction)action;
@@ -64,9 +58,9 @@ void CListBox::ScrollToRow(INT32 row, BOOLEAN down) {
   CView *textView = label != nullptr ? label->GetContentView() : nullptr;
   if (textView == nullptr || contentView_ == nullptr || listView_ == nullptr) return;
   const INT32 margin = (INT32)(ShadowMargin * gToolkit.ScaleY);
-  if (!down && Top(textView) < Top(contentView_)) {
+  if (!down && ScreenTop(textView) < ScreenTop(contentView_)) {
     PlaceBeside(listView_, textView, contentView_, margin, Axis::Y, kPlaceAtStart);
-  } else if (down && Bottom(textView) > Bottom(contentView_)) {
+  } else if (down && ScreenBottom(textView) > ScreenBottom(contentView_)) {
     PlaceBeside(listView_, textView, contentView_, margin, Axis::Y, kPlaceAtEnd);
   }
 }
@@ -82,7 +76,7 @@ void CListBox::PageUp() {
   if (rowCount_ == 0 || hiddenThird_ || focusedRow_ <= 0 || contentView_ == nullptr) return;
   for (INT32 j = focusedRow_; j >= 0; --j) {
     CView *view = rows_[j]->GetView();
-    if (view == nullptr || Top(view) >= Top(contentView_)) continue;
+    if (view == nullptr || ScreenTop(view) >= ScreenTop(contentView_)) continue;
     const INT32 target = j - (visibleRows_ - 1);
     MoveFocus(target > 0 ? target : 0);
     ScrollToRow(focusedRow_, FALSE);
@@ -95,7 +89,7 @@ void CListBox::PageDown() {
   const INT32 last = (INT32)rowCount_ - 1;
   for (INT32 j = focusedRow_; j <= last; ++j) {
     CView *view = rows_[j]->GetView();
-    if (view == nullptr || Bottom(view) <= Bottom(contentView_)) continue;
+    if (view == nullptr || ScreenBottom(view) <= ScreenBottom(contentView_)) continue;
     const INT32 target = j + visibleRows_ - 1;
     MoveFocus(target < last ? target : last);
     ScrollToRow(focusedRow_, TRUE);

@@ -47,7 +47,7 @@ CTextLabel::~CTextLabel() { FreeAndClear(&text_); }
 CView *CTextLabel::GetContentView() const { return textWidget_ != nullptr ? textWidget_->GetView() : nullptr; }
 
 void CTextLabel::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) {
-  if (GetState() == toolkit::kItemDisabled || GetState() == toolkit::kItemHidden) return;
+  if (IgnoresInput()) return;
   ApplyStateLook();
   // A prompt is seldom focusable: the click reaches the owner all the same.
   SendOwnerEvent(this, kEventLabelClicked, nullptr, FocusRule::Any);

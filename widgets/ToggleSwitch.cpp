@@ -75,8 +75,6 @@ CToggleSwitch::~CToggleSwitch() {
   if (activation_ != nullptr) activation_->Release();
 }
 
-BOOLEAN CToggleSwitch::IgnoresInput() const { return GetState() == kItemDisabled || GetState() == kItemHidden; }
-
 // Input.
 
 void CToggleSwitch::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) {

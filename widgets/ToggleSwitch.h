@@ -67,7 +67,6 @@ class CToggleSwitch : public toolkit::CSetupItem {
   static const LookImages &ImagesOf(ToggleLook look);
 
   void SendToggleEvent(INT32 newValue);
-  BOOLEAN IgnoresInput() const;
   BOOLEAN HasImage(const ImageSide &side) const;
   // The row's image: its file key when both sides have one, else (unless the files are
   // required) its package image; false when neither could be chosen.

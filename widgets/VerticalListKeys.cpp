@@ -2,18 +2,12 @@
 #include "widgets/VerticalListContainer.h"
 
 #include "engine/text/EngineAction.h"
+#include "widgets/ScreenEdges.h"
 #include "toolkit/loop/GuiManager.h"
 
 namespace vexo::widgets {
 
 using namespace toolkit;
-
-namespace {
-
-INT32 Top(const CView *view) { return view->GetAbsoluteY(); }
-INT32 Bottom(const CView *view) { return view->GetAbsoluteY() + view->GetHeight(); }
-
-}  // namespace
 
 BOOLEAN CVerticalListContainer::OnKey(UINT32 action) {
   switch ((EngineAction)action) {
@@ -45,9 +39,9 @@ void CVerticalListContainer::StepFocus(BOOLEAN forward) {
     return;
   }
   if (IsInsideScrolledView(next)) {
-    if (forward && Bottom(next) > Bottom(contentView_)) {
+    if (forward && ScreenBottom(next) > ScreenBottom(contentView_)) {
       PlaceBeside(scrolled_, next, contentView_, MarginY(), Axis::Y, kPlaceAtEnd);
-    } else if (!forward && Top(next) < Top(contentView_)) {
+    } else if (!forward && ScreenTop(next) < ScreenTop(contentView_)) {
       PlaceBeside(scrolled_, next, contentView_, MarginY(), Axis::Y, kPlaceAtStart);
     }
   }
@@ -56,10 +50,10 @@ void CVerticalListContainer::StepFocus(BOOLEAN forward) {
 
 void CVerticalListContainer::FocusFirstInside() {
   CView *view = GetView();
-  const INT32 top = Top(view), bottom = Bottom(view);
+  const INT32 top = ScreenTop(view), bottom = ScreenBottom(view);
   for (CView *child = scrolled_->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
     CView *found = CView::FindFocusableForward(child);
-    if (found != nullptr && Top(found) > top && Top(found) < bottom) {
+    if (found != nullptr && ScreenTop(found) > top && ScreenTop(found) < bottom) {
       FocusViewInListeners(GetGuiManager(), found);
       return;
     }
@@ -70,12 +64,12 @@ void CVerticalListContainer::FocusFirstInside() {
 void CVerticalListContainer::PageUp() {
   CView *view = GetView();
   if (view == nullptr || scrolled_ == nullptr || scrolled_->GetHeight() < view->GetHeight()) return;
-  const INT32 listTop = Top(view);
+  const INT32 listTop = ScreenTop(view);
   INT32 d = view->GetHeight();
   for (CView *child = scrolled_->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (Top(child) >= listTop) break;
-    if (Bottom(child) > listTop) {
-      d = view->GetHeight() - (Bottom(child) - listTop);
+    if (ScreenTop(child) >= listTop) break;
+    if (ScreenBottom(child) > listTop) {
+      d = view->GetHeight() - (ScreenBottom(child) - listTop);
       break;
     }
   }
@@ -91,12 +85,12 @@ void CVerticalListContainer::PageUp() {
 void CVerticalListContainer::PageDown() {
   CView *view = GetView();
   if (view == nullptr || scrolled_ == nullptr || scrolled_->GetHeight() < view->GetHeight()) return;
-  const INT32 listTop = Top(view), listBottom = Bottom(view);
+  const INT32 listTop = ScreenTop(view), listBottom = ScreenBottom(view);
   INT32 d = view->GetHeight();
   for (CView *child = scrolled_->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-    if (Top(child) > listBottom) break;
-    if (Bottom(child) > listBottom) {
-      d = Top(child) - listTop;
+    if (ScreenTop(child) > listBottom) break;
+    if (ScreenBottom(child) > listBottom) {
+      d = ScreenTop(child) - listTop;
       break;
     }
   }

@@ -5,7 +5,10 @@
 #include "widgets/HorizontalListContainer.h"
 #include "widgets/PageContainer.h"
 #include "widgets/Button.h"
+#include "widgets/ClockLabel.h"
+#include "widgets/DateTimeBox.h"
 #include "widgets/DropDown.h"
+#include "widgets/EditBox.h"
 #include "widgets/ListBox.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
@@ -31,9 +34,13 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1002, Construct<CButton>},
     {1003, Construct<CToggleSwitch>},          // check boxes
     {1004, Construct<CListBox>},
+    {1006, Construct<CEditBox>},               // numbers, strings and passwords
     {1008, Construct<CDropDown>},              // one-of questions
+    {1010, Construct<CDateBox>},               // date questions
+    {1011, Construct<CTimeBox>},               // time questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
+    {1015, Construct<CClockLabel>},            // the headers' clock
     {1018, Construct<CSeparatorLine>},
     {2001, Construct<CPageContainer>},          // a page
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows

@@ -19,6 +19,9 @@ CView *GetKeyTargetView();
 CView *GetCursorView();
 // True while the point lies on the shown on-screen keyboard: the keyboard takes the pointer.
 BOOLEAN IsPointerOverKeyboard(INT32 X, INT32 Y);
+// Shows the on-screen keyboard in a mode (1 decimal, 2 hexadecimal, 3 text) and hides it.
+VOID ShowOnScreenKeyboard(UINT32 Mode);
+VOID HideOnScreenKeyboard();
 // The graphical pages' hot keys.
 std::span<const GuiHotKeyRow> GuiHotKeyTable();
 

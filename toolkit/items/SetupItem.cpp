@@ -161,6 +161,11 @@ void CSetupItem::ApplyStateLook() {
   } else if (focused_ != 0 || selectedMark_ != 0) {
     look = kLookFocused;
   }
+  ApplyFrameLook(look);
+}
+
+void CSetupItem::ApplyFrameLook(UINT8 look) {
+  if (look >= kLookCount) return;
   BOOLEAN changed = FALSE;
   if (BorderLooks[look] != 0 && BorderLooks[look] != BorderColor) {
     BorderColor = BorderLooks[look];

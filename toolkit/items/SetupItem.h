@@ -80,6 +80,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   virtual void SetData(VOID *data, UINT32 length);
   virtual void SetState(UINT32 state);
   virtual UINT32 GetState() const { return state_; }
+  // Greyed out (state 1) or hidden (2): the state in which an item takes no pointer or key.
+  BOOLEAN IgnoresInput() const { return state_ == kItemDisabled || state_ == kItemHidden; }
   // The item takes the value record over; the held one is freed by the held display format.
   virtual void SetValue(VOID *record);
   virtual void SetFocusable(BOOLEAN on);
@@ -98,6 +100,8 @@ class CSetupItem : public CViewHolder, private CAnimationReceiver {
   virtual void RemoveFocusEntries(CView *anchor, CView **views, UINTN count) const;
   // Border and fill from the look of the present state; a zero look keeps the colour.
   virtual void ApplyStateLook();
+  // Border and fill from the given look (kLook*) the same way.
+  void ApplyFrameLook(UINT8 look);
 
   // Moves the view so that the anchor's start (mode 1) or end (mode 2) on the axis lies at the
   // frame's start plus the margin or its end less it: PlaceBeside animates, PlaceBelow sets y.

@@ -8,6 +8,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/ItemEvents.h"
 #include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/input/InputNeeds.h"
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo {

@@ -31,8 +31,6 @@ VOID ShowLaunchWarning();
 // The on-screen keyboard after a page change: toggled away for the dialog pages and back
 // after them, re-placed for the others.
 VOID UpdateKeyboardForPage(LayoutNode *Root);
-// Hides the on-screen keyboard when it exists and is shown.
-VOID HideOnScreenKeyboard();
 
 // The question page of the engine page index, built when it does not exist; null when it
 // cannot be built.

@@ -24,8 +24,6 @@ VOID AskSaveAndReset() {}
 
 VOID ShowLaunchWarning() {}
 
-VOID HideOnScreenKeyboard() {}
-
 // TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
 // until they are built nothing is shown and no page exists.
 LayoutNode *ShowFormPage(UINT16 PageIndex) { return nullptr; }
