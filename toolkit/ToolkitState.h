@@ -15,6 +15,7 @@
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/repaint/InvalidationList.h"
 #include "toolkit/repaint/RepaintManager.h"
+#include "toolkit/session/SessionState.h"
 #include "toolkit/text/GuiFonts.h"
 
 #include <memory>
@@ -67,6 +68,8 @@ struct ToolkitState {
   BOOLEAN ReadoutsPaused = FALSE;
   // Node widgets and page showing.
   PageState Pages;
+  // The graphical session: its globals and the resident page slots.
+  SessionState Session;
 };
 extern ToolkitState gToolkit;
 

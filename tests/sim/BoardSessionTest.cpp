@@ -34,7 +34,7 @@ TEST_F(BoardSession, TheLockedDataDiskAsksItsPasswordBeforeTheBoot) {
 }
 
 TEST_F(BoardSession, F2AtPostReachesSetup) {
-  SessionResult r = Run("+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
+  SessionResult r = Run("+300ms key F2\n+3s expect-text \"System Language\"\n+100ms quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
