@@ -32,14 +32,20 @@ constexpr UINT16 kTopParentPageId = 1;
 
 constexpr UINT32 kFrameStyle = 0x5001, kPageStyle = 0x5002, kListStyle = 0x5003;
 constexpr INT32 kPageTop = 24;
+// The frame, its pages and their lists all fill with the screen ground in every look.
+#define VEXO_GROUND_LOOKS(style)                                                                    \
+  StyleValue(style, 1005, palette::kGround), StyleValue(style, 1006, palette::kGround),           \
+      StyleValue(style, 1007, palette::kGround), StyleValue(style, 1008, palette::kGround)
 constexpr StyleRow kFrameStyles[] = {
-    StyleValue(kFrameStyle, 303, 1024),           StyleValue(kFrameStyle, 304, 768),
-    StyleValue(kFrameStyle, 306, palette::kGround), StyleEnd(kFrameStyle),
-    StyleValue(kPageStyle, 302, kPageTop),        StyleValue(kPageStyle, 303, 1024),
-    StyleValue(kPageStyle, 304, 768 - kPageTop),  StyleEnd(kPageStyle),
-    StyleValue(kListStyle, 301, 48),              StyleValue(kListStyle, 303, 1024 - 96),
-    StyleValue(kListStyle, 304, 768 - kPageTop),  StyleEnd(kListStyle),
+    StyleValue(kFrameStyle, 303, 1024),          StyleValue(kFrameStyle, 304, 768),
+    VEXO_GROUND_LOOKS(kFrameStyle),              StyleEnd(kFrameStyle),
+    StyleValue(kPageStyle, 302, kPageTop),       StyleValue(kPageStyle, 303, 1024),
+    StyleValue(kPageStyle, 304, 768 - kPageTop), VEXO_GROUND_LOOKS(kPageStyle),
+    StyleEnd(kPageStyle),                        StyleValue(kListStyle, 301, 48),
+    StyleValue(kListStyle, 303, 1024 - 96),      StyleValue(kListStyle, 304, 768 - kPageTop),
+    VEXO_GROUND_LOOKS(kListStyle),               StyleEnd(kListStyle),
     kStyleTableEnd};
+#undef VEXO_GROUND_LOOKS
 
 BOOLEAN IsMainFormSetPage(const SetupPage *Page) {
   if (Page == nullptr || Page->HiiHandle == 0) return FALSE;

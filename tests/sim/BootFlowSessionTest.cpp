@@ -95,6 +95,16 @@ TEST_F(BootFlowSession, F8sMenuBootsTheChosenOption) {
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
 }
 
+// Esc in the boot menu boots its first entry, as the text menu does.
+TEST_F(BootFlowSession, F8sMenuCancelledBootsItsFirstEntry) {
+  WriteBootOptions(kTwoLoaders, {0, 2});
+  SessionResult r = Run("+300ms key F8\n+3s expect-text \"VEXO Backup\"\n+100ms key Esc\n+60s quit\n");
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+  EXPECT_FALSE(Shows(r, "Booting VEXO Backup"));
+}
+
 TEST_F(BootFlowSession, F8sEnterSetupEntryOpensSetup) {
   WriteBootOptions(kTwoLoaders, {0, 2});
   SessionResult r = Run("+300ms key F8\n+3s expect-text \"Enter Setup\"\n+100ms key Down\n+100ms key Down\n+100ms key Enter\n"
