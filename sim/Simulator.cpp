@@ -26,6 +26,8 @@
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "board/devices/DemoLegacyDevices.h"
 #include "platform/host/loader/StandInScreen.h"
+#include "toolkit/session/GraphicalSession.h"
+#include "toolkit/view/ViewTreeDump.h"
 #endif
 
 namespace vexo::sim {
@@ -587,6 +589,16 @@ void Simulator::CheckText(const std::string &text, int line) {
   for (const std::string &row : console_->Text().ScreenLines()) {
     if (row.find(text) != std::string::npos) return;
   }
+#ifdef VEXO_SIM_BOARD
+  // While the graphical setup runs, its drawn lines are the screen's text too.
+  if (toolkit::IsGraphicalSessionRunning()) {
+    std::vector<toolkit::ScreenTextLine> lines;
+    toolkit::ScreenTexts(&lines);
+    for (const toolkit::ScreenTextLine &drawn : lines) {
+      if (Utf16ToUtf8(std::u16string_view(drawn.Text, drawn.Length)).find(text) != std::string::npos) return;
+    }
+  }
+#endif
   result_.failures.push_back("line " + std::to_string(line) + ": expected text \"" + text + "\" is not on the screen");
 }
 

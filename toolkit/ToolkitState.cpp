@@ -39,6 +39,8 @@ VOID ResetToolkitState() {
   gToolkit.EditStepKeyFlags = 0;
   gToolkit.ReadoutsPaused = FALSE;
   gToolkit.Pages = {};
+  // The session's copies were pool blocks of the previous boot's platform: forget them.
+  gToolkit.Session = {};
   // The font bytes were pool blocks of the previous boot's platform: forget them.
   gToolkit.Fonts = {};
   InstallFreeTypeMemory();

@@ -15,6 +15,7 @@
 #include "toolkit/repaint/GopScreen.h"
 #include "toolkit/repaint/InvalidationList.h"
 #include "toolkit/repaint/RepaintManager.h"
+#include "toolkit/session/SessionState.h"
 #include "toolkit/text/GuiFonts.h"
 
 #include <memory>
@@ -69,6 +70,8 @@ struct ToolkitState {
   PageState Pages;
   // gEditStepKeyFlags: bit 0 while a string field commits for the plus key, bit 1 for minus.
   UINT64 EditStepKeyFlags = 0;
+  // The graphical session: its globals and the resident page slots.
+  SessionState Session;
 };
 extern ToolkitState gToolkit;
 

@@ -1,6 +1,6 @@
 // What the boot flow calls in other parts of the driver: boot options, passwords, the boot
 // screen graphics, the graphical session, the variable cache and engine helpers. A routine
-// whose owner has not provided it yet has a placeholder in PendingBootFlowNeeds.cpp.
+// whose owner has not provided it yet has a placeholder in a Pending*.cpp file.
 #pragma once
 
 #include <uefi/GraphicsOutput.h>

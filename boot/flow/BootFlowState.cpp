@@ -1,5 +1,6 @@
 #include "boot/flow/BootFlowState.h"
 
+#include "boot/flow/PostManagerProtocol.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/forms/FormsState.h"
 
@@ -19,6 +20,8 @@ VOID ResetBootFlowState() {
   gBootFlow = {};
   gPostManager = {};
   gPostConsole = {};
+  // A session that ended in a reset left its routines in the table.
+  gPostManagerProtocol = PostManagerOwnRoutines();
 }
 
 }  // namespace vexo

@@ -181,14 +181,18 @@ EFI_STATUS EFIAPI PostTextEntryDialog(EFI_HII_HANDLE Package, EFI_STRING_ID Titl
   return ShowTextEntryDialog(Package, TitleId, Items, ItemCount, Filter);
 }
 
-}  // namespace
-
-PostManagerProtocol gPostManagerProtocol = {
+constexpr PostManagerProtocol kOwnRoutines = {
     RunBootFlow,      ShowPostMessage,     ShowPostMessageEx, DrawPostText,    PostMessageBox,
     LeaveQuietBoot,   SetPostCursor,       GetPostCursor,     SetupProgressBar, StepProgressBar,
     GetPostState,     PostTimedMessageBox, SetPostByte,       PostPopupMenu,   PostMessageBoxEx,
     PostProgressBox,  GetPostByte,         PostTextEntryDialog,
 };
+
+}  // namespace
+
+PostManagerProtocol gPostManagerProtocol = kOwnRoutines;
+
+const PostManagerProtocol &PostManagerOwnRoutines() { return kOwnRoutines; }
 
 VOID *PostManagerInterface() { return &gPostManagerProtocol; }
 

@@ -84,5 +84,8 @@ static_assert(offsetof(PostUiProviderProtocol, ShareVariable) == 14 * sizeof(VOI
 
 // The installed table. The graphical setup swaps slots 4, 8, 9, 13 and 15 while it runs.
 extern PostManagerProtocol gPostManagerProtocol;
+// The table as this driver installs it: what the graphical setup writes back, and the text
+// routines its dialog stand-ins call.
+const PostManagerProtocol &PostManagerOwnRoutines();
 
 }  // namespace vexo

@@ -18,6 +18,7 @@
 #include "boot/options/BootOptionsState.h"
 #include "boot/screen/BootScreenState.h"
 #include "boot/security/SecurityState.h"
+#include "pages/PagesState.h"
 #include "toolkit/ToolkitState.h"
 #include "update/UpdateState.h"
 
@@ -62,6 +63,7 @@ VOID ResetDriverState() {
   ResetBootScreenState();
   ResetBootEventState();
   toolkit::ResetToolkitState();
+  pages::ResetPagesState();
   ResetUpdateState();
 }
 

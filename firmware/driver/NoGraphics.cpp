@@ -1,7 +1,9 @@
 // The graphical stack is host-only until its libraries are built for firmware: the firmware build
-// has no toolkit state to reset, no graphical page to close, and setup entry takes the text
-// fallback.
+// has no toolkit or pages state to reset, no graphical page to close, and setup entry takes the
+// text fallback.
+#include "boot/flow/BootFlowNeeds.h"
 #include "engine/cache/PendingCacheNeeds.h"
+#include "pages/PagesState.h"
 #include "toolkit/ToolkitState.h"
 
 namespace vexo {
@@ -15,3 +17,17 @@ namespace vexo::toolkit {
 VOID ResetToolkitState() {}
 
 }  // namespace vexo::toolkit
+
+namespace vexo::pages {
+
+VOID ResetPagesState() {}
+
+}  // namespace vexo::pages
+
+namespace vexo {
+
+// No graphical session: the caller's text stand-in shows setup on the console's own mode.
+EFI_STATUS EnterGraphicalSetup() { return EFI_UNSUPPORTED; }
+VOID SelectGopMode() {}
+
+}  // namespace vexo

@@ -63,17 +63,7 @@ class BoardMainForm : public GuiHarness {
  protected:
   void SetUp() override {
     GuiHarness::SetUp();
-    host::RegisterHostEntryPoint(board::kFrontEndEntryName, ModuleEntry);
-    board::BoardDispatchResult result;
-    ASSERT_EQ(board::DispatchBoardImage(platform(), BoardImageBytes(), true, &result), EFI_SUCCESS);
-    ASSERT_EQ(result.frontEndStatus, EFI_SUCCESS);
-    RestartSession();
-    // The boot flow has set the platform language by the time setup opens.
-    EFI_GUID global = EFI_GLOBAL_VARIABLE;
-    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"PlatformLang"), &global,
-                                EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
-                                6, const_cast<char *>("en-US")),
-              EFI_SUCCESS);
+    BootDemoBoard(BoardImageBytes());
     ASSERT_EQ(PrepareSetupEngineForSession(), EFI_SUCCESS);
     SetUpScreen();
     GetPointerDispatcher();

@@ -98,6 +98,15 @@ class GuiHarness : public PlatformFixture {
   // Writes the host frame buffer as a PNG (for looking at a test's screen).
   bool WriteScreenPng(const std::string &path) const;
 
+  // The demo board image dispatched on this platform (its drivers, then the front end), the new
+  // session's GUI manager, and the platform language the boot flow sets before setup opens
+  // (BoardHarness.cpp, with the board libraries).
+  void BootDemoBoard(const std::vector<UINT8> &image);
+  // Enters setup as DEL at the boot screen does. Each step runs after one pass of whatever loop
+  // runs (the session's main loop, a dialog's); once all ran, the main loop is asked to end.
+  // EnterGraphicalSetup's status.
+  EFI_STATUS EnterSetup(std::vector<std::function<void()>> steps);
+
  private:
   static EFI_STATUS EFIAPI WaitForEventHook(UINTN NumberOfEvents, EFI_EVENT *Events, UINTN *Index);
   static EFI_STATUS EFIAPI BltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL *This, EFI_GRAPHICS_OUTPUT_BLT_PIXEL *BltBuffer,

@@ -33,11 +33,21 @@ TEST_F(BoardSession, TheLockedDataDiskAsksItsPasswordBeforeTheBoot) {
   EXPECT_FALSE(Shows(r, "HDD is Locked"));
 }
 
+// F2 opens the graphical setup at 1024 x 768 on its first form: its rows drawn over the screen
+// ground, not a black screen.
 TEST_F(BoardSession, F2AtPostReachesSetup) {
-  SessionResult r = Run("+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
+  SessionResult r =
+      Run("+300ms key F2\n+3s expect-text \"System Language\"\nscreenshot setup\n+100ms quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
+  ASSERT_EQ(r.screenshots.size(), 1u);
+  const Screenshot &shot = r.screenshots[0];
+  EXPECT_EQ(shot.width, 1024u);
+  EXPECT_EQ(shot.height, 768u);
+  size_t black = 0;
+  for (const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &p : shot.pixels) black += p.Red == 0 && p.Green == 0 && p.Blue == 0;
+  EXPECT_LT(black, shot.pixels.size() / 10);
 }
 
 TEST_F(BoardSession, AnUnsignedLoaderIsRefusedAndTheNextOptionBoots) {

@@ -67,26 +67,22 @@ size_t Occurrences(const std::string &text, const std::string &what) {
   return n;
 }
 
-TEST_F(BootFlowSession, TheSetupBoxIsAnsweredAndTheBootGoesOn) {
-  SessionResult r = Run(
-      "+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n+60s quit\n");
+TEST_F(BootFlowSession, SetupOpensAndEscOnItsFirstPageLetsTheBootGoOn) {
+  SessionResult r = Run("+300ms key F2\n+3s expect-text \"System Language\"\n+100ms key Esc\n+60s quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r);
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
 }
 
-// With nothing active in the order the boot flow goes to setup, which cannot start: its box
-// once, then "No option to boot to." once, and a key restarts the board, which comes to the
-// same box again.
-TEST_F(BootFlowSession, NothingBootableAndNoSetupEndsInOneMessageAndAKeyRestarts) {
+// With nothing that boots, the boot flow goes to setup; leaving it tries the order again, which
+// fails again and comes back to setup, on the same boot.
+TEST_F(BootFlowSession, NothingBootableComesBackToSetupEachTimeItIsLeft) {
   WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath, 0}}, {0});
-  SessionResult r = Run("+30s expect-text \"The graphical setup cannot start\"\n+100ms key Enter\n"
-                        "+30s expect-text \"No option to boot to.\"\n+100ms key Enter\n"
-                        "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
+  SessionResult r = Run("+30s expect-text \"System Language\"\n+100ms key Esc\n"
+                        "+30s expect-text \"System Language\"\n+100ms quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
-  EXPECT_EQ(r.boots, 2);
-  EXPECT_EQ(Occurrences(r.consoleText, "No option to boot to."), 1u) << r.consoleText;
+  EXPECT_EQ(r.boots, 1);
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
 }
 
@@ -99,10 +95,20 @@ TEST_F(BootFlowSession, F8sMenuBootsTheChosenOption) {
   EXPECT_FALSE(Shows(r, "Booting VEXO OS"));
 }
 
+// Esc in the boot menu boots its first entry, as the text menu does.
+TEST_F(BootFlowSession, F8sMenuCancelledBootsItsFirstEntry) {
+  WriteBootOptions(kTwoLoaders, {0, 2});
+  SessionResult r = Run("+300ms key F8\n+3s expect-text \"VEXO Backup\"\n+100ms key Esc\n+60s quit\n");
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+  EXPECT_FALSE(Shows(r, "Booting VEXO Backup"));
+}
+
 TEST_F(BootFlowSession, F8sEnterSetupEntryOpensSetup) {
   WriteBootOptions(kTwoLoaders, {0, 2});
   SessionResult r = Run("+300ms key F8\n+3s expect-text \"Enter Setup\"\n+100ms key Down\n+100ms key Down\n+100ms key Enter\n"
-                        "+30s expect-text \"The graphical setup cannot start\"\n+100ms quit\n");
+                        "+30s expect-text \"System Language\"\n+100ms quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
   EXPECT_FALSE(Shows(r, "Booting VEXO")) << r.consoleText;
@@ -192,22 +198,22 @@ const EntryGate kEntryGates[] = {
      "+300ms type \"admin1\"\n+100ms key Enter\n+3s expect-text \"VEXO Backup\"\n+100ms key Enter\n+60s quit\n",
      "VEXO Backup", "VEXO Backup", "Booting VEXO OS", 1},
     {"DelWithTheAdministratorPassword", nullptr, u"Admin1",
-     "+300ms key Del\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"The graphical setup cannot start\"\n"
-     "+100ms key Enter\n+60s quit\n",
-     "The graphical setup cannot start", "The graphical setup cannot start", "Booting VEXO OS", 1},
+     "+300ms key Del\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"System Language\"\n"
+     "+100ms key Esc\n+60s quit\n",
+     "Booting VEXO OS", "System Language", "Booting VEXO OS", 1},
     {"DelWithThreeWrongPasswords", nullptr, u"Admin1", "+300ms key Del\n" + kThreeWrong, nullptr,
-     "The graphical setup cannot start", nullptr, 2},
+     "System Language", nullptr, 2},
     // Only a user password: F8 opens no menu; the boot goes on.
     {"F8WithOnlyAUserPassword", u"User1", nullptr, "+1s type \"user1\"\n+100ms key Enter\n+500ms key F8\n+60s quit\n",
      nullptr, "VEXO Backup", "Booting VEXO OS", 1},
     // Both set, the user password typed at boot: limited access, setup stays shut.
     {"DelAtLimitedAccess", u"User1", u"Admin1", "+1s type \"user1\"\n+100ms key Enter\n+500ms key Del\n+60s quit\n",
-     nullptr, "The graphical setup cannot start", "Booting VEXO OS", 1},
+     nullptr, "System Language", "Booting VEXO OS", 1},
     // Both set, the administrator password typed at boot: setup opens without a second box.
     {"DelAtFullAccess", u"User1", u"Admin1",
-     "+1s type \"admin1\"\n+100ms key Enter\n+500ms key Del\n+3s expect-text \"The graphical setup cannot start\"\n"
-     "+100ms key Enter\n+60s quit\n",
-     "The graphical setup cannot start", "The graphical setup cannot start", "Booting VEXO OS", 1},
+     "+1s type \"admin1\"\n+100ms key Enter\n+500ms key Del\n+3s expect-text \"System Language\"\n"
+     "+100ms key Esc\n+60s quit\n",
+     "Booting VEXO OS", "System Language", "Booting VEXO OS", 1},
     // Both set and not asked at boot: F8 asks; the user password there gives the limited level,
     // at which the menu stays shut, and the administrator password opens it.
     {"F8NotAskedAtBootUserPassword", u"User1", u"Admin1",

@@ -126,15 +126,14 @@ Bounds BlueBounds(const Screenshot &shot) {
   return b;
 }
 
-// The text boot menu and the setup box sit in the middle of the screen, within a text cell.
-TEST_F(UserSession, TheBootMenuAndTheSetupBoxAreCentred) {
+// The text boot menu sits in the middle of the screen, within a text cell.
+TEST_F(UserSession, TheBootMenuIsCentred) {
   const struct {
     const char *what;
     const char *script;
   } cases[] = {
       {"boot menu", "+300ms key F8\n+3s expect-text \"Enter Setup\"\nscreenshot box\n+100ms key Esc\n+30s quit\n"},
-      {"setup box", "+300ms key F2\n+3s expect-text \"The graphical setup cannot start\"\nscreenshot box\n"
-                    "+100ms key Enter\n+30s quit\n"},
+
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include <uefi/Uefi.h>
 
+#include "pages/PageServices.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::toolkit {
@@ -32,15 +33,15 @@ VOID ShowLaunchWarning();
 // after them, re-placed for the others.
 VOID UpdateKeyboardForPage(LayoutNode *Root);
 
-// The question page of the engine page index, built when it does not exist; null when it
-// cannot be built.
-LayoutNode *ShowFormPage(UINT16 PageIndex);
-// The popup-list page rebuilt, and the node's popup items handed to its list box.
-VOID BuildPopupListPage();
+// The pages' own services the events call: the question page of an engine page index shown
+// (null when it cannot be built), the popup-list page and the password dialog rebuilt.
+using pages::BuildPasswordPage;
+using pages::BuildPopupListPage;
+using pages::ShowFormPage;
+// The node's popup items handed to the popup list's list box; the password dialog bound to the
+// engine password control, and a typed character (0x20-0x7E) appended to its focused buffer or,
+// for code 12, the last one removed.
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor);
-// The password dialog rebuilt, bound to the engine password control, and a typed character
-// (0x20-0x7E) appended to its focused buffer or, for code 12, the last one removed.
-VOID BuildPasswordPage();
 VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor);
 VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character);
 // The message box's confirmations; Ok performs the action: "Exit Without Saving" / "Quit

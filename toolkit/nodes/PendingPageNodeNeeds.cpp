@@ -26,13 +26,7 @@ VOID ShowLaunchWarning() {}
 
 // TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
 // until they are built nothing is shown and no page exists.
-LayoutNode *ShowFormPage(UINT16 PageIndex) { return nullptr; }
-
-VOID BuildPopupListPage() {}
-
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
-
-VOID BuildPasswordPage() {}
 
 VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 

@@ -1,0 +1,22 @@
+// TODO(pages): the resident pages, the dashboard, the favourites and the board information
+// replace these; until they are built no page tree is made and nothing is read.
+#include "pages/PageServices.h"
+
+namespace vexo::pages {
+
+VOID BuildStartPage() {}
+VOID BuildMessageBoxPage() {}
+VOID BuildBootPage() {}
+VOID BuildPasswordPage() {}
+VOID BuildBbsMenuPage() {}
+VOID BuildPopupListPage() {}
+VOID BuildProgressPage() {}
+
+VOID InitBoardInfo() {}
+VOID FillDashboardInfo() {}
+// No dashboard exists yet: the advanced frame stays the page shown.
+VOID ShowDashboard(UINTN) {}
+VOID SeedDefaultFavorites() {}
+VOID LoadFavorites() {}
+
+}  // namespace vexo::pages

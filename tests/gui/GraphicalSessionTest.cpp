@@ -1,0 +1,278 @@
+// The graphical session on the demo board, entered as DEL does: the mode and its scale factors,
+// the text fallback without the pointer, the first form with its focus, Esc out of a sub-page
+// and out of setup, the post-manager routines put back, a second entry, the update utility by
+// boot mode and variable, and the reset at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "GuiHarness.h"
+#include <uefi/BoardPointer.h>
+#include <uefi/GlobalVariable.h>
+
+#include "board/BoardWorld.h"
+#include "boot/flow/BootFlowState.h"
+#include "boot/flow/PostManagerProtocol.h"
+#include "engine/cache/SettingsStore.h"
+#include "engine/cache/VariableCache.h"
+#include "pages/PageServices.h"
+#include "pages/PagesState.h"
+#include "platform/host/BoardModel.h"
+#include "toolkit/ToolkitState.h"
+#include "update/FlashUtility.h"
+
+using namespace vexo;
+using namespace vexo::toolkit;
+using namespace vexo::test;
+
+namespace {
+int gFlashUtilityStarts = 0;
+}  // namespace
+
+// This program's stand-in for the update utility: it records its starts.
+namespace vexo::update {
+EFI_STATUS StartFlashUtility(UINTN, UINTN, UINTN) {
+  ++gFlashUtilityStarts;
+  return EFI_UNSUPPORTED;
+}
+}  // namespace vexo::update
+
+namespace {
+
+constexpr EFI_GUID kEnterGlimUpdateGuid = {0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
+
+std::vector<std::function<void()>> Idle(int passes) { return std::vector<std::function<void()>>(passes, [] {}); }
+
+class SessionWorld : public GuiHarness {
+ protected:
+  void SetUp() override {
+    GuiHarness::SetUp();
+    BootDemoBoard(BoardImageBytes());
+    gFlashUtilityStarts = 0;
+  }
+  bool Shows(const std::string &text) {
+    const std::vector<std::string> texts = Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  PostManagerProtocol *PostManager() {
+    VOID *iface = nullptr;
+    EXPECT_EQ(bs()->LocateProtocol(const_cast<EFI_GUID *>(&POST_MANAGER_PROTOCOL_GUID), nullptr, &iface), EFI_SUCCESS);
+    return static_cast<PostManagerProtocol *>(iface);
+  }
+  void SetEnterGlimUpdate(UINT8 value) {
+    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"EnterGlimUpdate"), const_cast<EFI_GUID *>(&kEnterGlimUpdateGuid),
+                                EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, 1, &value),
+              EFI_SUCCESS);
+  }
+};
+
+struct ModeCase {
+  const char *name;
+  std::vector<host::DisplayMode> modes;
+  UINT32 initialMode;
+  UINT32 width, height;
+  float scaleX, scaleY;
+};
+
+class ModeChoice : public SessionWorld, public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  host::DisplayOptions Display() override {
+    host::DisplayOptions options;
+    options.modes = GetParam().modes;
+    options.initialMode = GetParam().initialMode;
+    options.nativeMode = GetParam().initialMode;
+    return options;
+  }
+};
+
+TEST_P(ModeChoice, TakesTheFirst1024WideModeAndScalesByTheModesSize) {
+  const ModeCase &c = GetParam();
+  UINT32 width = 0, height = 0, screenWidth = 0;
+  float scaleX = 0, scaleY = 0;
+  EXPECT_EQ(EnterSetup({[&] {
+              EFI_GRAPHICS_OUTPUT_PROTOCOL *gop = Console().Display().Protocol();
+              width = gop->Mode->Info->HorizontalResolution;
+              height = gop->Mode->Info->VerticalResolution;
+              screenWidth = (UINT32)ScreenView()->GetWidth();
+              scaleX = gToolkit.ScaleX;
+              scaleY = gToolkit.ScaleY;
+            }}),
+            EFI_SUCCESS);
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(height, c.height);
+  EXPECT_EQ(screenWidth, c.width);
+  // 1024 x 768 keeps exactly 1.0; other modes scale by width / 1024 and height / 768.
+  EXPECT_EQ(scaleX, c.scaleX);
+  EXPECT_FLOAT_EQ(scaleY, c.scaleY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeChoice,
+    ::testing::Values(ModeCase{"NoWideMode", {{800, 600}, {1280, 1024}}, 1, 1280, 1024, 1.25f, 1024.0f / 768.0f},
+                      ModeCase{"Authored", {{800, 600}, {1024, 768}, {1280, 1024}}, 0, 1024, 768, 1.0f, 1.0f},
+                      ModeCase{"First1024WideIs600High", {{800, 600}, {1024, 600}, {1024, 768}}, 0, 1024, 600, 1.0f,
+                               600.0f / 768.0f}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+using GraphicalSession = SessionWorld;
+
+TEST_F(GraphicalSession, WithoutTheBoardPointerEndsAtOnceWithNothingDrawn) {
+  UINTN count = 0;
+  EFI_HANDLE *handles = nullptr;
+  ASSERT_EQ(bs()->LocateHandleBuffer(ByProtocol, const_cast<EFI_GUID *>(&BOARD_POINTER_PROTOCOL_GUID), nullptr, &count,
+                                     &handles),
+            EFI_SUCCESS);
+  for (UINTN i = 0; i < count; ++i) {
+    VOID *iface = nullptr;
+    ASSERT_EQ(bs()->HandleProtocol(handles[i], const_cast<EFI_GUID *>(&BOARD_POINTER_PROTOCOL_GUID), &iface), EFI_SUCCESS);
+    ASSERT_EQ(bs()->UninstallProtocolInterface(handles[i], const_cast<EFI_GUID *>(&BOARD_POINTER_PROTOCOL_GUID), iface),
+              EFI_SUCCESS);
+  }
+  bs()->FreePool(handles);
+  ClearBlts();
+  int steps = 0;
+  EXPECT_EQ(EnterSetup({[&] { ++steps; }}), EFI_NOT_FOUND);
+  EXPECT_EQ(BltCount(), 0u);
+  EXPECT_EQ(steps, 0);
+  EXPECT_FALSE(gToolkit.Session.Running);
+}
+
+TEST_F(GraphicalSession, OpensTheFirstFormFocusedAndEscOnItLeavesWithTheRoutinesPutBack) {
+  PostManagerProtocol *post = PostManager();
+  ASSERT_NE(post, nullptr);
+  const PostManagerProtocol before = *post;
+  bool shown = false, focused = false, replaced = false;
+  int after = 0;
+  std::vector<std::function<void()>> steps = {[&] {
+    PassUntilIdle();
+    shown = Shows("System Language");
+    focused = Focused() != nullptr && Focused()->IsVisible();
+    replaced = post->PostPopupMenu == pages::ShowPopupList && post->PostMessageBox == pages::MessageBoxWithTexts &&
+               post->PostProgressBox == pages::GraphicalProgressBox && post->SetupProgressBar != before.SetupProgressBar &&
+               post->StepProgressBar != before.StepProgressBar;
+    Key(SCAN_ESC);
+  }};
+  for (int i = 0; i < 10; ++i) steps.push_back([&] { ++after; });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_TRUE(shown) << Dump();
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(replaced);
+  // Esc ended the main loop by itself, in the pass that read it.
+  EXPECT_LE(after, 1);
+  EXPECT_EQ(std::memcmp(post, &before, sizeof(before)), 0);
+  EXPECT_EQ(Pixel(512, 384) & 0x00FFFFFF, 0u);  // the screen cleared to black
+  EXPECT_FALSE(gBootFlow.SetupEnginePrepared);
+
+  // A second entry prepares the engine again; the entry copy of the values stays the first one.
+  const VariableCacheEntry *copy = gToolkit.Session.EntryValueCopy;
+  ASSERT_NE(copy, nullptr);
+  bool preparedAgain = false;
+  EXPECT_EQ(EnterSetup({[&] {
+              PassUntilIdle();
+              preparedAgain = gBootFlow.SetupEnginePrepared && gToolkit.Session.EnginePrepared && Shows("System Language");
+            }}),
+            EFI_SUCCESS);
+  EXPECT_TRUE(preparedAgain);
+  EXPECT_EQ(gToolkit.Session.EntryValueCopy, copy);
+}
+
+TEST_F(GraphicalSession, EscOnASubPageShowsItsParentPage) {
+  const pages::FormPageNodes *sub = nullptr, *parent = nullptr;
+  UINT16 subForm = 0, parentForm = 0, shownBefore = 0, shownAfter = 0;
+  bool running = false;
+  EXPECT_EQ(EnterSetup({[&] {
+                          for (const auto &form : pages::gPages.FormPages) {
+                            if (form->ParentPageId <= 1) continue;
+                            for (const auto &p : pages::gPages.FormPages) {
+                              if (p->PageId == form->ParentPageId) parent = p.get();
+                            }
+                            if (parent != nullptr) {
+                              sub = form.get();
+                              break;
+                            }
+                          }
+                          if (sub == nullptr) return;
+                          subForm = sub->FormId;
+                          parentForm = parent->FormId;
+                          pages::ShowFormPage(sub->PageIndex);
+                          shownBefore = pages::CurrentFormId();
+                          Key(SCAN_ESC);
+                        },
+                        [&] {
+                          shownAfter = pages::CurrentFormId();
+                          running = gToolkit.Session.Running;
+                        }}),
+            EFI_SUCCESS);
+  ASSERT_NE(sub, nullptr) << "the main form set has no sub-form";
+  EXPECT_EQ(shownBefore, subForm);
+  EXPECT_EQ(shownAfter, parentForm);
+  EXPECT_TRUE(running);
+}
+
+// A reset the session's actions asked for (loading the defaults) runs at the end: through the
+// reset control register when the board enables it, else ResetSystem.
+TEST_F(GraphicalSession, ADueResetGoesThroughThePortWhenEnabledElseResetSystem) {
+  for (const UINT8 control : {UINT8{0x08}, UINT8{0x00}}) {
+    SCOPED_TRACE(control);
+    platform().Board().IoWrite(0xCF9, BoardBusWidth8, control);
+    bool reset = false;
+    try {
+      EnterSetup({[&] {
+        LoadValueSet(gVariableCache.Standard, nullptr);
+        Key(SCAN_ESC);
+      }});
+    } catch (const host::PlatformReset &r) {
+      reset = true;
+      EXPECT_EQ(r.type, EfiResetCold);
+    }
+    AfterEachPass({});
+    EXPECT_TRUE(reset);
+    const UINT8 port = (UINT8)platform().Board().IoRead(0xCF9, BoardBusWidth8);
+    EXPECT_EQ(port, control == 0x08 ? 0x0E : control);
+    gResetOnExit = 0;
+  }
+}
+
+struct UtilityCase {
+  const char *name;
+  EFI_BOOT_MODE bootMode;
+  int variable;  // -1: absent
+  int starts;
+  bool setupShown;
+};
+
+class UpdateUtility : public SessionWorld, public ::testing::WithParamInterface<UtilityCase> {
+ protected:
+  host::PlatformOptions MakeOptions() override {
+    host::PlatformOptions options = SessionWorld::MakeOptions();
+    options.bootMode = GetParam().bootMode;
+    return options;
+  }
+};
+
+TEST_P(UpdateUtility, RunsInFlashUpdateAndRecoveryModesAndAgainWhenTheVariableAsks) {
+  const UtilityCase &c = GetParam();
+  if (c.variable >= 0) SetEnterGlimUpdate((UINT8)c.variable);
+  bool setup = true;
+  int startsBeforeLoop = -1;
+  EXPECT_EQ(EnterSetup({[&] {
+              startsBeforeLoop = gFlashUtilityStarts;
+              setup = pages::AdvancedFrameRoot() != nullptr;
+            }}),
+            EFI_SUCCESS);
+  EXPECT_EQ(startsBeforeLoop, c.starts);
+  EXPECT_EQ(setup, c.setupShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BootModes, UpdateUtility,
+    ::testing::Values(UtilityCase{"FlashUpdateAndVariable", BOOT_ON_FLASH_UPDATE, 1, 2, false},
+                      UtilityCase{"Recovery", BOOT_IN_RECOVERY_MODE, -1, 1, false},
+                      UtilityCase{"VariableAfterSetup", BOOT_WITH_FULL_CONFIGURATION, 1, 1, true},
+                      UtilityCase{"VariableNotOne", BOOT_WITH_FULL_CONFIGURATION, 2, 0, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
