@@ -22,6 +22,9 @@
 #include "pages/PagesState.h"
 #include "platform/host/BoardModel.h"
 #include "toolkit/ToolkitState.h"
+#include "toolkit/loop/GuiManager.h"
+#include "toolkit/nodes/ItemEventHandlers.h"
+#include "toolkit/view/Widget.h"
 #include "update/FlashUtility.h"
 
 using namespace vexo;
@@ -210,6 +213,43 @@ TEST_F(GraphicalSession, EscOnASubPageShowsItsParentPage) {
   EXPECT_EQ(shownBefore, subForm);
   EXPECT_EQ(shownAfter, parentForm);
   EXPECT_TRUE(running);
+}
+
+// Enter on a submenu row shows its destination form; Esc on a sub-form brings its parent back.
+TEST_F(GraphicalSession, EnterOnASubmenuRowShowsItsDestinationAndEscReturns) {
+  UINT16 topForm = 0, destinationForm = 0, shownAfterEnter = 0, shownAfterEsc = 0;
+  EXPECT_EQ(EnterSetup({[&] {
+                          for (const auto &form : pages::gPages.FormPages) {
+                            for (LayoutNode *row = form->List.FirstChild; row != nullptr && destinationForm == 0;
+                                 row = row->NextSibling) {
+                              for (LayoutNode *node = row->FirstChild; node != nullptr; node = node->NextSibling) {
+                                const SetupControl *control = node->Descriptor ? EngineControlOf(node->Descriptor) : nullptr;
+                                if (control == nullptr || control->ControlType != (UINT8)ControlType::Submenu) continue;
+                                for (const auto &p : pages::gPages.FormPages) {
+                                  if (p->PageId == control->DestinationPageId && p->ParentPageId == form->PageId &&
+                                      p->ParentPageId > 1)
+                                    destinationForm = p->FormId;
+                                }
+                                if (destinationForm == 0 || node->Widget == nullptr) continue;
+                                topForm = form->FormId;
+                                pages::ShowFormPage(form->PageIndex);
+                                FocusViewInListeners(GetGuiManager(), node->Widget->GetView());
+                                Key(0, u'\r');
+                                break;
+                              }
+                            }
+                            if (destinationForm != 0) break;
+                          }
+                        },
+                        [&] {
+                          shownAfterEnter = pages::CurrentFormId();
+                          Key(SCAN_ESC);
+                        },
+                        [&] { shownAfterEsc = pages::CurrentFormId(); }}),
+            EFI_SUCCESS);
+  ASSERT_NE(destinationForm, 0) << "no form has a submenu row to a sub-form";
+  EXPECT_EQ(shownAfterEnter, destinationForm);
+  EXPECT_EQ(shownAfterEsc, topForm);
 }
 
 // A reset the session's actions asked for (loading the defaults) runs at the end: through the
