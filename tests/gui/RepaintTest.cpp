@@ -282,3 +282,56 @@ TEST_F(Repainting, DeferredUpdatesRunOnceAtTheEndOfThePass) {
 }
 
 }  // namespace
+
+// A child that composites over all of its parent's dirty area hides the parent's pixels there
+// only while it is opaque, unrotated and at full alpha; otherwise the parent shows through.
+TEST_F(Repainting, AParentShowsThroughAChildThatDoesNotCoverIt) {
+  struct Case {
+    const char *name;
+    UINT32 background;
+    UINT8 alpha;
+    INT32 rotation;
+  };
+  const Case cases[] = {
+      {"opaque", kRed, 255, 0},
+      {"faded", kRed, 128, 0},
+      {"rotated", kRed, 255, 45},
+      {"translucent background", 0x80FF0000, 255, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CView *panel = AddView({0, 0, 400, 300}, kBlue);
+    RefPtr<CView> card = CView::Make(panel);
+    card->SetX(50);
+    card->SetY(50);
+    card->SetWidth(200);
+    card->SetHeight(100);
+    card->SetBackgroundColor(kGreen);
+    Settle();
+    ASSERT_EQ(Pixel(150, 100), kGreen);
+    card->SetBackgroundColor(c.background);
+    card->SetAlpha(c.alpha);
+    card->SetPivotX(100);
+    card->SetPivotY(50);
+    card->SetRotation(c.rotation);
+    Settle();
+    const UINT32 centre = Pixel(150, 100), corner = Pixel(51, 51);
+    if (c.rotation != 0) {
+      EXPECT_EQ(corner, kBlue);  // the turned card leaves its bounds' corners to the panel
+      EXPECT_EQ(centre, kRed);
+    } else if (c.alpha == 255 && c.background == kRed) {
+      EXPECT_EQ(centre, kRed);
+      EXPECT_EQ(corner, kRed);
+      EXPECT_EQ(Pixel(49, 100), kBlue);
+    } else {
+      // Half red over blue: about 0x80 of each, no green.
+      for (UINT32 pixel : {centre, corner}) {
+        EXPECT_NEAR((int)((pixel >> 16) & 0xFF), 0x80, 2);
+        EXPECT_NEAR((int)(pixel & 0xFF), 0x7F, 2);
+        EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
+      }
+    }
+    ContentView()->RemoveChild(panel);
+    Settle();
+  }
+}

@@ -42,6 +42,10 @@ CView *Search(CView *start, const SearchDirection &direction, int depth) {
   return nullptr;
 }
 
+bool Encloses(const gfx::Rect &outer, const gfx::Rect &inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
 }  // namespace
 
 gfx::Rect CView::GetBounds() const {
@@ -64,11 +68,12 @@ BOOLEAN CView::CullIfHidden() {
 }
 
 void CView::RenderContent() {
-  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_);
+  // An opaque background covers every pixel of the last render; anything else starts clear,
+  // so a new surface's pixels need no clearing of their own.
+  const bool opaque = (background_ >> 24) == 0xFF;
+  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_, COffscreenSurface::Pixels::Unset);
   if (!surface_) return;  // no memory: the view is not drawn
   gfx::Canvas &canvas = surface_->Canvas();
-  // An opaque background covers every pixel of the last render; anything else starts clear.
-  const bool opaque = (background_ >> 24) == 0xFF;
   if (!opaque) canvas.Clear(0);
   canvas.Save();
   if (background_ != 0) {
@@ -91,6 +96,23 @@ void CView::Render() {
   if (CullIfHidden()) return;
   if (contentDirty_ && hasContent_) RenderContent();
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) child->Render();
+}
+
+BOOLEAN CView::CompositesOpaque() const {
+  return visible_ && surface_ && surfaceOpaque_ && rotation_ == 0 && GetEffectiveAlpha() == 255 &&
+         surface_->Width() >= width_ && surface_->Height() >= height_;
+}
+
+BOOLEAN CView::ChildPaintsOver(const gfx::Rect &area) const {
+  for (const CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {
+    if (child->CompositesOpaque() && Encloses(child->GetBounds(), area)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOLEAN CView::PaintsOver(const gfx::Rect &area) const {
+  if (!visible_) return FALSE;
+  return (CompositesOpaque() && Encloses(GetBounds(), area)) || ChildPaintsOver(area);
 }
 
 void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip, INT32 dx,
@@ -118,6 +140,7 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
     for (UINTN i = 0; rects != nullptr && i < count; ++i) {
       gfx::Rect r = rects[i];
       if (!(r.Width() > 0) || !r.Intersect(bounds)) continue;
+      if (ChildPaintsOver(r)) continue;  // an opaque child replaces all of it
       const gfx::Rect source = {(float)(INT32)(r.left - absoluteX_), (float)(INT32)(r.top - absoluteY_),
                                 (float)(INT32)(r.right - absoluteX_), (float)(INT32)(r.bottom - absoluteY_)};
       gfx::Rect destination = r;
