@@ -335,3 +335,26 @@ TEST_F(Repainting, AParentShowsThroughAChildThatDoesNotCoverIt) {
     Settle();
   }
 }
+
+// The parent's change redraws the parent all around its opaque children and leaves them whole.
+TEST_F(Repainting, AParentRedrawsAroundItsOpaqueChildren) {
+  CView *panel = AddView({0, 0, 400, 300}, kBlue);
+  for (INT32 y : {50, 150}) {
+    RefPtr<CView> card = CView::Make(panel);
+    card->SetX(50);
+    card->SetY(y);
+    card->SetWidth(200);
+    card->SetHeight(60);
+    card->SetBackgroundColor(kRed);
+  }
+  Settle();
+  panel->SetBackgroundColor(kGreen);
+  Settle();
+  struct Probe {
+    UINT32 x, y, colour;
+  };
+  const Probe probes[] = {{10, 10, kGreen},   {49, 80, kGreen},  {250, 80, kGreen}, {150, 130, kGreen},
+                          {150, 250, kGreen}, {390, 290, kGreen}, {50, 50, kRed},   {249, 109, kRed},
+                          {150, 180, kRed},   {400, 100, 0u}};
+  for (const Probe &p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}

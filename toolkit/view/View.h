@@ -239,6 +239,8 @@ class CView {
   void RenderContent();
   BOOLEAN CompositesOpaque() const;
   BOOLEAN ChildPaintsOver(const gfx::Rect &area) const;
+  // The view or one of its ancestors is rotated: it composites under a turned canvas.
+  BOOLEAN IsTurned() const;
   void SetMarkedAndTell(CView *view, BOOLEAN marked);
   // The delegate went away without the view being told (only the widget's destruction).
   void ForgetDelegate(const CWidget *widget);
