@@ -12,6 +12,7 @@
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/FormsState.h"
 #include "engine/forms/IfrAccessors.h"
+#include "engine/forms/NameValueStores.h"
 #include "lib/DevicePathLib.h"
 
 namespace vexo {
@@ -130,11 +131,13 @@ EFI_STATUS LoadDefaultCopies() {
     if (i == kEngineSetupIndex) std::swap(engineSetup.Bytes, stored.Bytes), engineSetup.Size = stored.Size;
   }
 
+  NameValueStores stores;
+  const NameValueStores *read = EFI_ERROR(stores.Read()) ? nullptr : &stores;
   const UINT32 pages = PageCount(gForms.Tables);
   for (UINT32 p = 0; p < pages; ++p) {
     const SetupPage *page = PageAt(gForms.Tables, p);
     if (page == nullptr || page->HiiHandle == 0) continue;
-    ApplyPageControlDefaults(page, 0xFFFFFFFF);
+    ApplyPageControlDefaults(page, 0xFFFFFFFF, read);
   }
 
   // A default copy that could not take its store's values is not used stale: the load fails.

@@ -14,6 +14,7 @@
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/FormsState.h"
 #include "engine/forms/IfrAccessors.h"
+#include "engine/forms/NameValueStores.h"
 #include "engine/hii/HiiStrings.h"
 #include "engine/hooks/HookDispatch.h"
 #include "engine/hooks/HookTable.h"
@@ -458,12 +459,12 @@ VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *, const EFI_GUID *, UI
   return copy != nullptr ? copy : ReadVariableByIndex(Index, Size);
 }
 
-VOID ApplyControlDefaults(SetupControl *Control, bool Working) {
+VOID ApplyControlDefaults(SetupControl *Control, bool Working, const NameValueStores *Stores) {
   VariableCacheState &c = gVariableCache;
   if (Control == nullptr || Control->QuestionOpcode == 0 || Control->ValueWidth == 0) return;
   const UINT32 index = Control->VariableIndex;
   if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) return;
-  const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(Control), Control->HiiHandle);
+  const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(Control), Control->HiiHandle, Stores);
   AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, Control->ValueWidth,
                    ControlManufacturingDefault(Control));
   AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, Control->ValueWidth,
@@ -474,12 +475,12 @@ VOID ApplyControlDefaults(SetupControl *Control, bool Working) {
   }
 }
 
-VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount) {
+VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount, const NameValueStores *Stores) {
   if (Page == nullptr) return;
   for (UINT32 j = 0; j < Page->ControlCount; ++j) {
     SetupControl *control = ControlAt(gForms.Tables, Page, j);
     // Variables from PreviousCount on are new: their working copy starts from the defaults.
-    if (control != nullptr) ApplyControlDefaults(control, control->VariableIndex >= PreviousCount);
+    if (control != nullptr) ApplyControlDefaults(control, control->VariableIndex >= PreviousCount, Stores);
   }
 }
 
@@ -556,6 +557,8 @@ EFI_STATUS ReindexVariableCache(const std::vector<SetupVariable> &Previous) {
     FreeAndClear(&stored);
     if (EFI_ERROR(status)) return status;
   }
+  NameValueStores stores;
+  const NameValueStores *read = EFI_ERROR(stores.Read()) ? nullptr : &stores;
   const UINT32 pages = PageCount(gForms.Tables);
   for (UINT32 p = 1; p < pages; ++p) {
     const SetupPage *page = PageAt(gForms.Tables, p);
@@ -563,7 +566,7 @@ EFI_STATUS ReindexVariableCache(const std::vector<SetupVariable> &Previous) {
     for (UINT32 j = 0; j < page->ControlCount; ++j) {
       SetupControl *control = ControlAt(gForms.Tables, page, j);
       if (control == nullptr || control->VariableIndex >= count || from[control->VariableIndex] != kNoOldIndex) continue;
-      ApplyControlDefaults(control, true);
+      ApplyControlDefaults(control, true, read);
     }
   }
   return EFI_SUCCESS;
@@ -618,6 +621,8 @@ VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {
     }
     fresh[i] = i >= PreviousCount || c.Working[i].Size == 0;
   }
+  NameValueStores stores;
+  const NameValueStores *read = EFI_ERROR(stores.Read()) ? nullptr : &stores;
   const UINT32 pages = PageCount(gForms.Tables);
   for (UINT32 p = 1; p < pages; ++p) {
     const SetupPage *page = PageAt(gForms.Tables, p);
@@ -626,7 +631,7 @@ VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount) {
       SetupControl *control = ControlAt(gForms.Tables, page, j);
       if (control == nullptr) continue;
       const UINT32 index = control->VariableIndex;
-      ApplyControlDefaults(control, index < fresh.size() ? fresh[index] : index >= PreviousCount);
+      ApplyControlDefaults(control, index < fresh.size() ? fresh[index] : index >= PreviousCount, read);
     }
   }
 }

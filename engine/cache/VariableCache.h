@@ -20,6 +20,7 @@ namespace vexo {
 struct SetupPage;
 struct SetupVariable;
 struct SetupControl;
+class NameValueStores;
 
 struct VariableCacheEntry {
   UINT8 *Bytes;   // pool block owned by the entry, or NULL
@@ -87,9 +88,10 @@ VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *Name, const EFI_GUID *
 // Grows the three copies to the current variable count after package lists added variables,
 // and applies the control defaults of the pages of that package list.
 VOID GrowVariableCache(UINT64 HiiHandle, UINTN PreviousCount);
-VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount);
+// A walk over many controls passes the name/value stores it read once (null: none read).
+VOID ApplyPageControlDefaults(const SetupPage *Page, UINTN PreviousCount, const NameValueStores *Stores);
 // Writes the control's defaults into the default copies and, when Working, the working copy.
-VOID ApplyControlDefaults(SetupControl *Control, bool Working);
+VOID ApplyControlDefaults(SetupControl *Control, bool Working, const NameValueStores *Stores);
 // After a merge that rebuilt the variable list: each entry moves to its variable's new index
 // (matched by GUID, name and package list); variables new to the cache start from their store
 // and their questions' defaults; entries of variables that are gone are released.

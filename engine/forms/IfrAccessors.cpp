@@ -9,6 +9,7 @@
 #include "engine/hii/HiiStrings.h"
 #include "engine/forms/ControlConditions.h"
 #include "engine/forms/IfrWalk.h"
+#include "engine/forms/NameValueStores.h"
 
 namespace vexo {
 namespace {
@@ -89,15 +90,14 @@ UINTN GetQuestionWidth(const UINT8 *Op) {
   }
 }
 
-UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle) {
+UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle, const NameValueStores *Stores) {
   if (Op == nullptr || !IsQuestionOpcode(IfrOpCode(Op))) return 0;
   const UINT16 varStoreId = QuestionFieldOr<UINT16>(Op, 8, 0);
+  if (Stores != nullptr) return Stores->Holds(HiiHandle, varStoreId) ? 0 : QuestionFieldOr<UINT16>(Op, 10, 0);
   const UINT32 count = VariableCount(gForms.Tables);
   for (UINT32 i = 0; i < count; ++i) {
     const SetupVariable *v = VariableAt(gForms.Tables, i);
-    if (v && (v->VariableFlags & kVariableNameValue) && v->HiiHandle == HiiHandle && v->VarStoreId == varStoreId) {
-      return 0;
-    }
+    if (v && IsNameValueVariable(*v) && v->HiiHandle == HiiHandle && v->VarStoreId == varStoreId) return 0;
   }
   return QuestionFieldOr<UINT16>(Op, 10, 0);
 }

@@ -13,6 +13,7 @@
 namespace vexo {
 
 struct VariableCacheEntry;
+class NameValueStores;
 
 EFI_STRING_ID GetQuestionPromptId(const UINT8 *Op);
 EFI_STRING_ID GetQuestionHelpId(const UINT8 *Op);
@@ -22,7 +23,9 @@ UINT64 GetQuestionMaximum(const UINT8 *Op);
 UINT64 GetQuestionStep(const UINT8 *Op);
 UINTN GetQuestionWidth(const UINT8 *Op);
 // The storage offset (+10); 0 for a question of a name/value variable of that package list.
-UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle);
+// A walk over many questions passes the name/value stores it read once; without them the
+// variable list is scanned.
+UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle, const NameValueStores *Stores = nullptr);
 UINTN GetControlValueWidth(const SetupControl *Control);
 // Bytes a question's value takes in its variable: an ordered list's element width times its
 // entries, otherwise the question's own width.

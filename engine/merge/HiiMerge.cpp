@@ -99,9 +99,40 @@ void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) 
   std::memcpy(At + 13, &FormId, 2);
 }
 
+// Where the merge put each precompiled control it copied, so a control that several pages
+// list is copied once. Stored records sit on 8-byte boundaries and are looked up in a table by
+// offset; an offset off that grid (only in damaged setup data) goes through a map.
+class CopiedControls {
+ public:
+  static constexpr UINT32 kNone = ~(UINT32)0;
+  // Without room for the table every offset goes through the map: slower, the same result.
+  VOID Reserve(UINTN ControlDataSize) {
+    slots_.clear();
+    if (EFI_ERROR(ResizeOrFail(slots_, ControlDataSize / kAlign + 1))) return;
+    std::fill(slots_.begin(), slots_.end(), kNone);
+  }
+  UINT32 Find(UINT32 Stored) const {
+    if (Stored % kAlign == 0 && Stored / kAlign < slots_.size()) return slots_[Stored / kAlign];
+    const auto it = offGrid_.find(Stored);
+    return it == offGrid_.end() ? kNone : it->second;
+  }
+  VOID Add(UINT32 Stored, UINT32 At) {
+    if (Stored % kAlign == 0 && Stored / kAlign < slots_.size()) {
+      slots_[Stored / kAlign] = At;
+      return;
+    }
+    offGrid_[Stored] = At;
+  }
+
+ private:
+  static constexpr UINT32 kAlign = 8;
+  std::vector<UINT32> slots_;  // by stored offset / 8
+  std::map<UINT32, UINT32> offGrid_;
+};
+
 // The merge's own working data: the root record's REF binding and copied control offsets.
 struct MergeRun {
-  std::map<UINT32, UINT32> Copied;  // static control offset -> builder offset
+  CopiedControls Copied;  // static control offset -> builder offset
   std::map<UINT32, std::pair<UINT64, UINT64>> RootBindings;  // stored REF offset -> (pointer, handle)
   UINT64 RootHandle = 0;
   UINTN RootRefs = 0;
@@ -254,6 +285,7 @@ bool IsStale(const HiiHandleRecord &Record) {
 VOID Merger::CopyStaticPages() {
   const EngineTables &st = gForms.StaticTables;
   gForms.Builders.Controls.reserve(gForms.Builders.Controls.size() + st.ControlData.Size);
+  run_.Copied.Reserve(st.ControlData.Size);
   for (UINTN j = 0; j < PageCount(st); ++j) {
     const SetupPage *page = PageAt(st, j);
     if (page == nullptr) continue;
@@ -280,9 +312,9 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
   std::vector<UINT32> offsets;
   for (UINTN i = 0; i < Page->ControlCount; ++i) {
     const UINT32 stored = PageControlOffset(Page, i);
-    auto done = run_.Copied.find(stored);
-    if (done != run_.Copied.end()) {
-      offsets.push_back(done->second);
+    const UINT32 done = run_.Copied.Find(stored);
+    if (done != CopiedControls::kNone) {
+      offsets.push_back(done);
       continue;
     }
     SetupControl *source = ControlAt(st, Page, i);
@@ -325,7 +357,7 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     // The record's values as stored, then its head as bound here.
     const UINT32 at = AppendControlData((const UINT8 *)source, size);
     std::memcpy(gForms.Builders.Controls.data() + at, &c, sizeof(c));
-    run_.Copied[stored] = at;
+    run_.Copied.Add(stored, at);
     offsets.push_back(at);
   }
   if (PageIndex == 0) {

@@ -282,3 +282,79 @@ TEST_F(Repainting, DeferredUpdatesRunOnceAtTheEndOfThePass) {
 }
 
 }  // namespace
+
+// A child that composites over all of its parent's dirty area hides the parent's pixels there
+// only while it is opaque, unrotated and at full alpha; otherwise the parent shows through.
+TEST_F(Repainting, AParentShowsThroughAChildThatDoesNotCoverIt) {
+  struct Case {
+    const char *name;
+    UINT32 background;
+    UINT8 alpha;
+    INT32 rotation;
+  };
+  const Case cases[] = {
+      {"opaque", kRed, 255, 0},
+      {"faded", kRed, 128, 0},
+      {"rotated", kRed, 255, 45},
+      {"translucent background", 0x80FF0000, 255, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CView *panel = AddView({0, 0, 400, 300}, kBlue);
+    RefPtr<CView> card = CView::Make(panel);
+    card->SetX(50);
+    card->SetY(50);
+    card->SetWidth(200);
+    card->SetHeight(100);
+    card->SetBackgroundColor(kGreen);
+    Settle();
+    ASSERT_EQ(Pixel(150, 100), kGreen);
+    card->SetBackgroundColor(c.background);
+    card->SetAlpha(c.alpha);
+    card->SetPivotX(100);
+    card->SetPivotY(50);
+    card->SetRotation(c.rotation);
+    Settle();
+    const UINT32 centre = Pixel(150, 100), corner = Pixel(51, 51);
+    if (c.rotation != 0) {
+      EXPECT_EQ(corner, kBlue);  // the turned card leaves its bounds' corners to the panel
+      EXPECT_EQ(centre, kRed);
+    } else if (c.alpha == 255 && c.background == kRed) {
+      EXPECT_EQ(centre, kRed);
+      EXPECT_EQ(corner, kRed);
+      EXPECT_EQ(Pixel(49, 100), kBlue);
+    } else {
+      // Half red over blue: about 0x80 of each, no green.
+      for (UINT32 pixel : {centre, corner}) {
+        EXPECT_NEAR((int)((pixel >> 16) & 0xFF), 0x80, 2);
+        EXPECT_NEAR((int)(pixel & 0xFF), 0x7F, 2);
+        EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
+      }
+    }
+    ContentView()->RemoveChild(panel);
+    Settle();
+  }
+}
+
+// The parent's change redraws the parent all around its opaque children and leaves them whole.
+TEST_F(Repainting, AParentRedrawsAroundItsOpaqueChildren) {
+  CView *panel = AddView({0, 0, 400, 300}, kBlue);
+  for (INT32 y : {50, 150}) {
+    RefPtr<CView> card = CView::Make(panel);
+    card->SetX(50);
+    card->SetY(y);
+    card->SetWidth(200);
+    card->SetHeight(60);
+    card->SetBackgroundColor(kRed);
+  }
+  Settle();
+  panel->SetBackgroundColor(kGreen);
+  Settle();
+  struct Probe {
+    UINT32 x, y, colour;
+  };
+  const Probe probes[] = {{10, 10, kGreen},   {49, 80, kGreen},  {250, 80, kGreen}, {150, 130, kGreen},
+                          {150, 250, kGreen}, {390, 290, kGreen}, {50, 50, kRed},   {249, 109, kRed},
+                          {150, 180, kRed},   {400, 100, 0u}};
+  for (const Probe &p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}

@@ -26,9 +26,11 @@ gfx::Rect RotatedBounds(const CView *View, const gfx::Rect &Bounds) {
 }
 
 // Clears the dirty areas of the screen bitmap (the same whole pixels the blits send), so that
-// what a view left where nothing covers it now does not stay on the screen.
-VOID ClearDirtyAreas(gfx::Bitmap &Bitmap, const DirtyRectList &Dirty) {
+// what a view left where nothing covers it now does not stay on the screen. An area an opaque
+// view composites over is left: every pixel of it is replaced.
+VOID ClearDirtyAreas(gfx::Bitmap &Bitmap, const DirtyRectList &Dirty, const CView &Screen) {
   for (UINTN i = 0; i < Dirty.Count; ++i) {
+    if (Screen.PaintsOver(Dirty.Rects[i])) continue;
     const PixelArea a = PixelAreaOf(Dirty.Rects[i]);
     if (a.IsEmpty() || a.Left + a.Width > Bitmap.Width() || a.Top + a.Height > Bitmap.Height()) continue;
     for (INT32 y = a.Top; y < a.Top + a.Height; ++y) std::fill_n(Bitmap.Row(y) + a.Left, a.Width, 0u);
@@ -101,7 +103,7 @@ VOID OnRepaintEvent(CRepaintManager *Manager, UINT32 Event, UINT32 Parameter) {
   Manager->CompositePending = FALSE;
   if (Manager->ScreenView == nullptr || Manager->ScreenBitmap.IsNull()) return;
   const gfx::Rect clip = Manager->ScreenRect;
-  ClearDirtyAreas(Manager->ScreenBitmap, dirty);
+  ClearDirtyAreas(Manager->ScreenBitmap, dirty, *Manager->ScreenView);
   Manager->ScreenView->Composite(Manager->Canvas, dirty.Count, dirty.Rects, clip, 0, 0);
   BlitDirtyRects(GetGopScreen(), dirty.Count, dirty.Rects, Manager->ScreenBitmap.Pixels());
 }

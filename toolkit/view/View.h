@@ -119,6 +119,10 @@ class CView {
   // The surface's pixels (made when missing; has content set), or null without memory.
   virtual UINT32 *GetPixels();
   virtual UINT32 GetEffectiveAlpha() const;
+  // True when the composite of this view, or of one of its children, replaces every pixel of
+  // the area (an opaque, unrotated surface at full alpha that encloses it): what lies under it
+  // needs no drawing there.
+  BOOLEAN PaintsOver(const gfx::Rect &area) const;
 
   // Images from the image caches; no image leaves the image size 0 and draws nothing.
   virtual void SetImageById(const EFI_GUID *package, UINT16 id);
@@ -233,6 +237,10 @@ class CView {
   void ChangeGeometry(INT32 *field, INT32 value, UINT32 mask, BOOLEAN horizontal);
   void ChangeSize(INT32 *field, INT32 value, UINT32 mask, BOOLEAN horizontal);
   void RenderContent();
+  BOOLEAN CompositesOpaque() const;
+  BOOLEAN ChildPaintsOver(const gfx::Rect &area) const;
+  // The view or one of its ancestors is rotated: it composites under a turned canvas.
+  BOOLEAN IsTurned() const;
   void SetMarkedAndTell(CView *view, BOOLEAN marked);
   // The delegate went away without the view being told (only the widget's destruction).
   void ForgetDelegate(const CWidget *widget);

@@ -2,6 +2,8 @@
 // canvas, the hit test, the focus searches, and the bounds and culling they use.
 #include "toolkit/view/View.h"
 
+#include <algorithm>
+
 #include "toolkit/ToolkitState.h"
 #include "toolkit/repaint/Invalidation.h"
 #include "toolkit/view/Widget.h"
@@ -42,6 +44,45 @@ CView *Search(CView *start, const SearchDirection &direction, int depth) {
   return nullptr;
 }
 
+bool Encloses(const gfx::Rect &outer, const gfx::Rect &inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+// A dirty rectangle's part of a view as disjoint rectangles, the view's opaque children cut out.
+constexpr UINTN kMaxPieces = 48;
+struct Pieces {
+  UINTN Count = 0;
+  gfx::Rect Rects[kMaxPieces];
+};
+
+// Replaces each piece that overlaps the hole by its parts outside it (the bands above and below
+// the hole, and the parts left and right of it between them). False, with the pieces as they
+// were, when they would not fit.
+bool CutOut(Pieces &pieces, const gfx::Rect &hole) {
+  Pieces next;
+  auto keep = [&next](const gfx::Rect &r) {
+    if (!(r.Width() > 0 && r.Height() > 0)) return true;
+    if (next.Count == kMaxPieces) return false;
+    next.Rects[next.Count++] = r;
+    return true;
+  };
+  for (UINTN i = 0; i < pieces.Count; ++i) {
+    const gfx::Rect &r = pieces.Rects[i];
+    if (!r.Intersects(hole)) {
+      if (!keep(r)) return false;
+      continue;
+    }
+    const float top = std::max(r.top, hole.top), bottom = std::min(r.bottom, hole.bottom);
+    if (!keep({r.left, r.top, r.right, top}) || !keep({r.left, bottom, r.right, r.bottom}) ||
+        !keep({r.left, top, std::max(r.left, hole.left), bottom}) ||
+        !keep({std::min(r.right, hole.right), top, r.right, bottom})) {
+      return false;
+    }
+  }
+  pieces = next;
+  return true;
+}
+
 }  // namespace
 
 gfx::Rect CView::GetBounds() const {
@@ -64,11 +105,12 @@ BOOLEAN CView::CullIfHidden() {
 }
 
 void CView::RenderContent() {
-  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_);
+  // An opaque background covers every pixel of the last render; anything else starts clear,
+  // so a new surface's pixels need no clearing of their own.
+  const bool opaque = (background_ >> 24) == 0xFF;
+  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_, COffscreenSurface::Pixels::Unset);
   if (!surface_) return;  // no memory: the view is not drawn
   gfx::Canvas &canvas = surface_->Canvas();
-  // An opaque background covers every pixel of the last render; anything else starts clear.
-  const bool opaque = (background_ >> 24) == 0xFF;
   if (!opaque) canvas.Clear(0);
   canvas.Save();
   if (background_ != 0) {
@@ -93,6 +135,30 @@ void CView::Render() {
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) child->Render();
 }
 
+BOOLEAN CView::CompositesOpaque() const {
+  return visible_ && surface_ && surfaceOpaque_ && rotation_ == 0 && GetEffectiveAlpha() == 255 &&
+         surface_->Width() >= width_ && surface_->Height() >= height_;
+}
+
+BOOLEAN CView::IsTurned() const {
+  for (const CView *view = this; view != nullptr; view = view->parent_) {
+    if (view->rotation_ != 0) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOLEAN CView::ChildPaintsOver(const gfx::Rect &area) const {
+  for (const CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {
+    if (child->CompositesOpaque() && Encloses(child->GetBounds(), area)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOLEAN CView::PaintsOver(const gfx::Rect &area) const {
+  if (!visible_) return FALSE;
+  return (CompositesOpaque() && Encloses(GetBounds(), area)) || ChildPaintsOver(area);
+}
+
 void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip, INT32 dx,
                       INT32 dy) {
   if (!visible_) return;
@@ -115,14 +181,26 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
     // instead of a blend.
     const bool copy = surfaceOpaque_ && alpha == 255 && rotation_ == 0;
     if (copy) paint.SetTransferMode(gfx::TransferMode::Src);
+    // Unturned, the parts of a rectangle can be drawn apart with the same pixels; turned, their
+    // antialiased edges would show, and only an opaque child that encloses it all is skipped.
+    const bool split = !IsTurned();
     for (UINTN i = 0; rects != nullptr && i < count; ++i) {
       gfx::Rect r = rects[i];
       if (!(r.Width() > 0) || !r.Intersect(bounds)) continue;
-      const gfx::Rect source = {(float)(INT32)(r.left - absoluteX_), (float)(INT32)(r.top - absoluteY_),
-                                (float)(INT32)(r.right - absoluteX_), (float)(INT32)(r.bottom - absoluteY_)};
-      gfx::Rect destination = r;
-      destination.Offset((float)-dx, (float)-dy);
-      canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 && !copy ? nullptr : &paint);
+      Pieces pieces;
+      pieces.Rects[pieces.Count++] = r;
+      if (!split && ChildPaintsOver(r)) continue;
+      for (const CView *child = firstChild_; split && child != nullptr && pieces.Count > 0; child = child->nextSibling_) {
+        if (child->CompositesOpaque() && !CutOut(pieces, child->GetBounds())) break;  // the rest drawn over
+      }
+      for (UINTN k = 0; k < pieces.Count; ++k) {
+        const gfx::Rect &piece = pieces.Rects[k];
+        const gfx::Rect source = {(float)(INT32)(piece.left - absoluteX_), (float)(INT32)(piece.top - absoluteY_),
+                                  (float)(INT32)(piece.right - absoluteX_), (float)(INT32)(piece.bottom - absoluteY_)};
+        gfx::Rect destination = piece;
+        destination.Offset((float)-dx, (float)-dy);
+        canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 && !copy ? nullptr : &paint);
+      }
     }
   }
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {
