@@ -7,6 +7,7 @@
 #include "widgets/Button.h"
 #include "widgets/DropDown.h"
 #include "widgets/ListBox.h"
+#include "widgets/MenuItem.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
@@ -35,6 +36,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1018, Construct<CSeparatorLine>},
+    {1022, Construct<CMenuItem>},              // a favourite with its action zone
     {2001, Construct<CPageContainer>},          // a page
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
     {2003, Construct<CHorizontalListContainer>},  // tab bars and button strips
