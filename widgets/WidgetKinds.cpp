@@ -16,6 +16,7 @@
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
 #include "widgets/ToggleSwitch.h"
+#include "widgets/TreeNodeContainer.h"
 #include "widgets/VerticalListContainer.h"
 #include "widgets/VexoSetupPageContainer.h"
 
@@ -44,6 +45,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {2005, Construct<CDrawerContainer>},        // a slide-out panel
     {2006, Construct<CFlowContainer>},          // reorderable rows that wrap
     {2007, Construct<CScrollStackContainer>},   // a reorderable stack (boot priority)
+    {2008, Construct<CTreeNodeContainer>},      // one node of a collapsible tree
     {2010, Construct<CRefreshPageContainer>},   // a page that wraps in every direction
     {2011, Construct<CVexoSetupPageContainer>},  // the advanced-mode page with its tab bar
 };
