@@ -286,24 +286,10 @@ void CMenuItem::SetState(UINT32 state) {
 
 // The state look.
 
-BOOLEAN CMenuItem::ShowPanelImage(UINTN slot) {
-  if (!HasSlotImage(this, slot) || panel_ == nullptr) return FALSE;
-  panel_->SetShowImage(TRUE);
-  if (ImageKeys[slot].Present) {
-    panel_->SetImageById(&ImageKeys[slot].Key, 0);
-  } else {
-    panel_->SetImageById(&ImagePackages[slot], ImageIds[slot]);
-  }
-  return TRUE;
-}
+BOOLEAN CMenuItem::ShowPanelImage(UINTN slot) { return ShowSlotImage(this, panel_, slot); }
 
 void CMenuItem::ShowIcon(UINTN icon) {
-  if (iconView_ == nullptr || (iconPosition_ != kMenuIconLeft && iconPosition_ != kMenuIconRight)) return;
-  EFI_GUID package;
-  std::memcpy(&package, ExtraTexts[icon], sizeof(package));
-  if (ExtraValues[icon] == 0 || IsZeroGuid(package)) return;
-  iconView_->SetShowImage(TRUE);
-  iconView_->SetImageById(&package, ExtraValues[icon]);
+  if (iconPosition_ == kMenuIconLeft || iconPosition_ == kMenuIconRight) ShowIconImage(this, iconView_, icon);
 }
 
 // The zone's image comes from the package of the hovered icon row (379).
