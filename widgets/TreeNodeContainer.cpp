@@ -37,6 +37,8 @@ CTreeNodeContainer *CTreeNodeContainer::FromView(const CView *view) {
 void CTreeNodeContainer::Build(CView *parent) {
   CSetupItem::Build(parent);
   if (contentView_ == nullptr) return;
+  // The node draws its header band and icons itself.
+  if (GetView() != nullptr) GetView()->SetHasContent(TRUE);
   contentView_->SetClip(TRUE);
   childArea_ = CView::Make(contentView_).Get();
   if (childArea_ == nullptr) return;
