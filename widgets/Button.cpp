@@ -32,6 +32,26 @@ BOOLEAN HasSlotImage(const CSetupItem *item, UINTN slot) {
   return item->ImageKeys[slot].Present || item->ImageIds[slot] != 0;
 }
 
+BOOLEAN ShowSlotImage(const CSetupItem *item, CView *target, UINTN slot) {
+  if (target == nullptr || !HasSlotImage(item, slot)) return FALSE;
+  target->SetShowImage(TRUE);
+  if (item->ImageKeys[slot].Present) {
+    target->SetImageById(&item->ImageKeys[slot].Key, 0);
+  } else {
+    target->SetImageById(&item->ImagePackages[slot], item->ImageIds[slot]);
+  }
+  return TRUE;
+}
+
+VOID ShowIconImage(const CSetupItem *item, CView *target, UINTN icon) {
+  if (target == nullptr) return;
+  EFI_GUID package;
+  std::memcpy(&package, item->ExtraTexts[icon], sizeof(package));
+  if (item->ExtraValues[icon] == 0 || IsZeroGuid(package)) return;
+  target->SetShowImage(TRUE);
+  target->SetImageById(&package, item->ExtraValues[icon]);
+}
+
 void SetHoverTitle(CSetupItem *item, UINT32 keySize, const VOID *key, UINT16 id) {
   if (item != nullptr && key != nullptr) item->SetImage3(keySize, key, id);
 }
@@ -237,24 +257,11 @@ void CButton::SetButtonText(const CHAR16 *text) {
 
 // The state look.
 
-BOOLEAN CButton::ShowTitleImage(UINTN slot) {
-  if (!HasSlotImage(this, slot) || titleArea_ == nullptr) return FALSE;
-  titleArea_->SetShowImage(TRUE);
-  if (ImageKeys[slot].Present) {
-    titleArea_->SetImageById(&ImageKeys[slot].Key, 0);
-  } else {
-    titleArea_->SetImageById(&ImagePackages[slot], ImageIds[slot]);
-  }
-  return TRUE;
-}
+BOOLEAN CButton::ShowTitleImage(UINTN slot) { return ShowSlotImage(this, titleArea_, slot); }
 
 void CButton::ShowIcon(UINTN icon) {
-  if (iconView_ == nullptr || layoutMode_ == kButtonTitleOnly || layoutMode_ > kButtonIconAbove) return;
-  EFI_GUID package;
-  std::memcpy(&package, ExtraTexts[icon], sizeof(package));
-  if (ExtraValues[icon] == 0 || IsZeroGuid(package)) return;
-  iconView_->SetShowImage(TRUE);
-  iconView_->SetImageById(&package, ExtraValues[icon]);
+  if (layoutMode_ == kButtonTitleOnly || layoutMode_ > kButtonIconAbove) return;
+  ShowIconImage(this, iconView_, icon);
 }
 
 void CButton::ApplyStateLook() {

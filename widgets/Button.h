@@ -91,5 +91,10 @@ void SetFocusTitle(toolkit::CSetupItem *item, UINT32 keySize, const VOID *key, U
 // Whether an image slot of the item (0-3: normal, focused, hovered, hovered and focused) holds
 // an image file key or an image id.
 BOOLEAN HasSlotImage(const toolkit::CSetupItem *item, UINTN slot);
+// Shows the slot's image on the target view; false (and nothing changed) without one.
+BOOLEAN ShowSlotImage(const toolkit::CSetupItem *item, toolkit::CView *target, UINTN slot);
+// Shows the icon row's image (0-4: 377-381 with 382-386) on the target view when both its
+// package and its id are set.
+VOID ShowIconImage(const toolkit::CSetupItem *item, toolkit::CView *target, UINTN icon);
 
 }  // namespace vexo::widgets

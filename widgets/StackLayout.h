@@ -24,6 +24,9 @@ class CStackLayout final : public CItemLayout {
   INT32 TopOffset() const { return topOffset_; }
   INT32 Spacing() const { return spacing_; }
   UINT32 ChildCount() const { return childCount_; }
+  // The item that last took the focus (the tree node keeps it).
+  UINTN CurrentIndex() const { return currentIndex_; }
+  void SetCurrentIndex(UINTN index) { currentIndex_ = index; }
 
  private:
   CStackLayout() = default;
@@ -31,6 +34,7 @@ class CStackLayout final : public CItemLayout {
   INT32 topOffset_ = 0;
   INT32 spacing_ = 0;
   UINT32 childCount_ = 0;
+  UINTN currentIndex_ = 0;
 };
 
 }  // namespace vexo::widgets

@@ -10,6 +10,7 @@
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
 #include "widgets/ListBox.h"
+#include "widgets/MenuItem.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
@@ -18,6 +19,7 @@
 #include "widgets/SeparatorLine.h"
 #include "widgets/TextLabel.h"
 #include "widgets/ToggleSwitch.h"
+#include "widgets/TreeNodeContainer.h"
 #include "widgets/VerticalListContainer.h"
 #include "widgets/VexoSetupPageContainer.h"
 
@@ -42,6 +44,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1015, Construct<CClockLabel>},            // the headers' clock
     {1018, Construct<CSeparatorLine>},
+    {1022, Construct<CMenuItem>},              // a favourite with its action zone
     {2001, Construct<CPageContainer>},          // a page
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
     {2003, Construct<CHorizontalListContainer>},  // tab bars and button strips
@@ -49,6 +52,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {2005, Construct<CDrawerContainer>},        // a slide-out panel
     {2006, Construct<CFlowContainer>},          // reorderable rows that wrap
     {2007, Construct<CScrollStackContainer>},   // a reorderable stack (boot priority)
+    {2008, Construct<CTreeNodeContainer>},      // one node of a collapsible tree
     {2010, Construct<CRefreshPageContainer>},   // a page that wraps in every direction
     {2011, Construct<CVexoSetupPageContainer>},  // the advanced-mode page with its tab bar
 };
