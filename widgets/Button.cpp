@@ -32,6 +32,19 @@ BOOLEAN HasSlotImage(const CSetupItem *item, UINTN slot) {
   return item->ImageKeys[slot].Present || item->ImageIds[slot] != 0;
 }
 
+CTextWidget *MakeTitleText(CView *parent, INT32 fontSize, UINT32 color) {
+  RefPtr<CTextWidget> widget = CTextWidget::Make(parent);
+  CTextWidget *text = widget.Get();
+  if (text == nullptr || text->GetView() == nullptr) return nullptr;
+  text->FontSize = (INT32)(fontSize * gToolkit.ScaleY);
+  text->VerticalPlacement = 1;
+  CView *view = text->GetView();
+  view->SetForegroundColor(color);
+  view->SetAutoSize(TRUE);
+  view->SetAutoHeight(TRUE);
+  return text;
+}
+
 BOOLEAN ShowSlotImage(const CSetupItem *item, CView *target, UINTN slot) {
   if (target == nullptr || !HasSlotImage(item, slot)) return FALSE;
   target->SetShowImage(TRUE);
@@ -76,18 +89,8 @@ void CButton::Build(CView *parent) {
   RefPtr<CView> icon = CView::Make(contentView_);
   iconView_ = icon.Get();
   if (titleArea_ == nullptr) return;
-  RefPtr<CTextWidget> widget = CTextWidget::Make(titleArea_);
-  textWidget_ = widget.Get();
-  if (textWidget_ == nullptr || textWidget_->GetView() == nullptr) {
-    textWidget_ = nullptr;
-    return;
-  }
-  textWidget_->FontSize = (INT32)(kButtonFontSize * gToolkit.ScaleY);
-  textWidget_->VerticalPlacement = 1;
-  CView *textView = textWidget_->GetView();
-  textView->SetForegroundColor(kButtonTextColor);
-  textView->SetAutoSize(TRUE);
-  textView->SetAutoHeight(TRUE);
+  textWidget_ = MakeTitleText(titleArea_, kButtonFontSize, kButtonTextColor);
+  if (textWidget_ == nullptr) return;
   Colors[kTextNormal] = kButtonTextColor;
   titleOpacity_ = titleArea_->GetAlpha();
   GetView()->SetFocusable(TRUE);

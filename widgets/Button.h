@@ -96,5 +96,8 @@ BOOLEAN ShowSlotImage(const toolkit::CSetupItem *item, toolkit::CView *target, U
 // Shows the icon row's image (0-4: 377-381 with 382-386) on the target view when both its
 // package and its id are set.
 VOID ShowIconImage(const toolkit::CSetupItem *item, toolkit::CView *target, UINTN icon);
+// A title text under the parent, centred on its line, sizing itself, in the colour at the font
+// size scaled by the screen; the parent view holds it. Null when it cannot be made.
+toolkit::CTextWidget *MakeTitleText(toolkit::CView *parent, INT32 fontSize, UINT32 color);
 
 }  // namespace vexo::widgets

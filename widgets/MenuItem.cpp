@@ -44,18 +44,8 @@ void CMenuItem::Build(CView *parent) {
   panel_ = CView::Make(contentView_).Get();
   zoneView_ = CView::Make(contentView_).Get();
   if (panel_ == nullptr) return;
-  RefPtr<CTextWidget> widget = CTextWidget::Make(panel_);
-  title_ = widget.Get();
-  if (title_ == nullptr || title_->GetView() == nullptr) {
-    title_ = nullptr;
-    return;
-  }
-  title_->FontSize = (INT32)(kMenuItemFontSize * gToolkit.ScaleY);
-  title_->VerticalPlacement = 1;
-  CView *titleView = title_->GetView();
-  titleView->SetForegroundColor(kMenuItemTextColor);
-  titleView->SetAutoSize(TRUE);
-  titleView->SetAutoHeight(TRUE);
+  title_ = MakeTitleText(panel_, kMenuItemFontSize, kMenuItemTextColor);
+  if (title_ == nullptr) return;
   Colors[kTextNormal] = kMenuItemTextColor;
   panelAlpha_ = panel_->GetAlpha();
   GetView()->SetFocusable(TRUE);
