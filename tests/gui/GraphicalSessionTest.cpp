@@ -24,6 +24,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/ItemEventHandlers.h"
+#include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/view/Widget.h"
 #include "update/FlashUtility.h"
 
@@ -250,6 +251,43 @@ TEST_F(GraphicalSession, EnterOnASubmenuRowShowsItsDestinationAndEscReturns) {
   ASSERT_NE(destinationForm, 0) << "no form has a submenu row to a sub-form";
   EXPECT_EQ(shownAfterEnter, destinationForm);
   EXPECT_EQ(shownAfterEsc, topForm);
+}
+
+// A click on a row's prompt moves the key focus to that row's value item, as the mouse user
+// expects of a row he points at.
+TEST_F(GraphicalSession, AClickOnARowsPromptFocusesItsValue) {
+  CView *prompt = nullptr, *value = nullptr, *focusedBefore = nullptr, *focusedAfter = nullptr;
+  std::vector<std::function<void()>> steps = {[&] {
+    PassUntilIdle();
+    focusedBefore = Focused();
+    const pages::FormPageNodes *form = nullptr;
+    for (const auto &f : pages::gPages.FormPages) {
+      if (f->FormId == pages::CurrentFormId()) form = f.get();
+    }
+    if (form == nullptr) return;
+    // A row further down than the focused one: its prompt a label, its value focusable.
+    for (LayoutNode *row = form->List.FirstChild; row != nullptr; row = row->NextSibling) {
+      LayoutNode *p = row->FirstChild;
+      LayoutNode *v = p != nullptr ? p->NextSibling : nullptr;
+      if (p == nullptr || v == nullptr || p->Widget == nullptr || v->Widget == nullptr) continue;
+      if (p->WidgetKind != Code(WidgetKind::TextLabel)) continue;
+      CView *pv = p->Widget->GetView(), *vv = v->Widget->GetView();
+      if (pv == nullptr || vv == nullptr || !vv->IsFocusable() || vv == focusedBefore || !pv->IsVisible()) continue;
+      if (pv->GetAbsoluteY() + pv->GetHeight() > 700) continue;
+      prompt = pv;
+      value = vv;
+      break;
+    }
+    if (prompt != nullptr) {
+      Click(prompt->GetAbsoluteX() + 8, prompt->GetAbsoluteY() + prompt->GetHeight() / 2);
+    }
+  }};
+  for (int i = 0; i < 4; ++i) steps.push_back([&] { PassUntilIdle(); });
+  steps.push_back([&] { focusedAfter = Focused(); });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  ASSERT_NE(prompt, nullptr) << "the first form has no row with a label prompt and a focusable value";
+  EXPECT_NE(focusedBefore, value);
+  EXPECT_EQ(focusedAfter, value);
 }
 
 // A reset the session's actions asked for (loading the defaults) runs at the end: through the

@@ -77,13 +77,16 @@ VOID OnDatePartEdited(NodeDescriptor *Descriptor, UINT32, VOID *) {
   RunStaticRoutine(Descriptor, StaticRoutine::Notify, buffer);
 }
 
-// A label inside an engine row was clicked: its row takes the key focus.
+// A label inside an engine row was clicked: its row takes the key focus. The row's own view is
+// not in the focus chain, so the focus goes to the row's first focusable item (its value).
 VOID OnLabelClicked(NodeDescriptor *Descriptor, UINT32, VOID *) {
   if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorEngineControl) return;
   LayoutNode *node = FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot);
   if (node == nullptr || node->Parent == nullptr || node->Parent->Widget == nullptr) return;
   CView *row = node->Parent->Widget->GetView();
-  if (row != nullptr) FocusViewInListeners(GetGuiManager(), row);
+  if (row == nullptr) return;
+  CView *target = row->IsFocusable() || row->GetFirstChild() == nullptr ? row : CView::FindFocusableForward(row->GetFirstChild());
+  if (target != nullptr) FocusViewInListeners(GetGuiManager(), target);
 }
 
 struct EventRow {
