@@ -45,6 +45,11 @@ UINT64 Cached(const board::SetupField &Field) {
 
 class BoardQuestionRows : public BoardFormPage {
  protected:
+  void SetUp() override {
+    BoardFormPage::SetUp();
+    // The pointer reaches the content view, as the graphical session arranges it.
+    GetPointerDispatcher()->PushRootView(ContentView());
+  }
   template <class T>
   T *WidgetOf(const board::SetupField &Field) {
     LayoutNode *node = ValueNodeOf(&list_, Field);
@@ -80,6 +85,24 @@ TEST_F(BoardQuestionRows, NumLockChosenOffWithTheKeysReachesTheWorkingCopyAndThe
   EXPECT_FALSE(numLock->IsOpen());
   EXPECT_EQ(Cached(board::setup::NumLockState), 0u);
   EXPECT_EQ(Utf16ToUtf8(numLock->GetShownText()), "Off");
+}
+
+TEST_F(BoardQuestionRows, ACheckBoxFlippedWithAClickReachesTheWorkingCopyAndTheRow) {
+  BuildMainPage(board::kFormUsb);
+  Show(&page_);
+  PassUntilIdle();
+  const board::SetupField &field = board::setup::XhciHandOff;
+  auto *toggle = WidgetOf<CToggleSwitch>(field);
+  ASSERT_NE(toggle, nullptr);
+  const BOOLEAN wasOn = toggle->IsOn();
+  ASSERT_EQ(Cached(field), wasOn ? 1u : 0u);
+  const CView *view = toggle->GetView();
+  // The left half turns a switch on, the right half off.
+  const INT32 x = wasOn ? view->GetAbsoluteX() + view->GetWidth() - 4 : view->GetAbsoluteX() + 4;
+  Click(x, view->GetAbsoluteY() + view->GetHeight() / 2);
+  PassUntilIdle();
+  EXPECT_EQ(Cached(field), wasOn ? 0u : 1u);
+  EXPECT_NE(toggle->IsOn(), wasOn);
 }
 
 }  // namespace
