@@ -1,8 +1,7 @@
 // The demo board's question rows as their real widgets, driven with the keys and the pointer:
 // form 10015's one-ofs as drop-downs and its "Timeout" as an edit box, form 10029's check boxes
-// as toggle switches and its range-limited numeric, form 10004's date and time boxes. What the
-// widgets report goes through the item events into the working copy (or the clock) and the rows
-// show it again.
+// as toggle switches and its range-limited numeric. What the widgets report goes through the
+// item events into the working copy and the rows show it again; a value out of range is refused.
 #include <gtest/gtest.h>
 
 #include <uefi/SimpleText.h>
@@ -12,7 +11,6 @@
 #include "BoardFormPage.h"
 #include "board/data/SetupFields.h"
 #include "lib/Utf16.h"
-#include "widgets/DateTimeBox.h"
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
 #include "widgets/ToggleSwitch.h"
@@ -103,6 +101,42 @@ TEST_F(BoardQuestionRows, ACheckBoxFlippedWithAClickReachesTheWorkingCopyAndTheR
   PassUntilIdle();
   EXPECT_EQ(Cached(field), wasOn ? 0u : 1u);
   EXPECT_NE(toggle->IsOn(), wasOn);
+}
+
+TEST_F(BoardQuestionRows, ATimeoutTypedWithTheKeysReachesTheWorkingCopy) {
+  BuildMainPage(board::kFormBoot);
+  Show(&page_);
+  PassUntilIdle();
+  auto *timeout = WidgetOf<CEditBox>(board::kTimeout);
+  ASSERT_NE(timeout, nullptr);
+  Focus(timeout);
+  for (int i = 0; i < 5; ++i) Press(0, CHAR_BACKSPACE);
+  for (CHAR16 c : {u'3', u'0', u'0'}) Press(0, c);
+  Press(0, CHAR_CARRIAGE_RETURN);
+  EXPECT_EQ(Cached(board::kTimeout), 300u);
+  EXPECT_EQ(Utf16ToUtf8(timeout->GetShownText()), "300");
+}
+
+TEST_F(BoardQuestionRows, AValueOutsideTheRangeIsRefusedAndTheOldTextComesBack) {
+  BuildMainPage(board::kFormUsb);
+  Show(&page_);
+  PassUntilIdle();
+  const board::SetupField &field = board::setup::UsbResetTimeout;
+  auto *reset = WidgetOf<CEditBox>(field);
+  ASSERT_NE(reset, nullptr);
+  const UINT64 before = Cached(field);
+  const std::string shown = Utf16ToUtf8(reset->GetShownText());
+  EXPECT_EQ(shown, std::to_string(before));
+  Focus(reset);
+  for (int i = 0; i < 2; ++i) Press(0, CHAR_BACKSPACE);
+  for (CHAR16 c : {u'5', u'0'}) Press(0, c);
+  // The error box waits for its key: it is queued before the Enter that raises it.
+  Key(0, CHAR_CARRIAGE_RETURN);
+  Key(0, CHAR_CARRIAGE_RETURN);
+  PassUntilIdle();
+  EXPECT_EQ(Cached(field), before);
+  EXPECT_EQ(Utf16ToUtf8(reset->GetEditText()), shown);
+  EXPECT_EQ(Utf16ToUtf8(reset->GetShownText()), shown);
 }
 
 }  // namespace
