@@ -43,7 +43,8 @@ void FormWriter::CheckBox(const SetupField &field, FormStr prompt, UINT8 flags) 
 void FormWriter::Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags,
                          const Inside &inside) {
   const UINT8 type = NumericType(field.width);
-  ifr_.Numeric(Question(field, prompt, flags), type, min, max, step, fwbuild::Scope::Open);
+  // The board's numerics are all unsigned; display 0 would declare them signed decimal.
+  ifr_.Numeric(Question(field, prompt, flags), type | EFI_IFR_DISPLAY_UINT_DEC, min, max, step, fwbuild::Scope::Open);
   Defaults(field, type);
   if (inside) inside(ifr_);
   ifr_.End();

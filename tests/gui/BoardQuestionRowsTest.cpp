@@ -1,0 +1,142 @@
+// The demo board's question rows as their real widgets, driven with the keys and the pointer:
+// form 10015's one-ofs as drop-downs and its "Timeout" as an edit box, form 10029's check boxes
+// as toggle switches and its range-limited numeric. What the widgets report goes through the
+// item events into the working copy and the rows show it again; a value out of range is refused.
+#include <gtest/gtest.h>
+
+#include <uefi/SimpleText.h>
+
+#include <string>
+
+#include "BoardFormPage.h"
+#include "board/data/SetupFields.h"
+#include "lib/Utf16.h"
+#include "widgets/DropDown.h"
+#include "widgets/EditBox.h"
+#include "widgets/ToggleSwitch.h"
+
+using namespace vexo;
+using namespace vexo::toolkit;
+using namespace vexo::widgets;
+using namespace vexo::test;
+
+namespace {
+
+// The value node of the shown row whose question lives at the field.
+LayoutNode *ValueNodeOf(LayoutNode *List, const board::SetupField &Field) {
+  for (LayoutNode *row = List->FirstChild; row != nullptr; row = row->NextSibling) {
+    for (LayoutNode *child = row->FirstChild; child != nullptr; child = child->NextSibling) {
+      if (!HasDescriptor(child->Descriptor) || child->Descriptor->SubKind != kSubKindValue) continue;
+      const auto *control = (const SetupControl *)child->Descriptor->Data;
+      if (control == nullptr || control->VariableIndex != Field.variable) continue;
+      if (GetQuestionOffset(QuestionOpcodeOf(control), control->HiiHandle) == Field.offset) return child;
+    }
+  }
+  return nullptr;
+}
+
+UINT64 Cached(const board::SetupField &Field) {
+  UINT64 value = 0;
+  EXPECT_EQ(ReadCachedValue(Field.variable, Field.offset, Field.width, &value, FALSE), EFI_SUCCESS);
+  return value;
+}
+
+class BoardQuestionRows : public BoardFormPage {
+ protected:
+  void SetUp() override {
+    BoardFormPage::SetUp();
+    // The pointer reaches the content view, as the graphical session arranges it.
+    GetPointerDispatcher()->PushRootView(ContentView());
+  }
+  template <class T>
+  T *WidgetOf(const board::SetupField &Field) {
+    LayoutNode *node = ValueNodeOf(&list_, Field);
+    EXPECT_NE(node, nullptr);
+    if (node == nullptr || node->Widget == nullptr) return nullptr;
+    return static_cast<T *>(static_cast<CSetupItem *>(node->Widget));
+  }
+  // One key per pass: the keyboard poll drains what follows the first key.
+  void Press(UINT16 scan, CHAR16 character = 0) {
+    Key(scan, character);
+    PassUntilIdle();
+  }
+  void Focus(CSetupItem *Item) {
+    FocusViewInListeners(Manager(), Item->GetView());
+    PassUntilIdle();
+  }
+};
+
+TEST_F(BoardQuestionRows, NumLockChosenOffWithTheKeysReachesTheWorkingCopyAndTheRow) {
+  BuildMainPage(board::kFormBoot);
+  Show(&page_);
+  PassUntilIdle();
+  auto *numLock = WidgetOf<CDropDown>(board::setup::NumLockState);
+  ASSERT_NE(numLock, nullptr);
+  ASSERT_EQ(Cached(board::setup::NumLockState), 1u);
+  EXPECT_EQ(Utf16ToUtf8(numLock->GetShownText()), "On");
+
+  Focus(numLock);
+  Press(0, CHAR_CARRIAGE_RETURN);
+  ASSERT_TRUE(numLock->IsOpen());
+  Press(SCAN_UP);
+  Press(0, CHAR_CARRIAGE_RETURN);
+  EXPECT_FALSE(numLock->IsOpen());
+  EXPECT_EQ(Cached(board::setup::NumLockState), 0u);
+  EXPECT_EQ(Utf16ToUtf8(numLock->GetShownText()), "Off");
+}
+
+TEST_F(BoardQuestionRows, ACheckBoxFlippedWithAClickReachesTheWorkingCopyAndTheRow) {
+  BuildMainPage(board::kFormUsb);
+  Show(&page_);
+  PassUntilIdle();
+  const board::SetupField &field = board::setup::XhciHandOff;
+  auto *toggle = WidgetOf<CToggleSwitch>(field);
+  ASSERT_NE(toggle, nullptr);
+  const BOOLEAN wasOn = toggle->IsOn();
+  ASSERT_EQ(Cached(field), wasOn ? 1u : 0u);
+  const CView *view = toggle->GetView();
+  // The left half turns a switch on, the right half off.
+  const INT32 x = wasOn ? view->GetAbsoluteX() + view->GetWidth() - 4 : view->GetAbsoluteX() + 4;
+  Click(x, view->GetAbsoluteY() + view->GetHeight() / 2);
+  PassUntilIdle();
+  EXPECT_EQ(Cached(field), wasOn ? 0u : 1u);
+  EXPECT_NE(toggle->IsOn(), wasOn);
+}
+
+TEST_F(BoardQuestionRows, ATimeoutTypedWithTheKeysReachesTheWorkingCopy) {
+  BuildMainPage(board::kFormBoot);
+  Show(&page_);
+  PassUntilIdle();
+  auto *timeout = WidgetOf<CEditBox>(board::kTimeout);
+  ASSERT_NE(timeout, nullptr);
+  Focus(timeout);
+  for (int i = 0; i < 5; ++i) Press(0, CHAR_BACKSPACE);
+  for (CHAR16 c : {u'3', u'0', u'0'}) Press(0, c);
+  Press(0, CHAR_CARRIAGE_RETURN);
+  EXPECT_EQ(Cached(board::kTimeout), 300u);
+  EXPECT_EQ(Utf16ToUtf8(timeout->GetShownText()), "300");
+}
+
+TEST_F(BoardQuestionRows, AValueOutsideTheRangeIsRefusedAndTheOldTextComesBack) {
+  BuildMainPage(board::kFormUsb);
+  Show(&page_);
+  PassUntilIdle();
+  const board::SetupField &field = board::setup::UsbResetTimeout;
+  auto *reset = WidgetOf<CEditBox>(field);
+  ASSERT_NE(reset, nullptr);
+  const UINT64 before = Cached(field);
+  const std::string shown = Utf16ToUtf8(reset->GetShownText());
+  EXPECT_EQ(shown, std::to_string(before));
+  Focus(reset);
+  for (int i = 0; i < 2; ++i) Press(0, CHAR_BACKSPACE);
+  for (CHAR16 c : {u'5', u'0'}) Press(0, c);
+  // The error box waits for its key: it is queued before the Enter that raises it.
+  Key(0, CHAR_CARRIAGE_RETURN);
+  Key(0, CHAR_CARRIAGE_RETURN);
+  PassUntilIdle();
+  EXPECT_EQ(Cached(field), before);
+  EXPECT_EQ(Utf16ToUtf8(reset->GetEditText()), shown);
+  EXPECT_EQ(Utf16ToUtf8(reset->GetShownText()), shown);
+}
+
+}  // namespace
