@@ -2,6 +2,7 @@
 // form 10015's one-ofs as drop-downs and its "Timeout" as an edit box, form 10029's check boxes
 // as toggle switches and its range-limited numeric. What the widgets report goes through the
 // item events into the working copy and the rows show it again; a value out of range is refused.
+// The Tweaker form, longer than the screen, is walked with Down inside its scrolling list.
 #include <gtest/gtest.h>
 
 #include <uefi/SimpleText.h>
@@ -137,6 +138,51 @@ TEST_F(BoardQuestionRows, AValueOutsideTheRangeIsRefusedAndTheOldTextComesBack) 
   EXPECT_EQ(Cached(field), before);
   EXPECT_EQ(Utf16ToUtf8(reset->GetEditText()), shown);
   EXPECT_EQ(Utf16ToUtf8(reset->GetShownText()), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// The bounds of a view on the screen.
+gfx::Rect ScreenBounds(const CView *View) {
+  float x = 0, y = 0;
+  for (const CView *v = View; v != nullptr; v = v->GetParent()) {
+    x += (float)v->GetX();
+    y += (float)v->GetY();
+  }
+  return gfx::Rect::FromXYWH(x, y, (float)View->GetWidth(), (float)View->GetHeight());
+}
+
+// The Tweaker form has more rows than fit: Down from the first focusable row to the last keeps
+// each focused row inside the list, which scrolls to follow it.
+TEST_F(BoardQuestionRows, DownWalksTheTweakerFormWithEveryFocusedRowInsideTheList) {
+  BuildMainPage(board::kFormTweaker);
+  Show(&page_);
+  for (int i = 0; i < 20; ++i) {
+    Advance(50);
+    Pass();
+  }
+  std::vector<CView *> order;
+  FocusOrder(&page_, &order);
+  ASSERT_GE(order.size(), 12u);
+  const CView *listView = list_.Widget->GetView();
+  const gfx::Rect list = ScreenBounds(listView);
+  ASSERT_GT(ScreenBounds(order.back()).bottom, list.bottom) << "the rows fit: nothing to scroll";
+  EXPECT_EQ(Focused(), order[0]);
+  for (size_t i = 1; i < order.size(); ++i) {
+    Press(SCAN_DOWN);
+    for (int t = 0; t < 4; ++t) {
+      Advance(50);
+      Pass();
+    }
+    ASSERT_EQ(Focused(), order[i]) << i;
+    const gfx::Rect row = ScreenBounds(order[i]);
+    EXPECT_GE(row.top, list.top - 0.5f) << i;
+    EXPECT_LE(row.bottom, list.bottom + 0.5f) << i;
+  }
+  const char *shots = std::getenv("VEXO_SHOT_DIR");
+  if (shots != nullptr) WriteScreenPng(std::string(shots) + "/board-tweaker-last-row.png");
 }
 
 }  // namespace
