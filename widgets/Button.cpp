@@ -21,7 +21,8 @@ using namespace toolkit;
 
 namespace {
 
-// The base's image slots (the Part's slots 0, 1, 3 and 4) and the five icon rows.
+// The base's four image slots (normal, focused, hovered, hovered and focused) and the five icon
+// rows.
 enum : UINTN { kSlotNormal, kSlotFocused, kSlotHovered, kSlotHoveredFocused };
 enum : UINTN { kIconNormal, kIconFocused, kIconHovered, kIconHoveredFocused, kIconDisabled };
 
