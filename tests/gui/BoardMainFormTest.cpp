@@ -111,16 +111,14 @@ TEST_F(BoardMainForm, ValuesSentByTheWidgetsReachTheWorkingCopyAndTheClockButNoS
   EXPECT_EQ(gSettingsChanged, 1);  // HOOK_VALUE_CHANGED ran with it
   EXPECT_EQ(StoredSetup(rt()), stored);
 
-  // The date goes to the clock at once. Its value node asks for no callback: the event is the
-  // one the date box's "Set" reports to the item events.
+  // The date goes to the clock at once: the event is the one the date box's "Set" reports.
   LayoutNode *date = LastValueNode(&list_, ControlType::Date);
   ASSERT_NE(date, nullptr);
   EFI_TIME edit{};
   edit.Year = 2033;
   edit.Month = 7;
   edit.Day = 8;
-  UINT32 record[4] = {9, 0, 0, 0};
-  EngineItemEvent(date->Descriptor, record, &edit);
+  SendFromWidget(date, 9, &edit);
   EFI_TIME now{};
   ASSERT_EQ(rt()->GetTime(&now, nullptr), EFI_SUCCESS);
   EXPECT_EQ(now.Year, 2033);

@@ -1,6 +1,7 @@
 // The demo board's question rows as their real widgets, driven with the keys and the pointer:
 // form 10015's one-ofs as drop-downs and its "Timeout" as an edit box, form 10029's check boxes
-// as toggle switches and its range-limited numeric. What the widgets report goes through the
+// as toggle switches and its range-limited numeric, form 10004's system date and time through
+// their popups. What the widgets report goes through the
 // item events into the working copy and the rows show it again; a value out of range is refused.
 // The Tweaker form, longer than the screen, is walked with Down inside its scrolling list.
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include "BoardFormPage.h"
 #include "board/data/SetupFields.h"
 #include "lib/Utf16.h"
+#include "widgets/DateTimeBox.h"
+#include "widgets/DateTimeSteps.h"
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
 #include "widgets/ToggleSwitch.h"
@@ -138,6 +141,55 @@ TEST_F(BoardQuestionRows, AValueOutsideTheRangeIsRefusedAndTheOldTextComesBack) 
   EXPECT_EQ(Cached(field), before);
   EXPECT_EQ(Utf16ToUtf8(reset->GetEditText()), shown);
   EXPECT_EQ(Utf16ToUtf8(reset->GetShownText()), shown);
+}
+
+
+// The Main form's date and time take the focus; Enter opens each popup, Up steps the focused field,
+// Right moves to the next, and Enter sets: the clock holds what the popup showed.
+TEST_F(BoardQuestionRows, TheSystemDateAndTimeEditedThroughTheirPopupsReachTheClock) {
+  BuildMainPage();
+  Show(&page_);
+  PassUntilIdle();
+  struct Case {
+    ControlType Type;
+    UINTN Fields[2];  // the two fields stepped up, in field order
+  };
+  for (const Case &c : {Case{ControlType::Date, {kFieldDay, kFieldMonth}}, Case{ControlType::Time, {kFieldHour, kFieldMinute}}}) {
+    SCOPED_TRACE((int)c.Type);
+    LayoutNode *node = LastValueNode(&list_, c.Type);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(IsNodeFocusable(node));
+    auto *box = static_cast<CDateTimeBox *>(static_cast<CSetupItem *>(node->Widget));
+    Focus(box);
+    Press(0, CHAR_CARRIAGE_RETURN);
+    ASSERT_TRUE(box->IsOpen());
+    const UINT32 before[2] = {box->GetWorkingField(c.Fields[0]), box->GetWorkingField(c.Fields[1])};
+    Press(SCAN_UP);
+    Press(SCAN_RIGHT);
+    Press(SCAN_UP);
+    const UINT32 first = box->GetWorkingField(c.Fields[0]), second = box->GetWorkingField(c.Fields[1]);
+    EXPECT_NE(first, before[0]);
+    EXPECT_NE(second, before[1]);
+    Press(0, CHAR_CARRIAGE_RETURN);
+    EXPECT_FALSE(box->IsOpen());
+    EFI_TIME now{};
+    ASSERT_EQ(rt()->GetTime(&now, nullptr), EFI_SUCCESS);
+    if (c.Type == ControlType::Date) {
+      EXPECT_EQ(now.Day, first);
+      EXPECT_EQ(now.Month, second);
+    } else {
+      EXPECT_EQ(now.Hour, first);
+      EXPECT_EQ(now.Minute, second);
+    }
+    // The row shows the clock again (the time to the minute: its seconds run on).
+    char shown[16];
+    if (c.Type == ControlType::Date) {
+      snprintf(shown, sizeof(shown), "%02u/%02u/%04u", now.Month, now.Day, now.Year);
+    } else {
+      snprintf(shown, sizeof(shown), "%02u:%02u:", now.Hour, now.Minute);
+    }
+    EXPECT_EQ(Utf16ToUtf8(box->GetValueText()).rfind(shown, 0), 0u) << shown;
+  }
 }
 
 }  // namespace

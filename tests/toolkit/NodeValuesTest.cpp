@@ -130,6 +130,8 @@ TEST_F(NodeValues, FocusabilityByDescriptorKindRoleAndControl) {
   SetupControl submenu = *Control(kPlainOneOfQuestion), numeric = *Control(kHexQuestion), date = numeric;
   submenu.ControlType = (UINT16)ControlType::Submenu;
   date.ControlType = (UINT16)ControlType::Date;
+  SetupControl text = numeric;
+  text.ControlType = (UINT16)ControlType::Text;
   SetupControl readOnly = numeric;
   readOnly.ControlFlags |= kControlReadOnly;
   struct Case {
@@ -148,7 +150,8 @@ TEST_F(NodeValues, FocusabilityByDescriptorKindRoleAndControl) {
       {kDescriptorEngineControl, kSubKindHelp, WidgetKind::TextLabel, &submenu, false},
       {kDescriptorEngineControl, kSubKindValue, WidgetKind::EditBox, &numeric, true},
       {kDescriptorEngineControl, kSubKindValue, WidgetKind::EditBox, &readOnly, false},
-      {kDescriptorEngineControl, kSubKindValue, WidgetKind::DateBox, &date, false},
+      {kDescriptorEngineControl, kSubKindValue, WidgetKind::DateBox, &date, true},
+      {kDescriptorEngineControl, kSubKindValue, WidgetKind::TextLabel, &text, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.role << " " << Code(c.widget));

@@ -20,6 +20,8 @@ struct ValueNodeCodes {
   UINT8 WantsCallback;
 };
 
+// Date and time boxes report Set and their popup's opening and closing, so both ask for the
+// item callback.
 // Numerics take their value kind and format from their width and display flags (below).
 constexpr ValueNodeCodes kValueNodeTable[] = {
     {ControlType::Submenu, ValueKind::Text, DisplayFormat::TextLimits, WidgetKind::TextLabel, kStyleSubmenu, 1},
@@ -27,8 +29,8 @@ constexpr ValueNodeCodes kValueNodeTable[] = {
     // No parser of ours makes type 2; it keeps the mapping the table has always had.
     {(ControlType)2, ValueKind::Text, DisplayFormat::TextLimits, WidgetKind::TextLabel, kStylePrompt, 0},
     {ControlType::Text, ValueKind::Text, DisplayFormat::None, WidgetKind::TextLabel, kStyleTextValue, 0},
-    {ControlType::Date, ValueKind::Date, DisplayFormat::TextLimits, WidgetKind::DateBox, kStyleDateValue, 0},
-    {ControlType::Time, ValueKind::Time, DisplayFormat::TextLimits, WidgetKind::TimeBox, kStyleTimeValue, 0},
+    {ControlType::Date, ValueKind::Date, DisplayFormat::TextLimits, WidgetKind::DateBox, kStyleDateValue, 1},
+    {ControlType::Time, ValueKind::Time, DisplayFormat::TextLimits, WidgetKind::TimeBox, kStyleTimeValue, 1},
     {ControlType::OneOf, ValueKind::OptionIndex, DisplayFormat::OptionList, WidgetKind::DropDown, kStyleOneOfValue, 1},
     {ControlType::CheckBox, ValueKind::Boolean, DisplayFormat::None, WidgetKind::ToggleSwitch, kStyleCheckBoxValue, 1},
     {ControlType::Numeric, ValueKind::None, DisplayFormat::None, WidgetKind::EditBox, kStyleEditValue, 1},

@@ -25,6 +25,14 @@ constexpr const EFI_GUID &kRowFont = kGuiFontGuids[0];
       StyleValue(Style, 1006, kFieldFill), StyleValue(Style, 1007, kFieldFillDisabled),                         \
       StyleValue(Style, 1008, kFieldFill), StyleValue(Style, 1009, kRowFocused)
 
+// The edit popup of a date or time box: three 60 x 30 fields between their steppers, packed
+// from 25 pixels in with 10 between columns and 4 between lines. The value's width (280) holds
+// three such columns and not four, so the popup's rows are the steppers, the fields, the
+// steppers and the two buttons. The highlighted field and the focused button take the accent.
+#define VEXO_POPUP_FIELDS(Style)                                                                            \
+  StyleValue(Style, 314, kAccentCyan), StyleValue(Style, 527, 60), StyleValue(Style, 528, 30), StyleValue(Style, 342, 25), StyleValue(Style, 344, 10), \
+      StyleValue(Style, 343, 2), StyleValue(Style, 345, 4)
+
 #define VEXO_VALUE_ROWS(Style)                                                                                \
   StyleValue(Style, 305, kText), StyleValue(Style, 316, kTextDisabled), StyleValue(Style, 310, 14),           \
       StyleValue(Style, 303, 280), StyleValue(Style, 304, 25), StyleValue(Style, 402, 25), StyleValue(Style, 312, 1), \
@@ -70,9 +78,9 @@ constexpr StyleRow kEngineStyleTable[] = {
     VEXO_VALUE_ROWS(65549), StyleEnd(65549),
     VEXO_VALUE_ROWS(65550), StyleEnd(65550),
     // 65551, 65552: date and time boxes with the images of their edit popups.
-    VEXO_VALUE_ROWS(kStyleDateValue), VEXO_FIELD_LOOKS(kStyleDateValue),
+    VEXO_VALUE_ROWS(kStyleDateValue), VEXO_FIELD_LOOKS(kStyleDateValue), VEXO_POPUP_FIELDS(kStyleDateValue),
     StyleGuid(kStyleDateValue, kPopupImageProperty, kDatePopupImageGuid), StyleEnd(kStyleDateValue),
-    VEXO_VALUE_ROWS(kStyleTimeValue), VEXO_FIELD_LOOKS(kStyleTimeValue),
+    VEXO_VALUE_ROWS(kStyleTimeValue), VEXO_FIELD_LOOKS(kStyleTimeValue), VEXO_POPUP_FIELDS(kStyleTimeValue),
     StyleGuid(kStyleTimeValue, kPopupImageProperty, kTimePopupImageGuid), StyleEnd(kStyleTimeValue),
     // 65553: the heading of a form page's list.
     StyleValue(kStyleListHeading, 305, kAccentCyan), StyleValue(kStyleListHeading, 310, 18),

@@ -89,8 +89,12 @@ VOID WriteSubmenu(SetupControl *Control, NodeDescriptor *Descriptor) {
 }
 
 // Dates and times go to their home at once (the clock, the wake-up time, or a varstore's
-// working copy), the detail's fields over the present value.
+// working copy), the detail's fields over the present value. Either way (Set or Cancel) the box
+// shows its value read again: the boxes keep no value of their own.
 VOID WriteDateTime(SetupControl *Control, NodeDescriptor *Descriptor, const EFI_TIME *Detail) {
+  if (LayoutNode *node = FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot)) {
+    if (node->DirtyLevel < kDirtyValue) node->DirtyLevel = kDirtyValue;
+  }
   if (Detail != nullptr) {
     EFI_TIME time{};
     if (EFI_ERROR(ReadDateTimeValue(Control, &time))) return;

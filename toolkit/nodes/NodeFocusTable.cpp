@@ -19,8 +19,9 @@ constexpr UINT32 kUnfocusableStaticRoles[] = {65559, 65574};
 // An engine prompt takes the focus for these control types; an engine value for all but the
 // read-only kinds below.
 constexpr ControlType kFocusablePromptTypes[] = {ControlType::Submenu, ControlType::Password, ControlType::Action};
-constexpr ControlType kUnfocusableValueTypes[] = {ControlType::Text, ControlType::Date, ControlType::Time,
-                                                  ControlType::Subtitle, ControlType::Action};
+// Date and time values take the focus: their boxes open the edit popup on Enter and report the
+// new value to the item events, which write the clock.
+constexpr ControlType kUnfocusableValueTypes[] = {ControlType::Text, ControlType::Subtitle, ControlType::Action};
 
 template <class Table, class Value>
 constexpr bool Contains(const Table &table, Value value) {
