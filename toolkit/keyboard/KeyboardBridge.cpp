@@ -40,7 +40,7 @@ VOID CloseKeyboard() {
   if (keyboard->Stop != nullptr) keyboard->Stop(keyboard);
   if (keyboard->SetDrawingTarget != nullptr) keyboard->SetDrawingTarget(keyboard, nullptr, 0);
   bridge.Keyboard = nullptr;
-  if (bridge.OverlayView != nullptr) bridge.OverlayView->SetVisible(FALSE);
+  SetKeyboardOverlayVisible(FALSE);
   bridge.ToggledOn = FALSE;
   bridge.ShownForField = FALSE;
 }
@@ -80,7 +80,7 @@ VOID HideKeyboard() {
   if (bridge.Keyboard->Hide != nullptr) bridge.Keyboard->Hide(bridge.Keyboard);
   if (bridge.OverlayView == nullptr) return;
   bridge.OverlayView->SendToBack();
-  if (!bridge.Keyboard->Shown) bridge.OverlayView->SetVisible(FALSE);
+  if (!bridge.Keyboard->Shown) SetKeyboardOverlayVisible(FALSE);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ VOID ShowKeyboardOverlay() {
   KeyboardBridgeState &bridge = Bridge();
   if (bridge.Overlay == nullptr || bridge.OverlayView == nullptr || bridge.Keyboard == nullptr) return;
   if (bridge.Keyboard->Show != nullptr) bridge.Keyboard->Show(bridge.Keyboard);
-  bridge.OverlayView->SetVisible(TRUE);
+  SetKeyboardOverlayVisible(TRUE);
   widgets::UpdateKeyboardOverlay(bridge.Overlay, TRUE, nullptr, 0);
 }
 
@@ -168,6 +168,14 @@ EFI_STATUS ToggleOnScreenKeyboard() {
 
 VOID CloseKeyboardBridge() { CloseKeyboard(); }
 
+VOID SetKeyboardOverlayVisible(BOOLEAN On) {
+  CView *view = Bridge().OverlayView;
+  if (view == nullptr || view->IsVisible() == On) return;
+  // A view that goes out of sight draws nothing more: the area it covered is marked here.
+  if (!On) view->InvalidateRect();
+  view->SetVisible(On);
+}
+
 BOOLEAN GetKeyboardArea(INT32 *Left, INT32 *Top, UINT32 *Width, UINT32 *Height) {
   ON_SCREEN_KEYBOARD_PROTOCOL *keyboard = Bridge().Keyboard;
   if (keyboard == nullptr || keyboard->GetPosition == nullptr || keyboard->GetSize == nullptr) return FALSE;
@@ -183,6 +191,15 @@ BOOLEAN IsPointInKeyboard(INT32 X, INT32 Y) {
   const INT64 x = X, y = Y;
   if (!(left < x && x < (INT64)left + width && top < y && y < (INT64)top + height)) return FALSE;
   return Bridge().Overlay == nullptr || !Bridge().Overlay->IsDragging();
+}
+
+BOOLEAN IsPointerOnKeyboardOverlay(INT32 X, INT32 Y, const CView *Hit) {
+  const CView *overlay = Bridge().OverlayView;
+  if (overlay == nullptr || !overlay->IsVisible()) return FALSE;
+  for (const CView *view = Hit; view != nullptr; view = view->GetParent()) {
+    if (view == overlay) return TRUE;
+  }
+  return IsPointInKeyboard(X, Y);
 }
 
 }  // namespace vexo::toolkit

@@ -10,6 +10,8 @@
 
 namespace vexo::toolkit {
 
+class CView;
+
 // Locates the keyboard once, gives it the substitutes and starts it; makes the overlay item
 // once. EFI_SUCCESS when the bridge is usable.
 EFI_STATUS OpenKeyboardBridge();
@@ -24,6 +26,11 @@ EFI_STATUS ToggleOnScreenKeyboard();
 // True while the point lies strictly inside the shown keyboard and the overlay is not being
 // dragged; the keyboard then reads the pointer, else it gets none.
 BOOLEAN IsPointerOverKeyboard(INT32 X, INT32 Y);
+// A press that ends on the overlay (its frame, bar or image; Hit is the view under the pointer)
+// or on the keyboard itself: a text field keeps the keyboard for it.
+BOOLEAN IsPointerOnKeyboardOverlay(INT32 X, INT32 Y, const CView *Hit);
+// Shows or hides the overlay; a hidden overlay's area is repainted with what lies under it.
+VOID SetKeyboardOverlayVisible(BOOLEAN On);
 // The session's end: hide, stop, no drawing target, and the keyboard forgotten.
 VOID CloseKeyboardBridge();
 

@@ -82,10 +82,10 @@ EFI_STATUS EFIAPI KeyboardBlt(EFI_GRAPHICS_OUTPUT_PROTOCOL *This, EFI_GRAPHICS_O
     ReadKeyboardPixels(at, (INT32)SourceX, (INT32)SourceY, (UINT32)Width, (UINT32)Height, stride);
   } else if (BltOperation == EfiBltBufferToVideo) {
     if (BltBuffer == nullptr) {
-      bridge.OverlayView->SetVisible(FALSE);
+      SetKeyboardOverlayVisible(FALSE);
       return EFI_SUCCESS;
     }
-    if (!bridge.OverlayView->IsVisible()) bridge.OverlayView->SetVisible(TRUE);
+    SetKeyboardOverlayVisible(TRUE);
     const UINT8 *at = reinterpret_cast<const UINT8 *>(BltBuffer) + SourceY * stride + SourceX * sizeof(UINT32);
     WriteKeyboardPixels(at, (INT32)DestinationX, (INT32)DestinationY, (UINT32)Width, (UINT32)Height, stride);
   }
