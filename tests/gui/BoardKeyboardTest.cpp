@@ -59,7 +59,12 @@ TEST_F(BoardKeyboard, TheAssetTagFieldTypesWithTheKeyboardThatItsBarDrags) {
   ASSERT_EQ(Keys().Left(), left);
   ASSERT_EQ(Keys().Top(), top);
   EXPECT_EQ(Focused(), view);
-  // The keyboard's image is on the screen over the page.
+  // The keyboard's image is on the screen over the page, and stays over it when the page is
+  // shown again.
+  EXPECT_EQ(Pixel(left + 4, top + 4), Keys().Image()[4 * Keys().Width() + 4] | 0xFF000000u);
+  Show(&page_);
+  EXPECT_EQ(ContentView()->GetLastChild(), gToolkit.Keyboard.OverlayView);
+  Pass();
   EXPECT_EQ(Pixel(left + 4, top + 4), Keys().Image()[4 * Keys().Width() + 4] | 0xFF000000u);
 
   const std::u16string before = field->GetShownText();

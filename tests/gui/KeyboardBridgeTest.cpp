@@ -5,6 +5,8 @@
 
 #include <uefi/OnScreenKeyboard.h>
 
+#include <vector>
+
 #include "GuiHarness.h"
 #include "InputScene.h"
 #include "toolkit/ToolkitState.h"
@@ -105,6 +107,36 @@ TEST_F(KeyboardBridge, TheWholeKeyboardAndOnePressedKeyReachTheOverlayImage) {
   Release(ax, ay);
   PassUntilIdle();
   EXPECT_EQ(OverlayPixel(ax - left, ay - top - 10), before);
+}
+
+// As the keyboard itself would call its drawing target: a read into a larger buffer at an offset,
+// and a write that reaches past the keyboard's corner.
+TEST_F(KeyboardBridge, TheDrawingTargetReadsAtTheBufferOffsetAndWritesOnlyInsideTheKeyboard) {
+  InstallKeyboard();
+  ASSERT_EQ(ToggleOnScreenKeyboard(), EFI_SUCCESS);
+  EFI_GRAPHICS_OUTPUT_PROTOCOL *target = &gToolkit.Keyboard.DrawingSubstitute;
+  const INT32 left = Keys().Left(), top = Keys().Top();
+  constexpr UINTN kStride = 64 * sizeof(UINT32);
+  std::vector<UINT32> buffer(64 * 32, 0x12345678u);
+  ASSERT_EQ(target->Blt(target, reinterpret_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL *>(buffer.data()), EfiBltVideoToBltBuffer,
+                        (UINTN)left + 10, (UINTN)top + 20, 5, 3, 16, 8, kStride),
+            EFI_SUCCESS);
+  EXPECT_EQ(buffer[3 * 64 + 4], 0x12345678u);
+  EXPECT_EQ(buffer[3 * 64 + 5], KeyboardPixel(10, 20));
+  EXPECT_EQ(buffer[10 * 64 + 20], KeyboardPixel(25, 27));
+  EXPECT_EQ(buffer[11 * 64 + 5], 0x12345678u);
+
+  // 8 x 8 white over the bottom-right corner: only the 4 x 4 inside lands.
+  std::vector<UINT32> white(8 * 8, 0x00FFFFFFu);
+  const INT32 right = left + (INT32)Keys().Width(), bottom = top + (INT32)Keys().Height();
+  ASSERT_EQ(target->Blt(target, reinterpret_cast<EFI_GRAPHICS_OUTPUT_BLT_PIXEL *>(white.data()), EfiBltBufferToVideo, 0,
+                        0, (UINTN)right - 4, (UINTN)bottom - 4, 8, 8, 0),
+            EFI_SUCCESS);
+  const INT32 w = (INT32)Keys().Width(), h = (INT32)Keys().Height();
+  EXPECT_EQ(OverlayPixel(w - 1, h - 1), 0xFFFFFFFFu);
+  EXPECT_EQ(OverlayPixel(w - 4, h - 4), 0xFFFFFFFFu);
+  EXPECT_EQ(OverlayPixel(w - 5, h - 5), KeyboardPixel(w - 5, h - 5));
+  EXPECT_EQ(OverlayImage()->GetImageWidth(), w);
 }
 
 TEST_F(KeyboardBridge, WithoutTheKeyboardEveryOperationFailsWithTheLocateStatusAndNothingIsDrawn) {
