@@ -1,6 +1,7 @@
 // The board's on-screen keyboard over the demo board's Main form: a click on the asset-tag field
 // shows it over the page, a tapped key types into the field, a drag of the overlay's bar keeps
-// the pointer with the setup and moves the keyboard with it, and hiding it restores the page.
+// the pointer with the setup and moves the keyboard with it, and hiding it restores the page; a
+// keyboard toggled on stays through the field's focus and its loss.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,6 +30,21 @@ class BoardKeyboard : public BoardFormPage {
     Pass();
   }
   host::OnScreenKeyboard &Keys() { return Console().OnScreenKeys(); }
+  widgets::CEditBox *AssetTag() {
+    LayoutNode *node = LastValueNode(&list_, ControlType::String);
+    EXPECT_NE(node, nullptr);
+    return node != nullptr ? static_cast<widgets::CEditBox *>(static_cast<CSetupItem *>(node->Widget)) : nullptr;
+  }
+  void ClickOn(CView *view) {
+    Click(view->GetAbsoluteX() + view->GetWidth() / 2, view->GetAbsoluteY() + view->GetHeight() / 2);
+    PassUntilIdle();
+  }
+  void ClickKey(const char *label) {
+    INT32 x = 0, y = 0;
+    ASSERT_TRUE(Keys().KeyCentre(label, &x, &y));
+    Click(x, y);
+    PassUntilIdle();
+  }
   std::vector<UINT32> Area(INT32 left, INT32 top, UINT32 width, UINT32 height) {
     std::vector<UINT32> pixels;
     for (UINT32 y = 0; y < height; y += 5) {
@@ -39,9 +55,8 @@ class BoardKeyboard : public BoardFormPage {
 };
 
 TEST_F(BoardKeyboard, TheAssetTagFieldTypesWithTheKeyboardThatItsBarDrags) {
-  LayoutNode *node = LastValueNode(&list_, ControlType::String);
-  ASSERT_NE(node, nullptr);
-  auto *field = static_cast<widgets::CEditBox *>(static_cast<CSetupItem *>(node->Widget));
+  widgets::CEditBox *field = AssetTag();
+  ASSERT_NE(field, nullptr);
   CView *view = field->GetView();
   ASSERT_TRUE(view->IsOnScreen());
 
@@ -51,8 +66,7 @@ TEST_F(BoardKeyboard, TheAssetTagFieldTypesWithTheKeyboardThatItsBarDrags) {
   const std::vector<UINT32> page = Area(left - 150, top - 300, 576, 90);
   ASSERT_NE(page, std::vector<UINT32>(page.size(), 0u));
 
-  Click(view->GetAbsoluteX() + view->GetWidth() / 2, view->GetAbsoluteY() + view->GetHeight() / 2);
-  PassUntilIdle();
+  ClickOn(view);
   Pass();
   ASSERT_TRUE(Keys().Shown());
   EXPECT_EQ(Keys().Mode(), ON_SCREEN_KEYBOARD_MODE_TEXT);
@@ -68,10 +82,7 @@ TEST_F(BoardKeyboard, TheAssetTagFieldTypesWithTheKeyboardThatItsBarDrags) {
   EXPECT_EQ(Pixel(left + 4, top + 4), Keys().Image()[4 * Keys().Width() + 4] | 0xFF000000u);
 
   const std::u16string before = field->GetShownText();
-  INT32 ax = 0, ay = 0;
-  ASSERT_TRUE(Keys().KeyCentre("A", &ax, &ay));
-  Click(ax, ay);
-  PassUntilIdle();
+  ClickKey("A");
   EXPECT_EQ(std::u16string(field->GetShownText()), before + u"A");
   EXPECT_TRUE(Keys().Shown());
   EXPECT_EQ(Focused(), view);
@@ -94,9 +105,7 @@ TEST_F(BoardKeyboard, TheAssetTagFieldTypesWithTheKeyboardThatItsBarDrags) {
   EXPECT_EQ(overlay->GetContentView()->GetAbsoluteY(), Keys().Top());
   Pass();
   EXPECT_NE(Area(left - 150, top - 300, 576, 90), page);
-  ASSERT_TRUE(Keys().KeyCentre("B", &ax, &ay));
-  Click(ax, ay);
-  PassUntilIdle();
+  ClickKey("B");
   EXPECT_EQ(std::u16string(field->GetShownText()), before + u"AB");
 
   // Hidden, the page shows again where the keyboard stood.
@@ -104,6 +113,32 @@ TEST_F(BoardKeyboard, TheAssetTagFieldTypesWithTheKeyboardThatItsBarDrags) {
   EXPECT_FALSE(Keys().Shown());
   Pass();
   EXPECT_EQ(Area(left - 150, top - 300, 576, 90), page);
+}
+
+// The top menu's toggle: the keyboard shows over the page, a field focused then keeps it and
+// its loss of focus does not hide it; the toggle hides it and the page is back.
+TEST_F(BoardKeyboard, AKeyboardToggledOnTypesIntoTheFieldAndOnlyTheToggleHidesIt) {
+  widgets::CEditBox *field = AssetTag();
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(ToggleOnScreenKeyboard(), EFI_SUCCESS);
+  Pass();
+  ASSERT_TRUE(Keys().Shown());
+  const INT32 left = Keys().Left(), top = Keys().Top();
+  EXPECT_EQ(Pixel(left + 4, top + 4), Keys().Image()[4 * Keys().Width() + 4] | 0xFF000000u);
+  ClickOn(field->GetView());
+  ASSERT_EQ(Focused(), field->GetView());
+  const std::u16string before = field->GetShownText();
+  ClickKey("A");
+  EXPECT_EQ(std::u16string(field->GetShownText()), before + u"A");
+  // The field loses the focus to the one above it.
+  Key(SCAN_UP);
+  PassUntilIdle();
+  EXPECT_NE(Focused(), field->GetView());
+  EXPECT_TRUE(Keys().Shown());
+  ASSERT_EQ(ToggleOnScreenKeyboard(), EFI_SUCCESS);
+  Pass();
+  EXPECT_FALSE(Keys().Shown());
+  EXPECT_NE(Pixel(left + 4, top + 4), Keys().Image()[4 * Keys().Width() + 4] | 0xFF000000u);
 }
 
 }  // namespace
