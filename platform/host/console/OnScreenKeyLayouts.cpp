@@ -16,11 +16,11 @@ constexpr OnScreenKey Wide(OnScreenKey key, UINT8 units) {
   return key;
 }
 
-// Keypad: 8 units a row.
-constexpr OnScreenKey kPad0[] = {Char("7", u'7'), Char("8", u'8'), Char("9", u'9'), Wide(kBackspace, 2)};
-constexpr OnScreenKey kPad1[] = {Char("4", u'4'), Char("5", u'5'), Char("6", u'6'), Scan("Esc", SCAN_ESC, 2)};
-constexpr OnScreenKey kPad2[] = {Char("1", u'1'), Char("2", u'2'), Char("3", u'3'), Wide(kEnter, 2)};
-constexpr OnScreenKey kPad3[] = {Char("0", u'0', 4), Char("-", u'-'), Char("+", u'+')};
+// Keypad: 9 units a row.
+constexpr OnScreenKey kPad0[] = {Char("7", u'7'), Char("8", u'8'), Char("9", u'9'), Wide(kBackspace, 3)};
+constexpr OnScreenKey kPad1[] = {Char("4", u'4'), Char("5", u'5'), Char("6", u'6'), Scan("Esc", SCAN_ESC, 3)};
+constexpr OnScreenKey kPad2[] = {Char("1", u'1'), Char("2", u'2'), Char("3", u'3'), Wide(kEnter, 3)};
+constexpr OnScreenKey kPad3[] = {Char("0", u'0', 4), Char("-", u'-'), Char("+", u'+', 3)};
 constexpr OnScreenKeyRow kPadRows[] = {{kPad0}, {kPad1}, {kPad2}, {kPad3}};
 
 // Text: 28 units a row.
@@ -44,11 +44,11 @@ constexpr UINT32 RowUnits(std::span<const OnScreenKey> keys) {
   for (const OnScreenKey &key : keys) units += key.Units;
   return units;
 }
-static_assert(RowUnits(kPad0) == 8 && RowUnits(kPad1) == 8 && RowUnits(kPad2) == 8 && RowUnits(kPad3) == 8);
+static_assert(RowUnits(kPad0) == 9 && RowUnits(kPad1) == 9 && RowUnits(kPad2) == 9 && RowUnits(kPad3) == 9);
 static_assert(RowUnits(kText0) == 28 && RowUnits(kText1) == 28 && RowUnits(kText2) == 28 && RowUnits(kText3) == 28 &&
               RowUnits(kText4) == 28);
 
-constexpr OnScreenKeyLayout kDigits{kPadRows, 8};
+constexpr OnScreenKeyLayout kDigits{kPadRows, 9};
 constexpr OnScreenKeyLayout kText{kTextRows, 28};
 
 }  // namespace
