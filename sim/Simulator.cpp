@@ -361,6 +361,9 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
     Fail("console installation failed: " + StatusText(status));
     return;
   }
+  // The board's on-screen keyboard types into the console keyboard; the setup draws it.
+  status = console.InstallOnScreenKeyboard(st);
+  if (EFI_ERROR(status)) Warn("the on-screen keyboard is not installed: " + StatusText(status));
   bs->Stall(kPostMicros);
 
   VOID *iface = nullptr;

@@ -41,6 +41,8 @@ VOID ResetToolkitState() {
   gToolkit.Pages = {};
   // The session's copies were pool blocks of the previous boot's platform: forget them.
   gToolkit.Session = {};
+  // The overlay went with the root widget; the keyboard was the previous boot's.
+  gToolkit.Keyboard = {};
   // The font bytes were pool blocks of the previous boot's platform: forget them.
   gToolkit.Fonts = {};
   InstallFreeTypeMemory();

@@ -8,6 +8,7 @@
 #include "toolkit/images/ImageCaches.h"
 #include "toolkit/input/PointerDevice.h"
 #include "toolkit/input/PointerDispatcher.h"
+#include "toolkit/keyboard/KeyboardBridgeState.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/loop/TimerManager.h"
 #include "toolkit/nodes/PageState.h"
@@ -72,6 +73,8 @@ struct ToolkitState {
   UINT64 EditStepKeyFlags = 0;
   // The graphical session: its globals and the resident page slots.
   SessionState Session;
+  // The on-screen keyboard bridge.
+  KeyboardBridgeState Keyboard;
 };
 extern ToolkitState gToolkit;
 

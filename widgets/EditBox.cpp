@@ -258,7 +258,8 @@ void CEditBox::OnClick(INT32 x, INT32 y, UINT32 flags, CView *hit) {
 
 void CEditBox::OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit) {
   if (IgnoresInput()) return;
-  if (!IsPointerOverKeyboard(x + (hit != nullptr ? hit->GetAbsoluteX() : 0), y + (hit != nullptr ? hit->GetAbsoluteY() : 0))) {
+  const INT32 screenX = x + (hit != nullptr ? hit->GetAbsoluteX() : 0), screenY = y + (hit != nullptr ? hit->GetAbsoluteY() : 0);
+  if (!IsPointerOnKeyboardOverlay(screenX, screenY, hit)) {
     HideOnScreenKeyboard();
   }
   if (autoCommit_ != 0 && modified_ != 0) {

@@ -1,11 +1,15 @@
 // What the keyboard, pointer and focus dispatch asks of later parts of the graphical stack:
 // the repaint manager's key target and cursor views (RepaintTargets.cpp), the on-screen
-// keyboard's pointer check and the pages' hot-key table (Pending*Needs.cpp until their owners).
+// keyboard's pointer check (the keyboard bridge) and the pages' hot-key table
+// (PendingPageNeeds.cpp until its owner).
 #pragma once
 
 #include <uefi/Uefi.h>
 
 #include <span>
+
+// The on-screen keyboard's pointer check, show and hide.
+#include "toolkit/keyboard/KeyboardBridge.h"
 
 namespace vexo::toolkit {
 
@@ -17,11 +21,6 @@ struct GuiHotKeyRow;
 CView *GetKeyTargetView();
 // The cursor widget's view, which the pointer poll moves, or null.
 CView *GetCursorView();
-// True while the point lies on the shown on-screen keyboard: the keyboard takes the pointer.
-BOOLEAN IsPointerOverKeyboard(INT32 X, INT32 Y);
-// Shows the on-screen keyboard in a mode (1 decimal, 2 hexadecimal, 3 text) and hides it.
-VOID ShowOnScreenKeyboard(UINT32 Mode);
-VOID HideOnScreenKeyboard();
 // The graphical pages' hot keys.
 std::span<const GuiHotKeyRow> GuiHotKeyTable();
 

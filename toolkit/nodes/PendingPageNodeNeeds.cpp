@@ -1,7 +1,6 @@
 // TODO(pages): the form pages define these; until they are built no page node or resident page
 // exists, no help pane shows a question's help, the advanced frame is never the current page
-// and the exit-item table is empty. TODO(keyboard): the bridge moves the on-screen keyboard;
-// until it is built no keyboard is shown.
+// and the exit-item table is empty.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
@@ -17,8 +16,6 @@ LayoutNode *ResidentPageRoot(UINTN Index) { return nullptr; }
 VOID RefreshVisiblePages() {}
 
 ExitItemHandler FindExitItemHandler(UINT32 Id) { return nullptr; }
-
-VOID UpdateKeyboardForPage(LayoutNode *Root) {}
 
 VOID AskSaveAndReset() {}
 

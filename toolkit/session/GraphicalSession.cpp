@@ -24,6 +24,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/images/ImagePackage.h"
 #include "toolkit/input/PointerDevice.h"
+#include "toolkit/keyboard/KeyboardBridge.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/repaint/GopScreen.h"
 
@@ -145,7 +146,7 @@ VOID EndGraphicalSession() {
   CPointerDevice *device = gToolkit.PointerDevice.get();
   BOARD_POINTER_PROTOCOL *pointer = device != nullptr ? device->GetInterface() : nullptr;
   if (pointer != nullptr && pointer->Stop != nullptr) pointer->Stop(pointer);
-  // No on-screen keyboard is opened by this driver yet, so there is none to close.
+  CloseKeyboardBridge();
   ReleaseGuiFonts();
 }
 

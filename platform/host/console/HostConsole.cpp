@@ -64,6 +64,12 @@ EFI_STATUS HostConsole::InstallPointer(EFI_SYSTEM_TABLE *st) {
                                                              &board, pointer_.BoardPointer(), nullptr);
 }
 
+EFI_STATUS HostConsole::InstallOnScreenKeyboard(EFI_SYSTEM_TABLE *st) {
+  EFI_GUID guid = ON_SCREEN_KEYBOARD_PROTOCOL_GUID;
+  return st->BootServices->InstallProtocolInterface(&onScreenKeysHandle_, &guid, EFI_NATIVE_INTERFACE,
+                                                    onScreenKeys_.Protocol());
+}
+
 EFI_STATUS HostConsole::InstallAll(EFI_SYSTEM_TABLE *st) {
   for (auto step : {&HostConsole::InstallGraphics, &HostConsole::InstallConsoleControl,
                     &HostConsole::InstallTextOutput, &HostConsole::InstallTextInput, &HostConsole::InstallPointer}) {

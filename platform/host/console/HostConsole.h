@@ -9,6 +9,7 @@
 #include "console/ConsoleControl.h"
 #include "console/GraphicsOutput.h"
 #include "console/KeyboardInput.h"
+#include "console/OnScreenKeyboard.h"
 #include "console/PointerInput.h"
 #include "console/TextConsole.h"
 
@@ -35,11 +36,15 @@ class HostConsole {
   EFI_STATUS InstallPointer(EFI_SYSTEM_TABLE *st);
   // All five in the board's order: graphics, console control, text output, text input, pointer.
   EFI_STATUS InstallAll(EFI_SYSTEM_TABLE *st);
+  // The board's on-screen keyboard, which types into this console's keyboard; a board that has
+  // one installs it after the five.
+  EFI_STATUS InstallOnScreenKeyboard(EFI_SYSTEM_TABLE *st);
 
   GraphicsOutputDevice &Display() { return display_; }
   TextConsole &Text() { return *text_; }
   KeyboardInput &Keyboard() { return keyboard_; }
   PointerInput &Pointer() { return pointer_; }
+  OnScreenKeyboard &OnScreenKeys() { return onScreenKeys_; }
   ConsoleControl &Control() { return *control_; }
   EFI_HANDLE ConsoleHandle() const { return consoleHandle_; }
 
@@ -50,10 +55,12 @@ class HostConsole {
   std::unique_ptr<TextConsole> text_;
   KeyboardInput keyboard_;
   PointerInput pointer_;
+  OnScreenKeyboard onScreenKeys_{keyboard_};
   std::unique_ptr<ConsoleControl> control_;
   EFI_HANDLE consoleHandle_ = nullptr;
   EFI_HANDLE controlHandle_ = nullptr;
   EFI_HANDLE pointerHandle_ = nullptr;
+  EFI_HANDLE onScreenKeysHandle_ = nullptr;
 };
 
 }  // namespace vexo::host
