@@ -9,6 +9,7 @@
 #include "widgets/DateTimeBox.h"
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
+#include "widgets/ImageBox.h"
 #include "widgets/ListBox.h"
 #include "widgets/MenuItem.h"
 #include "widgets/ProgressBar.h"
@@ -36,6 +37,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1002, Construct<CButton>},
     {1003, Construct<CToggleSwitch>},          // check boxes
     {1004, Construct<CListBox>},
+    {1005, Construct<CImageBox>},              // pictures and icons
     {1006, Construct<CEditBox>},               // numbers, strings and passwords
     {1008, Construct<CDropDown>},              // one-of questions
     {1010, Construct<CDateBox>},               // date questions
@@ -43,7 +45,9 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1015, Construct<CClockLabel>},            // the headers' clock
+    {1017, Construct<CTitledImage>},           // an image with a short title over it
     {1018, Construct<CSeparatorLine>},
+    {1021, Construct<CImageButton>},
     {1022, Construct<CMenuItem>},              // a favourite with its action zone
     {2001, Construct<CPageContainer>},          // a page
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows
