@@ -8,6 +8,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/input/InputNeeds.h"
 #include "toolkit/nodes/ValueRecord.h"
+#include "widgets/EditLimits.h"
 #include "widgets/OwnerEvent.h"
 #include "widgets/PropertyValues.h"
 #include "widgets/ValueFormat.h"
@@ -106,24 +107,11 @@ void CEditBox::SetValueKind(UINT32 kind) {
   CSetupItem::SetValueKind(kind);
   const VOID *record = GetValue();
   if (record == nullptr) return;
-  minimumLength_ = maximumLength_ = 0;
-  if (IsNumericKind(kind)) {
-    NumericLimits limits;
-    if (!ReadNumericLimits(record, kind, &limits)) return;
-    base_ = limits.Base;
-    // A negative minimum asks no length: the minus key steps and never types a sign.
-    if (!(limits.Signed && (INT64)limits.Minimum < 0)) {
-      minimumLength_ = CountValueDigits(&limits.Minimum, sizeof(limits.Minimum), base_, kind);
-    }
-    maximumLength_ = CountValueDigits(&limits.Maximum, sizeof(limits.Maximum), base_, kind);
-    // A negative maximum's digits, and a minimum longer than the maximum, still type.
-    if (minimumLength_ > maximumLength_) maximumLength_ = minimumLength_;
-  } else if (kind == kKindString || kind == kKindPassword) {
-    const auto *limits = static_cast<const TextLimitsRecord *>(record);
-    if (limits->Format != Code(DisplayFormat::TextLimits)) return;
-    minimumLength_ = limits->MinimumLength;
-    maximumLength_ = limits->MaximumLength;
-  }
+  EditLimits limits{base_, 0, 0};
+  ReadEditLimits(record, kind, &limits);
+  base_ = limits.Base;
+  minimumLength_ = limits.MinimumLength;
+  maximumLength_ = limits.MaximumLength;
 }
 
 void CEditBox::SetReference(const CHAR16 *text) {

@@ -18,6 +18,7 @@
 #include "widgets/ScrollStackContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
+#include "widgets/TextArea.h"
 #include "widgets/TextLabel.h"
 #include "widgets/ToggleSwitch.h"
 #include "widgets/TreeNodeContainer.h"
@@ -44,6 +45,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1011, Construct<CTimeBox>},               // time questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
+    {1014, Construct<CTextArea>},              // a multi-line text editor
     {1015, Construct<CClockLabel>},            // the headers' clock
     {1017, Construct<CTitledImage>},           // an image with a short title over it
     {1018, Construct<CSeparatorLine>},
