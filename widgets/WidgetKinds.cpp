@@ -15,6 +15,7 @@
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
+#include "widgets/ScaleGauge.h"
 #include "widgets/ScrollStackContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
@@ -41,6 +42,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1005, Construct<CImageBox>},              // pictures and icons
     {1006, Construct<CEditBox>},               // numbers, strings and passwords
     {1008, Construct<CDropDown>},              // one-of questions
+    {1009, Construct<CScaleGauge>},            // a dial with needles
     {1010, Construct<CDateBox>},               // date questions
     {1011, Construct<CTimeBox>},               // time questions
     {1012, Construct<CProgressBar>},
