@@ -4,6 +4,7 @@
 #include "widgets/FlowContainer.h"
 #include "widgets/HorizontalListContainer.h"
 #include "widgets/PageContainer.h"
+#include "widgets/AnimatedImage.h"
 #include "widgets/Button.h"
 #include "widgets/ClockLabel.h"
 #include "widgets/DateTimeBox.h"
@@ -51,6 +52,8 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1015, Construct<CClockLabel>},            // the headers' clock
     {1017, Construct<CTitledImage>},           // an image with a short title over it
     {1018, Construct<CSeparatorLine>},
+    {1019, Construct<CAnimatedImage>},         // fan icons
+    {1020, Construct<CTransitionImage>},       // the tuning-mode picture
     {1021, Construct<CImageButton>},
     {1022, Construct<CMenuItem>},              // a favourite with its action zone
     {2001, Construct<CPageContainer>},          // a page
