@@ -120,7 +120,10 @@ void CScaleGauge::OnWidthChanged() {
     needle->SetWidth(width);
     needle->SetPivotX(kNeedlePivot);
   }
-  if (valueText_ != nullptr) valueText_->GetView()->SetX((INT32)(kValueTextPlace * (float)width));
+  if (valueText_ == nullptr) return;
+  valueText_->GetView()->SetX((INT32)(kValueTextPlace * (float)width));
+  // The text sized itself before the gauge had a size: it fits again in the new one.
+  valueText_->FitToText();
 }
 
 void CScaleGauge::OnHeightChanged() {
