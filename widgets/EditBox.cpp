@@ -11,6 +11,7 @@
 #include "widgets/EditLimits.h"
 #include "widgets/OwnerEvent.h"
 #include "widgets/PropertyValues.h"
+#include "widgets/TextFieldLayout.h"
 #include "widgets/ValueFormat.h"
 #include "widgets/ValueKinds.h"
 
@@ -184,25 +185,19 @@ void CEditBox::SetData(VOID *data, UINT32 length) {
     Show();
   }
   modified_ = 0;
-  CView *view = GetView();
-  CView *textView = GetContentView();
-  if (view == nullptr || textView == nullptr) return;
-  if (textView->IsAutoHeight() || textView->IsAutoSize()) view->SetHeight(textView->GetHeight() + 2 * VerticalInset);
-  if (textView->IsAutoWidth() || textView->IsAutoSize()) view->SetWidth(textView->GetWidth() + 2 * HorizontalInset);
+  FitItemToTextView(this, GetContentView());
 }
 
 // Geometry and look.
 
 void CEditBox::OnWidthChanged() {
   CSetupItem::OnWidthChanged();
-  CView *textView = GetContentView();
-  if (textView != nullptr && !textView->IsAutoWidth() && !textView->IsAutoSize()) textView->SetWidth(GetContentWidth());
+  TextViewFollowsWidth(this, GetContentView());
 }
 
 void CEditBox::OnHeightChanged() {
   CSetupItem::OnHeightChanged();
-  CView *textView = GetContentView();
-  if (textView != nullptr && !textView->IsAutoHeight() && !textView->IsAutoSize()) textView->SetHeight(GetContentHeight());
+  TextViewFollowsHeight(this, GetContentView());
 }
 
 void CEditBox::ApplyStateLook() {
@@ -217,11 +212,7 @@ void CEditBox::ApplyStateLook() {
   } else if (IsFocused()) {
     look = kLookFocused, text = kTextFocused, background = kBackgroundFocused;
   }
-  const UINT32 backgroundColor = Colors[background];
-  if (backgroundColor != view->GetBackgroundColor() && (background == kBackgroundNormal || backgroundColor != 0)) {
-    view->SetBackgroundColor(backgroundColor);
-  }
-  if (Colors[text] != 0 && Colors[text] != textView->GetForegroundColor()) textView->SetForegroundColor(Colors[text]);
+  ApplyTextLookColors(this, textView, background, text);
   // The frame colours as they are: 0 leaves that part of the frame undrawn.
   if (BorderColor != BorderLooks[look] || FillColor != FillLooks[look]) {
     BorderColor = BorderLooks[look];

@@ -8,6 +8,7 @@
 #include "toolkit/input/InputNeeds.h"
 #include "widgets/EditLimits.h"
 #include "widgets/PropertyValues.h"
+#include "widgets/TextFieldLayout.h"
 #include "widgets/ValueFormat.h"
 
 #include <cstring>
@@ -114,44 +115,31 @@ void CTextArea::SetData(VOID *data, UINT32 length) {
       textWidget_->SetText(reference_);
     }
   }
-  CView *view = GetView();
-  CView *textView = GetContentView();
-  if (view == nullptr || textView == nullptr) return;
-  if (textView->IsAutoHeight() || textView->IsAutoSize()) view->SetHeight(textView->GetHeight() + 2 * VerticalInset);
-  if (textView->IsAutoWidth() || textView->IsAutoSize()) view->SetWidth(textView->GetWidth() + 2 * HorizontalInset);
+  FitItemToTextView(this, GetContentView());
 }
 
 // Geometry and look.
 
 void CTextArea::OnWidthChanged() {
   CSetupItem::OnWidthChanged();
-  CView *textView = GetContentView();
-  if (textView != nullptr && !textView->IsAutoWidth() && !textView->IsAutoSize()) textView->SetWidth(GetContentWidth());
+  TextViewFollowsWidth(this, GetContentView());
 }
 
 void CTextArea::OnHeightChanged() {
   CSetupItem::OnHeightChanged();
-  CView *textView = GetContentView();
-  if (textView != nullptr && !textView->IsAutoHeight() && !textView->IsAutoSize()) textView->SetHeight(GetContentHeight());
+  TextViewFollowsHeight(this, GetContentView());
 }
 
 // The disabled and focused looks apply only their set colours; the normal background applies
 // whatever it is. Hovering changes nothing.
 void CTextArea::ApplyStateLook() {
-  CView *view = GetView();
-  CView *textView = GetContentView();
-  if (view == nullptr || textView == nullptr) return;
   UINT8 text = kTextNormal, background = kBackgroundNormal;
   if (GetState() == kItemDisabled) {
     text = kTextDisabled, background = kBackgroundDisabled;
   } else if (IsFocused()) {
     text = kTextFocused, background = kBackgroundFocused;
   }
-  const UINT32 backgroundColor = Colors[background];
-  if (backgroundColor != view->GetBackgroundColor() && (background == kBackgroundNormal || backgroundColor != 0)) {
-    view->SetBackgroundColor(backgroundColor);
-  }
-  if (Colors[text] != 0 && Colors[text] != textView->GetForegroundColor()) textView->SetForegroundColor(Colors[text]);
+  ApplyTextLookColors(this, GetContentView(), background, text);
 }
 
 // Pointer and focus.

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "board/gen/SurfacePng.h"
+
 #include <cmath>
 
 namespace vexo::board {
@@ -10,12 +12,6 @@ namespace {
 constexpr double kCyan[3] = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
 constexpr double kMagenta[3] = {0xe0 / 255.0, 0x3c / 255.0, 0xd8 / 255.0};
 constexpr double kGrey[3] = {0.62, 0.66, 0.72};
-
-cairo_status_t AppendPng(void *closure, const unsigned char *data, unsigned int length) {
-  auto *out = static_cast<std::vector<UINT8> *>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 // One blade from the hub outwards, curved like a swept fan blade.
 void Blade(cairo_t *cr, double radius) {
@@ -68,12 +64,9 @@ std::optional<std::vector<UINT8>> DrawFanPng(double turnDegrees, bool still) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill(cr);
 
-  std::vector<UINT8> png;
-  cairo_surface_flush(surface);
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || png.empty()) return std::nullopt;
   return png;
 }
 
