@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GuiHarness.h"
+#include "StaticNodes.h"
 #include "engine/core/Memory.h"
 #include "toolkit/DemoBoardImage.h"
 #include "toolkit/ToolkitState.h"
@@ -52,10 +53,8 @@ constexpr StyleRow kStyles[] = {
 
 constexpr UINT32 kSetupRole = 65664;  // a static role whose text is "Setup"
 
-struct ImagePage {
+struct ImagePage : StaticNodes<6> {
   static constexpr int kCount = 6;
-  LayoutNode nodes[kCount]{};
-  NodeDescriptor descriptors[kCount]{};
 
   ImagePage() {
     Set(0, WidgetKind::PageContainer, 1, kPageStyle, ValueKind::None);
@@ -66,18 +65,6 @@ struct ImagePage {
     Set(5, WidgetKind::ScaleGauge, 6, kGaugeStyle, ValueKind::Unsigned16);
     for (int i = 1; i < kCount; ++i) AppendChildNode(&nodes[0], &nodes[i]);
     ApplyStyleTable(&nodes[0], kStyles);
-  }
-  ~ImagePage() {
-    DetachNodeWidgets(&nodes[0]);
-    for (LayoutNode &node : nodes) FreePropertyList(node.Properties);
-    for (NodeDescriptor &d : descriptors) FreeAndClear(&d.TextCache);
-  }
-  void Set(int i, WidgetKind kind, UINT32 role, UINT32 style, ValueKind value) {
-    descriptors[i] = {kDescriptorStaticItem, role};
-    nodes[i].Descriptor = &descriptors[i];
-    nodes[i].WidgetKind = Code(kind);
-    nodes[i].StyleId = style;
-    nodes[i].ValueKind = Code(value);
   }
   template <class T>
   T *Widget(int i) const {
