@@ -8,6 +8,7 @@
 #include "toolkit/anim/AnimationTrack.h"
 #include "toolkit/items/SetupItem.h"
 #include "widgets/LinearLayout.h"
+#include "widgets/MemberReceiver.h"
 
 namespace vexo::widgets {
 
@@ -46,18 +47,11 @@ class CDrawerContainer final : public toolkit::CSetupItem {
   void SlideStep(double value);
   void SlideFinished();
 
-  // The slide's receiver (the item base receives its own placement animation).
-  struct SlideReceiver final : toolkit::CAnimationReceiver {
-    explicit SlideReceiver(CDrawerContainer *drawer) : owner(drawer) {}
-    void OnAnimationProgress(INT32 id, double value) override { owner->SlideStep(value); }
-    void OnAnimationFinished(INT32 id) override { owner->SlideFinished(); }
-    CDrawerContainer *owner;
-  };
-
   toolkit::CView *tray_ = nullptr;  // owned by the content view
   CLinearLayout *layout_ = nullptr;  // owned by the tray view
   // The slide gives its registry slot back as the drawer goes.
-  SlideReceiver receiver_{this};
+  // The slide's receiver (the item base receives its own placement animation).
+  CMemberReceiver<CDrawerContainer, &CDrawerContainer::SlideStep, &CDrawerContainer::SlideFinished> receiver_{this};
   toolkit::AnimationTrack slide_{&receiver_, 0, toolkit::EaseInCubic};
   BOOLEAN opening_ = FALSE;
   BOOLEAN animating_ = FALSE;

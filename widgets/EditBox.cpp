@@ -8,8 +8,10 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/input/InputNeeds.h"
 #include "toolkit/nodes/ValueRecord.h"
+#include "widgets/EditLimits.h"
 #include "widgets/OwnerEvent.h"
 #include "widgets/PropertyValues.h"
+#include "widgets/TextFieldLayout.h"
 #include "widgets/ValueFormat.h"
 #include "widgets/ValueKinds.h"
 
@@ -106,24 +108,11 @@ void CEditBox::SetValueKind(UINT32 kind) {
   CSetupItem::SetValueKind(kind);
   const VOID *record = GetValue();
   if (record == nullptr) return;
-  minimumLength_ = maximumLength_ = 0;
-  if (IsNumericKind(kind)) {
-    NumericLimits limits;
-    if (!ReadNumericLimits(record, kind, &limits)) return;
-    base_ = limits.Base;
-    // A negative minimum asks no length: the minus key steps and never types a sign.
-    if (!(limits.Signed && (INT64)limits.Minimum < 0)) {
-      minimumLength_ = CountValueDigits(&limits.Minimum, sizeof(limits.Minimum), base_, kind);
-    }
-    maximumLength_ = CountValueDigits(&limits.Maximum, sizeof(limits.Maximum), base_, kind);
-    // A negative maximum's digits, and a minimum longer than the maximum, still type.
-    if (minimumLength_ > maximumLength_) maximumLength_ = minimumLength_;
-  } else if (kind == kKindString || kind == kKindPassword) {
-    const auto *limits = static_cast<const TextLimitsRecord *>(record);
-    if (limits->Format != Code(DisplayFormat::TextLimits)) return;
-    minimumLength_ = limits->MinimumLength;
-    maximumLength_ = limits->MaximumLength;
-  }
+  EditLimits limits{base_, 0, 0};
+  ReadEditLimits(record, kind, &limits);
+  base_ = limits.Base;
+  minimumLength_ = limits.MinimumLength;
+  maximumLength_ = limits.MaximumLength;
 }
 
 void CEditBox::SetReference(const CHAR16 *text) {
@@ -196,25 +185,19 @@ void CEditBox::SetData(VOID *data, UINT32 length) {
     Show();
   }
   modified_ = 0;
-  CView *view = GetView();
-  CView *textView = GetContentView();
-  if (view == nullptr || textView == nullptr) return;
-  if (textView->IsAutoHeight() || textView->IsAutoSize()) view->SetHeight(textView->GetHeight() + 2 * VerticalInset);
-  if (textView->IsAutoWidth() || textView->IsAutoSize()) view->SetWidth(textView->GetWidth() + 2 * HorizontalInset);
+  FitItemToTextView(this, GetContentView());
 }
 
 // Geometry and look.
 
 void CEditBox::OnWidthChanged() {
   CSetupItem::OnWidthChanged();
-  CView *textView = GetContentView();
-  if (textView != nullptr && !textView->IsAutoWidth() && !textView->IsAutoSize()) textView->SetWidth(GetContentWidth());
+  TextViewFollowsWidth(this, GetContentView());
 }
 
 void CEditBox::OnHeightChanged() {
   CSetupItem::OnHeightChanged();
-  CView *textView = GetContentView();
-  if (textView != nullptr && !textView->IsAutoHeight() && !textView->IsAutoSize()) textView->SetHeight(GetContentHeight());
+  TextViewFollowsHeight(this, GetContentView());
 }
 
 void CEditBox::ApplyStateLook() {
@@ -229,11 +212,7 @@ void CEditBox::ApplyStateLook() {
   } else if (IsFocused()) {
     look = kLookFocused, text = kTextFocused, background = kBackgroundFocused;
   }
-  const UINT32 backgroundColor = Colors[background];
-  if (backgroundColor != view->GetBackgroundColor() && (background == kBackgroundNormal || backgroundColor != 0)) {
-    view->SetBackgroundColor(backgroundColor);
-  }
-  if (Colors[text] != 0 && Colors[text] != textView->GetForegroundColor()) textView->SetForegroundColor(Colors[text]);
+  ApplyTextLookColors(this, textView, background, text);
   // The frame colours as they are: 0 leaves that part of the frame undrawn.
   if (BorderColor != BorderLooks[look] || FillColor != FillLooks[look]) {
     BorderColor = BorderLooks[look];

@@ -9,6 +9,7 @@
 #include "toolkit/anim/AnimationTrack.h"
 #include "toolkit/items/SetupItem.h"
 #include "toolkit/loop/GuiListeners.h"
+#include "widgets/MemberReceiver.h"
 
 namespace vexo::widgets {
 
@@ -83,16 +84,7 @@ class CPageContainer : public toolkit::CSetupItem {
   // Both slides end the same way: live values read again.
   void EndSlide();
 
-  class SlideReceiver final : public toolkit::CAnimationReceiver {
-   public:
-    explicit SlideReceiver(CPageContainer *page) : page_(page) {}
-    void OnAnimationProgress(INT32 id, double value) override { page_->OnSlideProgress(value); }
-    void OnAnimationFinished(INT32 id) override { page_->OnSlideFinished(); }
-
-   private:
-    CPageContainer *page_;
-  };
-  SlideReceiver receiver_{this};
+  CMemberReceiver<CPageContainer, &CPageContainer::OnSlideProgress, &CPageContainer::OnSlideFinished> receiver_{this};
 
  private:
   class TickTarget final : public toolkit::CGuiTimerObject {

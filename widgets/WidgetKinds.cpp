@@ -4,19 +4,23 @@
 #include "widgets/FlowContainer.h"
 #include "widgets/HorizontalListContainer.h"
 #include "widgets/PageContainer.h"
+#include "widgets/AnimatedImage.h"
 #include "widgets/Button.h"
 #include "widgets/ClockLabel.h"
 #include "widgets/DateTimeBox.h"
 #include "widgets/DropDown.h"
 #include "widgets/EditBox.h"
+#include "widgets/ImageBox.h"
 #include "widgets/ListBox.h"
 #include "widgets/MenuItem.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/RefreshPageContainer.h"
 #include "widgets/RowContainer.h"
+#include "widgets/ScaleGauge.h"
 #include "widgets/ScrollStackContainer.h"
 #include "widgets/SelectableValueLabel.h"
 #include "widgets/SeparatorLine.h"
+#include "widgets/TextArea.h"
 #include "widgets/TextLabel.h"
 #include "widgets/ToggleSwitch.h"
 #include "widgets/TreeNodeContainer.h"
@@ -36,14 +40,21 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1002, Construct<CButton>},
     {1003, Construct<CToggleSwitch>},          // check boxes
     {1004, Construct<CListBox>},
+    {1005, Construct<CImageBox>},              // pictures and icons
     {1006, Construct<CEditBox>},               // numbers, strings and passwords
     {1008, Construct<CDropDown>},              // one-of questions
+    {1009, Construct<CScaleGauge>},            // a dial with needles
     {1010, Construct<CDateBox>},               // date questions
     {1011, Construct<CTimeBox>},               // time questions
     {1012, Construct<CProgressBar>},
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
+    {1014, Construct<CTextArea>},              // a multi-line text editor
     {1015, Construct<CClockLabel>},            // the headers' clock
+    {1017, Construct<CTitledImage>},           // an image with a short title over it
     {1018, Construct<CSeparatorLine>},
+    {1019, Construct<CAnimatedImage>},         // fan icons
+    {1020, Construct<CTransitionImage>},       // the tuning-mode picture
+    {1021, Construct<CImageButton>},
     {1022, Construct<CMenuItem>},              // a favourite with its action zone
     {2001, Construct<CPageContainer>},          // a page
     {2002, Construct<CVerticalListContainer>},  // the scrolling list of a page's rows

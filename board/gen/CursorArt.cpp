@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "board/gen/SurfacePng.h"
+
 #include <cmath>
 #include <functional>
 
@@ -19,12 +21,6 @@ void RoundRect(cairo_t *cr, double x, double y, double w, double h, double r) {
   cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
   cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
   cairo_close_path(cr);
-}
-
-cairo_status_t AppendPng(void *closure, const unsigned char *data, unsigned int length) {
-  auto *out = static_cast<std::vector<UINT8> *>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 // Draws the shape's path three times: a shadow offset down and right, the outline, the body;
@@ -60,12 +56,9 @@ std::optional<std::vector<UINT8>> DrawCursor(const std::function<void(cairo_t *)
     cairo_stroke(cr);
   }
 
-  std::vector<UINT8> png;
-  cairo_surface_flush(surface);
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || png.empty()) return std::nullopt;
   return png;
 }
 

@@ -1,16 +1,35 @@
 #include "board/gen/ImagePackage.h"
 
 #include "board/gen/CursorArt.h"
+#include "board/gen/FanArt.h"
 #include "fwbuild/image/ResourcePackageWriter.h"
 
 namespace vexo::board {
+namespace {
+
+// A fan sequence: frame k (image id first - k) turns the blades k steps, the steps spreading
+// one blade's turn over the sequence.
+bool AddFanSequence(fwbuild::ResourcePackageBuilder &package, UINT16 firstId, int frames) {
+  const double step = 360.0 / kFanBlades / frames;
+  for (int k = 0; k < frames; ++k) {
+    std::optional<std::vector<UINT8>> frame = DrawFanPng(k * step, false);
+    if (!frame || !package.AddPng((UINT16)(firstId - k), std::move(*frame))) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<std::vector<UINT8>> BuildImagePackage() {
   std::optional<std::vector<UINT8>> arrow = DrawArrowCursorPng();
   std::optional<std::vector<UINT8>> hand = DrawHandCursorPng();
-  if (!arrow || !hand) return std::nullopt;
+  std::optional<std::vector<UINT8>> stillFan = DrawFanPng(0, true);
+  if (!arrow || !hand || !stillFan) return std::nullopt;
   fwbuild::ResourcePackageBuilder package;
-  if (!package.AddPng(kArrowCursorId, std::move(*arrow)) || !package.AddPng(kHandCursorId, std::move(*hand))) {
+  if (!package.AddPng(kArrowCursorId, std::move(*arrow)) || !package.AddPng(kHandCursorId, std::move(*hand)) ||
+      !package.AddPng(kStillFanId, std::move(*stillFan)) ||
+      !AddFanSequence(package, kFanFramesId, kFanFrameCount) ||
+      !AddFanSequence(package, kSlowFanFramesId, kSlowFanFrameCount)) {
     return std::nullopt;
   }
   return package.Build();

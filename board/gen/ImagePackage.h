@@ -12,6 +12,13 @@ namespace vexo::board {
 // Resource ids of the package (the front end names them).
 inline constexpr UINT16 kArrowCursorId = 2560;
 inline constexpr UINT16 kHandCursorId = 2561;
+// The fan icons: the fan at rest, and the frames of the two sequences (each counts down from
+// its first id).
+inline constexpr UINT16 kStillFanId = 1837;
+inline constexpr UINT16 kFanFramesId = 1844;  // 1844 down to 1839
+inline constexpr int kFanFrameCount = 6;
+inline constexpr UINT16 kSlowFanFramesId = 1854;  // 1854 down to 1845
+inline constexpr int kSlowFanFrameCount = 10;
 
 std::optional<std::vector<UINT8>> BuildImagePackage();
 

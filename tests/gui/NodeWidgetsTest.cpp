@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "StaticNodes.h"
 #include "engine/core/Memory.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/input/PointerDispatcher.h"
@@ -37,10 +38,7 @@ constexpr StyleRow kStyles[] = {
 constexpr UINT32 kSetupRole = 65664, kBootOrderRole = 65666, kYearRole = 65568;
 
 // A fixed page: a page container over a list with three buttons and a year field.
-struct StaticPage {
-  LayoutNode nodes[6]{};
-  NodeDescriptor descriptors[6]{};
-
+struct StaticPage : StaticNodes<6> {
   explicit StaticPage(UINT32 PageStyle = kPageStyle) {
     Set(0, WidgetKind::PageContainer, 1, PageStyle, ValueKind::None);
     Set(1, WidgetKind::VerticalListContainer, 2, kListStyle, ValueKind::None);
@@ -52,18 +50,6 @@ struct StaticPage {
     AppendChildNode(&nodes[0], &nodes[1]);
     for (int i = 2; i < 6; ++i) AppendChildNode(&nodes[1], &nodes[i]);
     ApplyStyleTable(&nodes[0], kStyles);
-  }
-  ~StaticPage() {
-    DetachNodeWidgets(&nodes[0]);
-    for (LayoutNode &node : nodes) FreePropertyList(node.Properties);
-    for (NodeDescriptor &d : descriptors) FreeAndClear(&d.TextCache);
-  }
-  void Set(int i, WidgetKind kind, UINT32 role, UINT32 style, ValueKind value) {
-    descriptors[i] = {kDescriptorStaticItem, role};
-    nodes[i].Descriptor = &descriptors[i];
-    nodes[i].WidgetKind = Code(kind);
-    nodes[i].StyleId = style;
-    nodes[i].ValueKind = Code(value);
   }
   CView *View(int i) const { return nodes[i].Widget != nullptr ? nodes[i].Widget->GetView() : nullptr; }
   // The first non-empty text the node's widget shows, whichever class the kind makes.

@@ -1,0 +1,16 @@
+// A cairo image surface as PNG bytes, for the pictures the board generator draws.
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include <cairo.h>
+
+#include <optional>
+#include <vector>
+
+namespace vexo::board {
+
+// The surface's pixels as a PNG file; nothing when cairo cannot write it.
+std::optional<std::vector<UINT8>> EncodeSurfacePng(cairo_surface_t *surface);
+
+}  // namespace vexo::board
