@@ -1,4 +1,5 @@
-// TODO(widgets): replaced by the widget classes; every kind of the node factory makes this item.
+// TODO(fans): the item the node factory makes for a kind whose class has not landed (the fan
+// chart 1016 and the fan-curve editor 2009).
 #include "widgets/PendingWidgets.h"
 
 #include "engine/format/WideFormat.h"

@@ -1,8 +1,8 @@
-// TODO(widgets): the stand-in for every widget and container class until the widgets land: an
-// item that shows its node's value as a text, fills itself with its state look, stacks its
-// children top to bottom, reports Enter or a click as event 9 with its data and Esc as event
-// 13, moves the focus along the chain for its children's arrows and Tab, and passes its view
-// timer on as the page tick (event 23).
+// TODO(fans): the stand-in for the widget classes that have not landed (the fan chart and the
+// fan-curve editor): an item that shows its node's value as a text, fills itself with its state
+// look, stacks its children top to bottom, reports Enter or a click as event 9 with its data and
+// Esc as event 13, moves the focus along the chain for its children's arrows and Tab, and passes
+// its view timer on as the page tick (event 23).
 #pragma once
 
 #include <uefi/Uefi.h>

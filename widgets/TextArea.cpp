@@ -148,7 +148,7 @@ void CTextArea::OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit) {
   if (IgnoresInput()) return;
   const INT32 screenX = x + (hit != nullptr ? hit->GetAbsoluteX() : 0);
   const INT32 screenY = y + (hit != nullptr ? hit->GetAbsoluteY() : 0);
-  if (!IsPointerOverKeyboard(screenX, screenY)) HideOnScreenKeyboard();
+  if (!IsPointerOnKeyboardOverlay(screenX, screenY, hit)) HideOnScreenKeyboard();
 }
 
 void CTextArea::OnPointerEnter(INT32 x, INT32 y, UINT32 flags, CView *hit) {

@@ -1,6 +1,6 @@
 // The node widget factory: one row per widget kind with its class name. A kind the widgets
-// build (widgets/WidgetKinds.cpp) makes its class; the others make the pending item until their
-// classes land.
+// build (widgets/WidgetKinds.cpp) makes its class; the fan chart (1016) and the fan-curve editor
+// (2009) make the pending item until their classes land.
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -14,51 +14,45 @@
 namespace vexo::toolkit {
 namespace {
 
-using WidgetMaker = RefPtr<CSetupItem> (*)(CView *Parent);
-
-RefPtr<CSetupItem> MakePending(CView *Parent) { return CPendingItem::Make(Parent); }
-
 struct FactoryRow {
   WidgetKind Kind;
   const char *ClassName;  // the class the kind stands for
-  WidgetMaker Make;
 };
 
-// TODO(widgets): each row's constructor becomes its class's; 1013, 1016, 1017 and 2011 are
-// assembled from their bases (CValueLabel, CSetupItem, CImageBox, CPageContainer).
+// TODO(fans): 1016 and 2009 come with the fan pages' chart and curve editor.
 constexpr FactoryRow kWidgetFactory[] = {
-    {WidgetKind::TextLabel, "CTextLabel", MakePending},
-    {WidgetKind::Button, "CButton", MakePending},
-    {WidgetKind::ToggleSwitch, "CToggleSwitch", MakePending},
-    {WidgetKind::ListBox, "CListBox", MakePending},
-    {WidgetKind::ImageBox, "CImageBox", MakePending},
-    {WidgetKind::EditBox, "CEditBox", MakePending},
-    {WidgetKind::DropDown, "CDropDown", MakePending},
-    {WidgetKind::ScaleGauge, "CScaleGauge", MakePending},
-    {WidgetKind::DateBox, "CDateBox", MakePending},
-    {WidgetKind::TimeBox, "CTimeBox", MakePending},
-    {WidgetKind::ProgressBar, "CProgressBar", MakePending},
-    {WidgetKind::SelectableValueLabel, "CSelectableValueLabel", MakePending},
-    {WidgetKind::TextArea, "CTextArea", MakePending},
-    {WidgetKind::ClockLabel, "CClockLabel", MakePending},
-    {WidgetKind::FanProfileChart, "CFanProfileChart", MakePending},
-    {WidgetKind::TitledImage, "CTitledImage", MakePending},
-    {WidgetKind::SeparatorLine, "CSeparatorLine", MakePending},
-    {WidgetKind::AnimatedImage, "CAnimatedImage", MakePending},
-    {WidgetKind::TransitionImage, "CTransitionImage", MakePending},
-    {WidgetKind::ImageButton, "CImageButton", MakePending},
-    {WidgetKind::MenuItem, "CMenuItem", MakePending},
-    {WidgetKind::PageContainer, "CPageContainer", MakePending},
-    {WidgetKind::VerticalListContainer, "CVerticalListContainer", MakePending},
-    {WidgetKind::HorizontalListContainer, "CHorizontalListContainer", MakePending},
-    {WidgetKind::RowContainer, "CRowContainer", MakePending},
-    {WidgetKind::DrawerContainer, "CDrawerContainer", MakePending},
-    {WidgetKind::FlowContainer, "CFlowContainer", MakePending},
-    {WidgetKind::ScrollStackContainer, "CScrollStackContainer", MakePending},
-    {WidgetKind::TreeNodeContainer, "CTreeNodeContainer", MakePending},
-    {WidgetKind::FanCurveEditor, "CFanCurveEditor", MakePending},
-    {WidgetKind::RefreshPageContainer, "CRefreshPageContainer", MakePending},
-    {WidgetKind::BoardPageContainer, "CVexoSetupPageContainer", MakePending},
+    {WidgetKind::TextLabel, "CTextLabel"},
+    {WidgetKind::Button, "CButton"},
+    {WidgetKind::ToggleSwitch, "CToggleSwitch"},
+    {WidgetKind::ListBox, "CListBox"},
+    {WidgetKind::ImageBox, "CImageBox"},
+    {WidgetKind::EditBox, "CEditBox"},
+    {WidgetKind::DropDown, "CDropDown"},
+    {WidgetKind::ScaleGauge, "CScaleGauge"},
+    {WidgetKind::DateBox, "CDateBox"},
+    {WidgetKind::TimeBox, "CTimeBox"},
+    {WidgetKind::ProgressBar, "CProgressBar"},
+    {WidgetKind::SelectableValueLabel, "CSelectableValueLabel"},
+    {WidgetKind::TextArea, "CTextArea"},
+    {WidgetKind::ClockLabel, "CClockLabel"},
+    {WidgetKind::FanProfileChart, "CFanProfileChart"},
+    {WidgetKind::TitledImage, "CTitledImage"},
+    {WidgetKind::SeparatorLine, "CSeparatorLine"},
+    {WidgetKind::AnimatedImage, "CAnimatedImage"},
+    {WidgetKind::TransitionImage, "CTransitionImage"},
+    {WidgetKind::ImageButton, "CImageButton"},
+    {WidgetKind::MenuItem, "CMenuItem"},
+    {WidgetKind::PageContainer, "CPageContainer"},
+    {WidgetKind::VerticalListContainer, "CVerticalListContainer"},
+    {WidgetKind::HorizontalListContainer, "CHorizontalListContainer"},
+    {WidgetKind::RowContainer, "CRowContainer"},
+    {WidgetKind::DrawerContainer, "CDrawerContainer"},
+    {WidgetKind::FlowContainer, "CFlowContainer"},
+    {WidgetKind::ScrollStackContainer, "CScrollStackContainer"},
+    {WidgetKind::TreeNodeContainer, "CTreeNodeContainer"},
+    {WidgetKind::FanCurveEditor, "CFanCurveEditor"},
+    {WidgetKind::RefreshPageContainer, "CRefreshPageContainer"},
+    {WidgetKind::BoardPageContainer, "CVexoSetupPageContainer"},
 };
 static_assert(std::size(kWidgetFactory) == 32);  // 1001-1022 without 1007, 2001-2011
 
@@ -84,7 +78,7 @@ CWidget *CreateWidgetForNode(LayoutNode *Node, CView *Parent) {
   const FactoryRow *row = FindFactoryRow(Node->WidgetKind);
   if (row == nullptr) return nullptr;
   const widgets::WidgetKindRow *built = widgets::FindWidgetKind(Node->WidgetKind);
-  RefPtr<CSetupItem> item = built != nullptr ? built->Make(Parent) : row->Make(Parent);
+  RefPtr<CSetupItem> item = built != nullptr ? built->Make(Parent) : RefPtr<CSetupItem>(CPendingItem::Make(Parent));
   if (!item || item->GetView() == nullptr) return nullptr;
   // The view holds one reference; the creator's becomes the node's.
   return item.Leak();
