@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Platform.h"
+#include "platform/host/board/FchStraps.h"
 
 namespace vexo::host {
 
@@ -23,6 +24,7 @@ EFI_STATUS InstallOnNewHandle(Platform &platform, const EFI_GUID &guid, VOID *in
 EFI_STATUS InstallBoardHardware(Platform &platform, const BoardHardwareOptions &options, BoardHardware **out) {
   if (platform.Find<BoardHardware>() != nullptr) return EFI_ALREADY_STARTED;
   BoardHardware &board = platform.Attach(std::make_unique<BoardHardware>(platform, options));
+  FchStraps::Of(platform);
   if (options.pci) options.pci(board.pci);
 
   // The memory the modules add up to, at the speed of the slowest one.
