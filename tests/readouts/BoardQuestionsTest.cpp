@@ -1,7 +1,9 @@
 // The readouts beside the board's timing and voltage questions, over the demo board's PCI
 // model (variant 1: DCT registers; variants 2 and 3: UMC registers through the SMN).
 #include "ReadoutsWorld.h"
+#include "BoardModel.h"
 #include "pages/board/BoardQuestions.h"
+#include "pages/board/BoardVariant.h"
 
 namespace vexo::test {
 namespace {
@@ -120,6 +122,28 @@ TEST_F(BoardQuestions, VoltageQuestionsReadTheirRegulator) {
   EXPECT_EQ(QuestionText(1814, 0xFF), u"0.000V") << "its regulator is missing";
   EXPECT_EQ(QuestionText(1, 0xFF), u"0.000V") << "no record";
   EXPECT_EQ(QuestionText(1981, 0), u"") << "no board variant";
+}
+
+TEST_F(BoardQuestions, VariantFamilyAndAnimationSwitch) {
+  UINT8 variant = 0xEE, flag = 0xEE;
+  EXPECT_EQ(ReadBoardVariant(&variant, &flag), EFI_NOT_FOUND);
+  EXPECT_EQ(variant, 0);
+  EXPECT_EQ(flag, 0);
+  Board(0x83);
+  ASSERT_EQ(ReadBoardVariant(&variant, &flag), EFI_SUCCESS);
+  EXPECT_EQ(variant, 3);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(ReadBoardVariant(nullptr, nullptr), EFI_SUCCESS);
+
+  EXPECT_FALSE(IsCpuFamilyMatch()) << "the demo board's family 15h part";
+  platform().Board().SetCpuid(0x80000001, 0, 0x00800F82, 0, 0, 0);
+  EXPECT_TRUE(IsCpuFamilyMatch());
+
+  EXPECT_FALSE(IsPageAnimationOn()) << "no working copy";
+  InstallVariableAccess();
+  EXPECT_TRUE(IsPageAnimationOn());
+  setup[441] = 1;
+  EXPECT_FALSE(IsPageAnimationOn());
 }
 
 }  // namespace
