@@ -8,6 +8,7 @@
 #include "BoardModel.h"
 #include "PlatformFixture.h"
 #include "board/devices/DemoBoardHardware.h"
+#include "fwbuild/image/DevicePathBuilder.h"
 
 namespace vexo::test {
 namespace {
@@ -168,6 +169,27 @@ TEST_F(BoardHardwareTest, ConfigurationSpaceBanksTheDctsAndWaitsForTheExtraRegis
   ASSERT_EQ(root->Pci.Read(root, EfiPciWidthUint8, EfiPciAddress(0, 2, 4, 0x19), 1, &secondary), EFI_SUCCESS);
   EXPECT_EQ(root->Pci.Read(root, EfiPciWidthUint8, EfiPciAddress(secondary, 0, 1, 0x0A), 1, &subClass), EFI_SUCCESS);
   EXPECT_EQ(subClass, 0x06) << "the chipset's SATA function behind the bridge";
+}
+
+TEST_F(BoardHardwareTest, EachFunctionHasPciIoAtItsDevicePath) {
+  const std::vector<UINT8> path = fwbuild::DevicePathBuilder().PciRoot().Pci(2, 4).Pci(0, 1).Sata(3).Build();
+  auto *remaining = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(const_cast<UINT8 *>(path.data()));
+  EFI_HANDLE handle = nullptr;
+  ASSERT_EQ(bs()->LocateDevicePath(const_cast<EFI_GUID *>(&EFI_PCI_IO_PROTOCOL_GUID), &remaining, &handle),
+            EFI_SUCCESS);
+  EXPECT_EQ(remaining->Type, MESSAGING_DEVICE_PATH) << "the chipset's SATA function behind the bridge matched";
+  VOID *iface = nullptr;
+  ASSERT_EQ(bs()->HandleProtocol(handle, const_cast<EFI_GUID *>(&EFI_PCI_IO_PROTOCOL_GUID), &iface), EFI_SUCCESS);
+  auto *pciIo = static_cast<EFI_PCI_IO_PROTOCOL *>(iface);
+  UINTN segment = 9, bus = 0, device = 9, function = 0;
+  ASSERT_EQ(pciIo->GetLocation(pciIo, &segment, &bus, &device, &function), EFI_SUCCESS);
+  EXPECT_EQ(bus, 2u);
+  EXPECT_EQ(device, 0u);
+  EXPECT_EQ(function, 1u);
+  UINT32 id = 0;
+  ASSERT_EQ(pciIo->Pci.Read(pciIo, EfiPciIoWidthUint32, 0, 1, &id), EFI_SUCCESS);
+  EXPECT_EQ(id, 0x43C81022u);
+  EXPECT_EQ(pciIo->Pci.Read(pciIo, EfiPciIoWidthUint32, 0xFFE, 1, &id), EFI_UNSUPPORTED) << "past the function";
 }
 
 }  // namespace

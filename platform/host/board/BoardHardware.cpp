@@ -38,7 +38,8 @@ EFI_STATUS InstallBoardHardware(Platform &platform, const BoardHardwareOptions &
   }
   EFI_STATUS status = InstallOnNewHandle(platform, BOARD_INFO_DATA_PROTOCOL_GUID, &board.info);
   for (auto install : {InstallHardwareMonitor, InstallVoltageRegulators, InstallCpuName, InstallMemorySpd,
-                       InstallBoardRegisters, InstallChipsetInfo, InstallMemoryProfile, InstallPciRootBridgeIo}) {
+                       InstallBoardRegisters, InstallChipsetInfo, InstallMemoryProfile, InstallPciRootBridgeIo,
+                       InstallPciFunctions}) {
     if (EFI_ERROR(status)) break;
     status = install(board);
   }

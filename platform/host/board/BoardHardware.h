@@ -12,13 +12,16 @@
 #include <uefi/HardwareMonitor.h>
 #include <uefi/MemoryProfile.h>
 #include <uefi/MemorySpd.h>
+#include <uefi/PciIo.h>
 #include <uefi/PciRootBridgeIo.h>
 
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/board/PciConfigSpace.h"
 #include "platform/host/board/SensorModel.h"
@@ -76,6 +79,14 @@ class BoardHardware {
   CHIPSET_INFO_PROTOCOL chipset{};
   MEMORY_PROFILE_PROTOCOL profile{};
   EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL rootBridge{};
+  // Each function's PCI I/O on a handle with its device path.
+  struct PciFunction {
+    EFI_PCI_IO_PROTOCOL protocol;  // first: This points here
+    BoardHardware *owner;
+    UINT32 bdf;
+    std::vector<UINT8> path;
+  };
+  std::vector<std::unique_ptr<PciFunction>> pciFunctions;
 };
 
 // Makes the board's hardware and installs every protocol above, each on a handle of its own.
@@ -90,6 +101,7 @@ EFI_STATUS InstallBoardRegisters(BoardHardware &board);
 EFI_STATUS InstallChipsetInfo(BoardHardware &board);
 EFI_STATUS InstallMemoryProfile(BoardHardware &board);
 EFI_STATUS InstallPciRootBridgeIo(BoardHardware &board);
+EFI_STATUS InstallPciFunctions(BoardHardware &board);
 
 // Installs Interface under Guid on a new handle.
 EFI_STATUS InstallOnNewHandle(Platform &platform, const EFI_GUID &guid, VOID *interface);

@@ -43,6 +43,12 @@ void PciConfigSpace::SetConfig32(UINT32 bdf, UINT16 offset, UINT32 value) {
 
 void PciConfigSpace::SetConfig8(UINT32 bdf, UINT16 offset, UINT8 value) { functions_[bdf][offset & 0xFFF] = value; }
 
+std::vector<UINT32> PciConfigSpace::Functions() const {
+  std::vector<UINT32> bdfs;
+  for (const auto &entry : functions_) bdfs.push_back(entry.first);
+  return bdfs;
+}
+
 UINT8 PciConfigSpace::SelectedDct() { return (UINT8)(ReadDword(kDctSelectFunction, kDctSelect) & 1); }
 
 UINT32 PciConfigSpace::ReadDword(UINT32 bdf, UINT16 offset) {

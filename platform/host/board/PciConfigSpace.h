@@ -12,6 +12,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 namespace vexo::host {
 
@@ -37,6 +38,8 @@ class PciConfigSpace {
   void SetDctExtra(UINT8 dct, UINT32 index, UINT32 value) { dct_[dct & 1].extra[index] = value; }
   void SetSmn(UINT32 address, UINT32 value) { smn_[address] = value; }
   void HoldExtraReady(bool hold) { holdReady_ = hold; }
+  // The functions added, by Bdf, in order.
+  std::vector<UINT32> Functions() const;
 
   // A read or write at an offset from the window's base.
   UINT64 Read(UINT64 offset, BOARD_BUS_WIDTH width);

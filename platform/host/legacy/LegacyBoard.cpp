@@ -149,6 +149,16 @@ EFI_STATUS EFIAPI LegacyBoard::GetControllerName(EFI_COMPONENT_NAME2_PROTOCOL *T
 
 EFI_STATUS LegacyBoard::AddPciFunction(const PciFunctionOptions &wanted, EFI_HANDLE *out) {
   if (!IsDevicePathValid(wanted.devicePath.data(), wanted.devicePath.size())) return EFI_INVALID_PARAMETER;
+  // A function the board's PCI model already publishes at that path answers for it.
+  std::vector<UINT8> path = wanted.devicePath;
+  auto *remaining = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(path.data());
+  EFI_HANDLE existing = nullptr;
+  if (!EFI_ERROR(platform_.BootServices()->LocateDevicePath(const_cast<EFI_GUID *>(&EFI_PCI_IO_PROTOCOL_GUID),
+                                                            &remaining, &existing)) &&
+      IsDevicePathEnd(remaining)) {
+    if (out != nullptr) *out = existing;
+    return EFI_SUCCESS;
+  }
   auto function = std::make_unique<PciFunction>();
   function->path = wanted.devicePath;
   std::memcpy(function->config.data(), &wanted.id, sizeof(wanted.id));

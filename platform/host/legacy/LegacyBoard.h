@@ -46,6 +46,7 @@ class LegacyBoard {
   LegacyBoard(const LegacyBoard &) = delete;
   LegacyBoard &operator=(const LegacyBoard &) = delete;
 
+  // A PCI function with PCI I/O; one the board's PCI model has at that path already is kept.
   EFI_STATUS AddPciFunction(const PciFunctionOptions &wanted, EFI_HANDLE *out = nullptr);
   // A new whole-disk handle with the drive's path, Block I/O and Disk Info.
   EFI_STATUS AddDrive(const LegacyDriveOptions &wanted, EFI_HANDLE *out = nullptr);
