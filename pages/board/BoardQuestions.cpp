@@ -8,20 +8,21 @@
 #include "pages/board/BoardInfoTable.h"
 #include "pages/board/BoardText.h"
 #include "pages/board/BoardVariant.h"
+#include "pages/board/PciWindow.h"
 #include "pages/board/TimingTables.h"
 
 namespace vexo::pages {
 namespace {
 
-constexpr UINT64 kEcamBase = 0xF8000000;
-constexpr UINT64 kDctSelect = 0xF80C110C;  // D18F1x10C
-constexpr UINT64 kDctCsBase0 = 0xF80C2040;  // D18F2x40
-constexpr UINT64 kDctCsBase2 = 0xF80C2048;  // D18F2x48
-constexpr UINT64 kExtraIndex = 0xF80C2098;  // D18F2x98
-constexpr UINT64 kExtraData = 0xF80C209C;   // D18F2x9C
+constexpr UINT64 kDctSelect = PciConfigAddress(0, 0x18, 1, 0x10C);
+constexpr UINT64 kDctCsBase0 = PciConfigAddress(0, 0x18, 2, 0x40);
+constexpr UINT64 kDctCsBase2 = PciConfigAddress(0, 0x18, 2, 0x48);
+constexpr UINT64 kExtraIndex = PciConfigAddress(0, 0x18, 2, 0x98);
+constexpr UINT64 kExtraData = PciConfigAddress(0, 0x18, 2, 0x9C);
 constexpr UINT32 kExtraReady = 0x80000000u;
-constexpr UINT64 kSmnIndex = 0xF80000B8;
-constexpr UINT64 kSmnData = 0xF80000BC;
+constexpr UINT64 kSmnIndex = PciConfigAddress(0, 0, 0, 0xB8);
+constexpr UINT64 kSmnData = PciConfigAddress(0, 0, 0, 0xBC);
+static_assert(kDctSelect == 0xF80C110C && kExtraData == 0xF80C209C && kSmnData == 0xF80000BC);
 constexpr UINT32 kUmcFirst = 0x50200, kUmcSecond = 0x150200;
 constexpr UINT32 kUmcFirstBase = 0x50000, kUmcSecondBase = 0x150000;
 
@@ -135,7 +136,7 @@ UINT32 ReadDctTimingField(UINT16 QuestionId, UINT8 Channel, BOOLEAN *Found) {
     if (Found != nullptr) *Found = TRUE;
     if (ChannelPresent(Channel)) {
       SelectDct(Channel);
-      const UINT32 dword = MmioRead32(kEcamBase + row.Offset);
+      const UINT32 dword = MmioRead32(kPciConfigWindow + row.Offset);
       UINT32 shift = row.Shift;
       if (row.QuestionId == 1993) shift = Channel == 0 ? 0 : 16;
       if (row.QuestionId == 2151) shift = Channel == 0 ? 0 : 8;

@@ -15,12 +15,12 @@
 #include "pages/board/BoardInfoState.h"
 #include "pages/board/BoardInfoTable.h"
 #include "pages/board/BoardText.h"
+#include "pages/board/PciWindow.h"
 #include "pages/board/StorageTables.h"
 
 namespace vexo::pages {
 namespace {
 
-constexpr UINT64 kEcamBase = 0xF8000000;
 constexpr UINT8 kSecondaryBus = 0x19;
 constexpr UINT8 kSubClassIde = 1;
 constexpr UINTN kModelWord = 27;
@@ -101,7 +101,7 @@ UINT8 ReadPciByte(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *root, UINT64 address) {
   return value;
 }
 
-UINT8 SecondaryBus(UINT32 configOffset) { return MmioRead8(kEcamBase + configOffset + kSecondaryBus); }
+UINT8 SecondaryBus(UINT32 configOffset) { return MmioRead8(kPciConfigWindow + configOffset + kSecondaryBus); }
 
 // The sub-class of the chipset's SATA controller, or Stop when the chipset is not one the
 // list knows.
@@ -118,7 +118,7 @@ Scan ChipsetSubClass(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *root, UINT8 *subClass) {
 
 UINT8 CpuSataSubClass(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *root, const CpuStorageKind &kind, const PCI_DEVICE_PATH &pci) {
   if (&kind == &kCpuStorageKinds[0]) return ReadPciByte(root, 0x0011000A);
-  const UINT8 bus = SecondaryBus(((UINT32)(pci.Device & 0x1F) << 3 | (pci.Function & 7)) << 12);
+  const UINT8 bus = MmioRead8(PciConfigAddress(0, pci.Device, pci.Function, kSecondaryBus));
   return ReadPciByte(root, (UINT64)bus << 24 | (&kind == &kCpuStorageKinds[1] ? 0x20A : 0x00A));
 }
 
@@ -242,7 +242,7 @@ BOOLEAN IsAddOnStorageController(const EFI_DEVICE_PATH_PROTOCOL *DevicePath) {
       EFI_ERROR(pciIo->GetLocation(pciIo, &segment, &bus, &device, &function))) {
     return FALSE;
   }
-  const UINT64 config = kEcamBase + ((((bus & 0xFF) << 5 | (device & 0x1F)) << 3 | (function & 7)) << 12);
+  const UINT64 config = PciConfigAddress(bus, device, function, 0);
   const UINT32 id = MmioRead32(config);
   const UINT16 classWord = (UINT16)(MmioRead32(config + 8) >> 16);
   if (device == 0 && function == 1 && Contains(kChipsetSataIds, id)) return FALSE;

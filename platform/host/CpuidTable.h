@@ -1,5 +1,6 @@
 // The simulated processor's CPUID answers: an x86-64 part of the AMD kind with a brand of our
-// own. Leaves not listed answer zeros, as the processor does past its maximum leaf.
+// own, family 15h model 60h in package type 2 (the part whose SATA controller is Pci(0x11,0)).
+// Leaves not listed answer zeros, as the processor does past its maximum leaf.
 #pragma once
 
 #include <uefi/BaseTypes.h>
