@@ -79,7 +79,9 @@ constexpr const char16_t *kWhite = u"\x1b[;45;m";
 TEST_F(BoardSession, SetupReadsTheBoardsLiveFactsThroughItsInformationTable) {
   gSamples.clear();
   options.hostDrivers.push_back(InstallSampler);
-  SessionResult r = Run("+300ms key F2\n+3s expect-text \"System Language\"\n+30s quit\n");
+  options.secureDrives.reset();  // the demo board's drives, the data disk locked with "DATA"
+  SessionResult r = Run("+1s type \"DATA\"\n+100ms key Enter\n+300ms key F2\n+3s expect-text \"System Language\"\n"
+                        "+30s quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
   ASSERT_GE(gSamples.size(), 5u) << "setup prepared its readouts and stayed up";
@@ -101,9 +103,10 @@ TEST_F(BoardSession, SetupReadsTheBoardsLiveFactsThroughItsInformationTable) {
       std::u16string(kGrey) + u"DIMM_A1: " + kWhite + module, std::u16string(kGrey) + u"DIMM_A2: " + kWhite + module,
       std::u16string(kGrey) + u"DIMM_B1: " + kWhite + u"N/A", std::u16string(kGrey) + u"DIMM_B2: " + kWhite + module};
   EXPECT_EQ(s.dimms, dimms);
-  // The system disk on the SoC's SATA channel 0 is SATA6G_5.
+  // The system disk on the SoC's SATA channel 0 is SATA6G_5, the data disk on channel 1 SATA6G_6.
   ASSERT_EQ(s.ports.size(), 7u);
   EXPECT_EQ(s.ports[4], std::u16string(kGrey) + u"SATA6G_5: " + kWhite + u"VEXO SATA SSD (0.2GB)");
+  EXPECT_EQ(s.ports[5], std::u16string(kGrey) + u"SATA6G_6: " + kWhite + u"VEXO SATA HDD 2TB (2000.3GB)");
   EXPECT_EQ(s.ports[6], std::u16string(kGrey) + u"M.2: " + kWhite + u"N/A");
 
   EXPECT_TRUE(s.timingShown);
