@@ -12,7 +12,6 @@ VOID BuildBbsMenuPage() {}
 VOID BuildPopupListPage() {}
 VOID BuildProgressPage() {}
 
-VOID InitBoardInfo() {}
 VOID FillDashboardInfo() {}
 // No dashboard exists yet: the advanced frame stays the page shown.
 VOID ShowDashboard(UINTN) {}

@@ -28,6 +28,13 @@ std::vector<UINT8> DefaultVariableBytes(UINT16 variable, bool manufacturing) {
     const UINT64 value = manufacturing ? f->manufacturing : f->standard;
     std::memcpy(bytes.data() + f->offset, &value, f->width);  // little-endian host
   }
+  if (variable == kTavoFanIndex) {
+    for (UINT16 fan = 0; fan < kFanBlocks; ++fan) {
+      UINT8 *block = bytes.data() + fan * kFanBlockBytes;
+      for (auto [offset, value] : kFanBlockDefaults) block[offset] = value;
+      block[kFanLimitByte] = kFanDefaults[fan].limit;
+    }
+  }
   return bytes;
 }
 

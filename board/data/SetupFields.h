@@ -5,6 +5,8 @@
 
 #include <uefi/Uefi.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "board/data/BoardVariables.h"
@@ -121,6 +123,22 @@ inline constexpr SetupField PageAnimation = S(441, 0);  // 0 lets pages slide in
 inline constexpr SetupField kQuietBoot = {kEngineVariableIndex, 80, 1, 1, 1};
 inline constexpr SetupField kTimeout = {kTimeoutIndex, 0, 2, 5, 5};
 inline constexpr UINT16 kAssetTagChars = 16;
+
+// "TavoFan": five 18-byte blocks, one per fan (CPU, chassis 1-3, pump). Per block: control
+// type (1 = the type the monitor reports), profile (0 Standard), byte 4 the low-speed limit
+// ((byte + 1) * 100 RPM, 0 no warning), the three manual curve points (temperature, duty;
+// DC and PWM) and the fan-stop switch.
+inline constexpr UINT16 kFanBlockBytes = 18;
+inline constexpr UINT16 kFanBlocks = 5;
+inline constexpr UINT16 kFanLimitByte = 4;
+struct FanDefaults {
+  UINT8 limit;
+};
+inline constexpr std::array<FanDefaults, kFanBlocks> kFanDefaults = {{{2}, {1}, {1}, {0}, {0}}};
+// Block bytes with a default, and the value (the limit byte comes from kFanDefaults).
+inline constexpr std::array<std::pair<UINT8, UINT8>, 12> kFanBlockDefaults = {{
+    {0, 1}, {1, 0}, {5, 75}, {6, 100}, {7, 60}, {8, 60}, {9, 70}, {10, 70}, {11, 45}, {12, 45}, {13, 40}, {14, 40},
+}};
 inline constexpr UINT16 kPasswordFieldBytes = 40;
 
 // Every field with a default, for building whole default values.

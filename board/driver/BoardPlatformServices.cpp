@@ -1,6 +1,7 @@
 #include "board/driver/BoardPlatformServices.h"
 
 #include "acpi/AcpiTables.h"
+#include "board/devices/DemoBoardHardware.h"
 #include "board/driver/BadgeProvider.h"
 #include "board/driver/SecureBootVariables.h"
 #include "board/driver/VersionRecordProvider.h"
@@ -16,6 +17,8 @@ EFI_STATUS InstallBoardPlatformServices(host::Platform &platform, std::span<cons
   status = InstallVersionRecordProvider(platform);
   if (EFI_ERROR(status)) return status;
   status = host::InstallResourcePackageReader(platform);
+  if (EFI_ERROR(status)) return status;
+  status = InstallDemoBoardHardware(platform);
   if (EFI_ERROR(status)) return status;
   return ProvisionSecureBootVariables(platform, dbCertificate);
 }

@@ -172,7 +172,7 @@ VOID PublishDefaults(EFI_SYSTEM_TABLE *st, EFI_HANDLE imageHandle) {
                     EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS, bytes.size(), bytes.data());
   }
   for (UINTN i = 0; i < kBoardVariables.size(); ++i) {
-    if (kBoardVariables[i].access != VarAccess::Buffer && i != kEngineVariableIndex) continue;
+    if (kBoardVariables[i].access != VarAccess::Buffer && i != kEngineVariableIndex && i != kTavoFanIndex) continue;
     std::u16string name = Utf8ToUtf16(kBoardVariables[i].name);
     EFI_GUID guid = kBoardVariables[i].guid;
     UINTN size = 0;

@@ -36,6 +36,11 @@ VOID IoWrite8(UINT16 Port, UINT8 Value) { IoWrite(Port, BoardBusWidth8, Value); 
 VOID IoWrite16(UINT16 Port, UINT16 Value) { IoWrite(Port, BoardBusWidth16, Value); }
 VOID IoWrite32(UINT16 Port, UINT32 Value) { IoWrite(Port, BoardBusWidth32, Value); }
 
+UINT8 MmioRead8(UINT64 Address) {
+  BOARD_BUS_PROTOCOL *bus = gBoardBus.Bus;
+  return bus ? (UINT8)bus->MmioRead(bus, Address, BoardBusWidth8) : 0;
+}
+
 UINT32 MmioRead32(UINT64 Address) {
   BOARD_BUS_PROTOCOL *bus = gBoardBus.Bus;
   return bus ? (UINT32)bus->MmioRead(bus, Address, BoardBusWidth32) : 0;

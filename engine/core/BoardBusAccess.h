@@ -21,6 +21,7 @@ UINT32 IoRead32(UINT16 Port);
 VOID IoWrite8(UINT16 Port, UINT8 Value);
 VOID IoWrite16(UINT16 Port, UINT16 Value);
 VOID IoWrite32(UINT16 Port, UINT32 Value);
+UINT8 MmioRead8(UINT64 Address);
 UINT32 MmioRead32(UINT64 Address);
 VOID MmioWrite32(UINT64 Address, UINT32 Value);
 VOID AsmCpuid(UINT32 Leaf, UINT32 *Eax, UINT32 *Ebx, UINT32 *Ecx, UINT32 *Edx);

@@ -19,6 +19,7 @@
 #include "boot/screen/BootScreenState.h"
 #include "boot/security/SecurityState.h"
 #include "pages/PagesState.h"
+#include "pages/board/BoardInfoState.h"
 #include "toolkit/ToolkitState.h"
 #include "update/UpdateState.h"
 
@@ -64,6 +65,7 @@ VOID ResetDriverState() {
   ResetBootEventState();
   toolkit::ResetToolkitState();
   pages::ResetPagesState();
+  pages::ResetBoardInfoState();
   ResetUpdateState();
 }
 

@@ -4,6 +4,7 @@
 #include "boot/flow/BootFlowNeeds.h"
 #include "engine/cache/PendingCacheNeeds.h"
 #include "pages/PagesState.h"
+#include "pages/board/BoardInfoState.h"
 #include "toolkit/ToolkitState.h"
 
 namespace vexo {
@@ -21,6 +22,7 @@ VOID ResetToolkitState() {}
 namespace vexo::pages {
 
 VOID ResetPagesState() {}
+VOID ResetBoardInfoState() {}
 
 }  // namespace vexo::pages
 

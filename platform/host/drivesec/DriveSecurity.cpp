@@ -1,5 +1,7 @@
 #include "drivesec/DriveSecurity.h"
 
+#include "storage/AtaIdentify.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,7 +32,9 @@ SecureDrive::SecureDrive(const SecureDriveOptions &options)
   std::copy_n(options.model.begin(), n, p.ModelName);
   instance_.owner = this;
   diskInfo_.protocol.Interface = EFI_DISK_INFO_AHCI_INTERFACE_GUID;
+  diskInfo_.protocol.Identify = Identify;
   diskInfo_.protocol.WhichIde = WhichIde;
+  identify_ = MakeAtaIdentify({options.model, options.sectors});
   diskInfo_.owner = this;
 
   PCI_DEVICE_PATH pci{};
@@ -158,6 +162,18 @@ EFI_STATUS EFIAPI SecureDrive::ReturnPasswordFlags(HDD_SECURITY_PROTOCOL *This, 
   if (d == nullptr || Flags == nullptr) return EFI_INVALID_PARAMETER;
   *Flags = (d->options_.masterUsable ? HDD_PASSWORD_FLAG_MASTER_USABLE : 0) |
            (d->options_.flagBit17 ? HDD_PASSWORD_FLAG_BIT17 : 0);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI SecureDrive::Identify(EFI_DISK_INFO_PROTOCOL *This, VOID *Data, UINT32 *Size) {
+  if (This == nullptr || Size == nullptr) return EFI_INVALID_PARAMETER;
+  const SecureDrive *d = reinterpret_cast<DiskInfoInstance *>(This)->owner;
+  if (Data == nullptr || *Size < ATA_IDENTIFY_DATA_SIZE) {
+    *Size = ATA_IDENTIFY_DATA_SIZE;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  std::memcpy(Data, d->identify_.data(), ATA_IDENTIFY_DATA_SIZE);
+  *Size = ATA_IDENTIFY_DATA_SIZE;
   return EFI_SUCCESS;
 }
 

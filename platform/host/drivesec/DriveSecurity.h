@@ -22,6 +22,7 @@ struct SecureDriveOptions {
   UINT32 port = 0;
   UINT8 pciDevice = 0x17;
   UINT8 pciFunction = 0;
+  UINT64 sectors = 0;          // the capacity IDENTIFY reports (512-byte sectors)
   std::string userPassword;    // empty: security not enabled
   std::string masterPassword;  // the drive's master password
   bool masterUsable = true;    // password flags bit 16
@@ -69,10 +70,12 @@ class SecureDrive {
   static EFI_STATUS EFIAPI DisablePassword(HDD_SECURITY_PROTOCOL *This, UINT16 Which, UINT8 *Password);
   static EFI_STATUS EFIAPI FreezeLock(HDD_SECURITY_PROTOCOL *This);
   static EFI_STATUS EFIAPI ReturnPasswordFlags(HDD_SECURITY_PROTOCOL *This, UINT32 *Flags);
+  static EFI_STATUS EFIAPI Identify(EFI_DISK_INFO_PROTOCOL *This, VOID *Data, UINT32 *Size);
   static EFI_STATUS EFIAPI WhichIde(EFI_DISK_INFO_PROTOCOL *This, UINT32 *IdeChannel, UINT32 *IdeDevice);
 
   Instance instance_{};
   DiskInfoInstance diskInfo_{};
+  std::array<UINT8, ATA_IDENTIFY_DATA_SIZE> identify_{};
   std::array<UINT8, sizeof(PCI_DEVICE_PATH) + sizeof(EFI_DEVICE_PATH_PROTOCOL)> devicePath_{};
   SecureDriveOptions options_;
   std::string user_;

@@ -7,33 +7,14 @@
 #include "BoardModel.h"
 #include "Platform.h"
 #include "lib/DevicePathLib.h"
+#include "storage/AtaIdentify.h"
+#include "platform/host/board/FchStraps.h"
 
 namespace vexo::host {
 namespace {
 
-constexpr UINTN kModelWord = 27;
-constexpr UINTN kModelChars = 40;
-constexpr UINTN kSataCapabilitiesWord = 76;
 constexpr UINT32 kBlockSize = 512;
-constexpr UINT8 kStrapInactive = 0x81;
 constexpr UINT8 kMassStorageClass = 1;
-
-// ATA strings hold two characters per word with the first in the high byte.
-std::array<UINT8, ATA_IDENTIFY_DATA_SIZE> MakeIdentify(const LegacyDriveOptions &wanted) {
-  std::array<UINT8, ATA_IDENTIFY_DATA_SIZE> data{};
-  char model[kModelChars];
-  std::memset(model, ' ', sizeof(model));
-  for (UINTN i = 0; i < wanted.model.size() && i < kModelChars; ++i) {
-    model[i] = wanted.model[i] < 0x80 ? (char)wanted.model[i] : '?';
-  }
-  for (UINTN i = 0; i < kModelChars; i += 2) {
-    data[2 * kModelWord + i] = (UINT8)model[i + 1];
-    data[2 * kModelWord + i + 1] = (UINT8)model[i];
-  }
-  data[2 * kSataCapabilitiesWord] = (UINT8)wanted.sataCapabilities;
-  data[2 * kSataCapabilitiesWord + 1] = (UINT8)(wanted.sataCapabilities >> 8);
-  return data;
-}
 
 UINT64 ReadLittle(const UINT8 *bytes, UINTN available, BOARD_BUS_WIDTH width) {
   UINT64 value = 0;
@@ -127,7 +108,7 @@ struct LegacyBoard::Drive {
 
 LegacyBoard::LegacyBoard(Platform &platform, LegacyBiosStandIn *bios)
     : platform_(platform), bios_(bios), legacyMemory_(kLegacyMemorySize, 0) {
-  straps_.fill(kStrapInactive);
+  FchStraps::Of(platform_);
   agent_.protocol.GetDriverName = GetDriverName;
   agent_.protocol.GetControllerName = GetControllerName;
   agent_.protocol.SupportedLanguages = const_cast<CHAR8 *>("en-US;en");
@@ -141,14 +122,7 @@ LegacyBoard::LegacyBoard(Platform &platform, LegacyBiosStandIn *bios)
                                return ReadLittle(legacyMemory_.data() + at, legacyMemory_.size() - at, width);
                              },
                              nullptr});
-  platform_.Board().MapMmio(kStrapBase, kStrapSize,
-                            {[this](UINT64 address, BOARD_BUS_WIDTH width) {
-                               const UINTN at = address - kStrapBase;
-                               return ReadLittle(straps_.data() + at, straps_.size() - at, width);
-                             },
-                             [this](UINT64 address, BOARD_BUS_WIDTH, UINT64 value) {
-                               straps_[address - kStrapBase] = (UINT8)value;
-                             }});
+
   // Entry 0 is the floppy the CSM always lists; no floppy is fitted.
   AddBbsEntry(BBS_TYPE_FLOPPY, "", BBS_IGNORE_ENTRY);
 }
@@ -175,6 +149,16 @@ EFI_STATUS EFIAPI LegacyBoard::GetControllerName(EFI_COMPONENT_NAME2_PROTOCOL *T
 
 EFI_STATUS LegacyBoard::AddPciFunction(const PciFunctionOptions &wanted, EFI_HANDLE *out) {
   if (!IsDevicePathValid(wanted.devicePath.data(), wanted.devicePath.size())) return EFI_INVALID_PARAMETER;
+  // A function the board's PCI model already publishes at that path answers for it.
+  std::vector<UINT8> path = wanted.devicePath;
+  auto *remaining = reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(path.data());
+  EFI_HANDLE existing = nullptr;
+  if (!EFI_ERROR(platform_.BootServices()->LocateDevicePath(const_cast<EFI_GUID *>(&EFI_PCI_IO_PROTOCOL_GUID),
+                                                            &remaining, &existing)) &&
+      IsDevicePathEnd(remaining)) {
+    if (out != nullptr) *out = existing;
+    return EFI_SUCCESS;
+  }
   auto function = std::make_unique<PciFunction>();
   function->path = wanted.devicePath;
   std::memcpy(function->config.data(), &wanted.id, sizeof(wanted.id));
@@ -192,7 +176,8 @@ EFI_STATUS LegacyBoard::AddPciFunction(const PciFunctionOptions &wanted, EFI_HAN
 
 EFI_STATUS LegacyBoard::Publish(Drive &drive, EFI_HANDLE handle) {
   EFI_BOOT_SERVICES *bs = platform_.BootServices();
-  drive.identify = MakeIdentify(drive.wanted);
+  drive.identify = MakeAtaIdentify({drive.wanted.model, drive.wanted.bytes / kBlockSize, 512, true, false,
+                                    drive.wanted.sataCapabilities});
   drive.diskInfo.protocol.Interface = EFI_DISK_INFO_AHCI_INTERFACE_GUID;
   drive.diskInfo.protocol.Inquiry = Drive::Inquiry;
   drive.diskInfo.protocol.Identify = Drive::Identify;
@@ -210,8 +195,15 @@ EFI_STATUS LegacyBoard::Publish(Drive &drive, EFI_HANDLE handle) {
                                                    &EFI_DISK_INFO_PROTOCOL_GUID, &drive.diskInfo.protocol, nullptr);
   } else {
     drive.handle = handle;
-    status = bs->InstallProtocolInterface(&drive.handle, const_cast<EFI_GUID *>(&EFI_DISK_INFO_PROTOCOL_GUID),
-                                          EFI_NATIVE_INTERFACE, &drive.diskInfo.protocol);
+    // A SATA disk of the storage layer has Disk Info already: the legacy side's takes its place.
+    VOID *present = nullptr;
+    if (!EFI_ERROR(bs->HandleProtocol(handle, const_cast<EFI_GUID *>(&EFI_DISK_INFO_PROTOCOL_GUID), &present))) {
+      status = bs->ReinstallProtocolInterface(handle, const_cast<EFI_GUID *>(&EFI_DISK_INFO_PROTOCOL_GUID), present,
+                                              &drive.diskInfo.protocol);
+    } else {
+      status = bs->InstallProtocolInterface(&drive.handle, const_cast<EFI_GUID *>(&EFI_DISK_INFO_PROTOCOL_GUID),
+                                            EFI_NATIVE_INTERFACE, &drive.diskInfo.protocol);
+    }
   }
   if (EFI_ERROR(status)) return status;
   // The storage driver manages the drive, which is how its name is found.
@@ -315,7 +307,7 @@ std::u16string LegacyBoard::BbsDeviceName(UINT16 index) const {
 }
 
 void LegacyBoard::SetStrap(UINT64 address, UINT8 value) {
-  if (address >= kStrapBase && address - kStrapBase < kStrapSize) straps_[address - kStrapBase] = value;
+  FchStraps::Of(platform_).Set(address, value);
 }
 
 EFI_STATUS InstallLegacyBoard(Platform &platform, LegacyBoard **out) {

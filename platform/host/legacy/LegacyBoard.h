@@ -40,23 +40,24 @@ class LegacyBoard {
  public:
   static constexpr UINT64 kLegacyMemoryBase = 0xF0000;
   static constexpr UINT64 kLegacyMemorySize = 0x10000;
-  static constexpr UINT64 kStrapBase = 0xFED81600;
-  static constexpr UINT64 kStrapSize = 0x100;
 
   LegacyBoard(Platform &platform, LegacyBiosStandIn *bios);
   ~LegacyBoard();
   LegacyBoard(const LegacyBoard &) = delete;
   LegacyBoard &operator=(const LegacyBoard &) = delete;
 
+  // A PCI function with PCI I/O; one the board's PCI model has at that path already is kept.
   EFI_STATUS AddPciFunction(const PciFunctionOptions &wanted, EFI_HANDLE *out = nullptr);
   // A new whole-disk handle with the drive's path, Block I/O and Disk Info.
   EFI_STATUS AddDrive(const LegacyDriveOptions &wanted, EFI_HANDLE *out = nullptr);
-  // Disk Info and the driver's name on an existing disk (a mounted volume's disk handle).
+  // Disk Info and the driver's name on an existing disk (a mounted volume's disk handle); it
+  // replaces the Disk Info the storage layer gave a SATA disk.
   EFI_STATUS AttachDiskInfo(EFI_HANDLE disk, const LegacyDriveOptions &wanted);
   // A BBS entry without a handle (a floppy, a boot-entry vector ...); its index.
   UINT16 AddBbsEntry(UINT16 deviceType, const std::string &description, UINT16 priority = 0xFFFE);
 
-  // Strap bytes read through MMIO at 0xFED81600-0xFED816FF (0x81 inactive, 0 active).
+  // Strap bytes read through MMIO at 0xFED81600-0xFED816FF (0x81 inactive, 0 active), the
+  // platform's FchStraps.
   void SetStrap(UINT64 address, UINT8 value);
   LegacyBiosStandIn &Bios() { return *bios_; }
   // The name of BBS entry Index: its drive's model, else its description string, else empty.
@@ -84,7 +85,6 @@ class LegacyBoard {
   std::vector<std::unique_ptr<PciFunction>> functions_;
   std::vector<UINT8> legacyMemory_;
   UINTN legacyMemoryUsed_ = 0;
-  std::array<UINT8, kStrapSize> straps_;
 };
 
 // The board's legacy side on the platform (made on first use, with the Legacy BIOS stand-in).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <uefi/DiskInfo.h>
 #include <uefi/MessagingDevicePath.h>
 
 #include "Platform.h"
@@ -14,6 +15,7 @@ struct StorageDevices::Device {
   std::vector<UINT8> path;
   std::unique_ptr<BlockDevice> block;
   std::unique_ptr<FolderFileSystem> fileSystem;
+  std::unique_ptr<SataDiskInfo> diskInfo;  // SATA whole-disk handles only
 };
 
 struct StorageDevices::Drive {
@@ -29,6 +31,7 @@ EFI_GUID gDevicePathGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
 EFI_GUID gBlockIoGuid = EFI_BLOCK_IO_PROTOCOL_GUID;
 EFI_GUID gDiskIoGuid = EFI_DISK_IO_PROTOCOL_GUID;
 EFI_GUID gFileSystemGuid = EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID;
+EFI_GUID gDiskInfoGuid = EFI_DISK_INFO_PROTOCOL_GUID;
 
 constexpr EFI_LBA kFirstPartitionLba = 0x800;
 constexpr EFI_LBA kGptTailBlocks = 34;  // backup entry array and header
@@ -101,6 +104,13 @@ StorageDevices::StorageDevices(EFI_BOOT_SERVICES *bs) : bs_(bs) {}
 StorageDevices::~StorageDevices() = default;
 
 EFI_STATUS StorageDevices::Install(Device &device) {
+  EFI_STATUS status = InstallMedia(device);
+  if (EFI_ERROR(status) || !device.diskInfo) return status;
+  return bs_->InstallProtocolInterface(&device.handle, &gDiskInfoGuid, EFI_NATIVE_INTERFACE,
+                                       device.diskInfo->Protocol());
+}
+
+EFI_STATUS StorageDevices::InstallMedia(Device &device) {
   if (device.fileSystem) {
     return bs_->InstallMultipleProtocolInterfaces(&device.handle, &gDevicePathGuid, device.path.data(), &gBlockIoGuid,
                                                   device.block->BlockIo(), &gDiskIoGuid, device.block->DiskIo(),
@@ -113,6 +123,7 @@ EFI_STATUS StorageDevices::Install(Device &device) {
 
 EFI_STATUS StorageDevices::Uninstall(Device &device) {
   if (device.handle == nullptr) return EFI_SUCCESS;
+  if (device.diskInfo) bs_->UninstallProtocolInterface(device.handle, &gDiskInfoGuid, device.diskInfo->Protocol());
   EFI_STATUS status;
   if (device.fileSystem) {
     status = bs_->UninstallMultipleProtocolInterfaces(device.handle, &gDevicePathGuid, device.path.data(),
@@ -141,6 +152,9 @@ EFI_STATUS StorageDevices::MountFolder(const std::string &folder, const FolderVo
   const bool removable = options.kind == DevicePathKind::Usb;
   drive->disk.path = DriveDevicePath(options.kind, options.port);
   drive->disk.block = std::make_unique<BlockDevice>(nullptr, BlockDeviceGeometry{512, 0, blocks, removable});
+  if (options.kind == DevicePathKind::Sata) {
+    drive->disk.diskInfo = std::make_unique<SataDiskInfo>(options.model, blocks, options.port);
+  }
   const UINT64 partBlocks = blocks - kFirstPartitionLba - kGptTailBlocks;
   EFI_GUID guid = IsZeroGuid(options.partitionGuid) ? DerivedPartitionGuid(options.kind, options.port)
                                                      : options.partitionGuid;
@@ -174,6 +188,10 @@ EFI_STATUS StorageDevices::AttachImage(const std::string &path, const DiskImageO
   drive->disk.path = DriveDevicePath(options.kind, options.port);
   drive->disk.block = std::make_unique<BlockDevice>(
       drive->image, BlockDeviceGeometry{options.blockSize, 0, blocks, removable, false, options.readOnly});
+  if (options.kind == DevicePathKind::Sata) {
+    drive->disk.diskInfo =
+        std::make_unique<SataDiskInfo>(options.model, blocks * (options.blockSize / 512), options.port);
+  }
 
   std::vector<GptPartition> table;
   ImageFile *image = drive->image.get();

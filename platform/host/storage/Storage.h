@@ -1,6 +1,7 @@
 // Simulated disks of the host platform: host folders mounted as volumes and GPT disk images,
 // each installed on handles with device paths, Block I/O, Disk I/O and (where there are files)
-// Simple File System, through the boot services like a firmware driver would.
+// Simple File System, through the boot services like a firmware driver would. SATA disks also
+// carry Disk Info (IDENTIFY with the model of their options and their size; the port).
 //
 // Device paths by kind (n = port):
 //   Usb   PciRoot(0x0)/Pci(0x14,0x0)/USB(n,0x0)                 removable media
@@ -30,6 +31,7 @@
 #include "storage/BlockDevice.h"
 #include "storage/FolderFileSystem.h"
 #include "storage/GptTable.h"
+#include "storage/SataDiskInfo.h"
 
 namespace vexo::host {
 
@@ -44,6 +46,7 @@ struct FolderVolumeOptions {
   // Size of the simulated disk (the partition fills it from block 0x800 on).
   UINT64 diskBytes = 256ull << 20;
   EFI_GUID partitionGuid{};  // zero: derived from kind and port
+  std::u16string model = u"VEXO SATA SSD";  // a SATA disk's IDENTIFY model (Disk Info)
 };
 
 struct MountedVolume {
@@ -57,6 +60,7 @@ struct DiskImageOptions {
   UINT16 port = 0;
   bool readOnly = false;
   UINT32 blockSize = 512;
+  std::u16string model = u"VEXO SATA HDD";  // a SATA disk's IDENTIFY model (Disk Info)
   std::map<UINT32, std::string> partitionFolders;  // partition number -> host folder
   FolderVolumeSettings volume;                     // settings of those folder file systems
 };
@@ -86,7 +90,9 @@ class StorageDevices {
  private:
   struct Device;
   struct Drive;
+  // The device's protocols, and Disk Info on a SATA disk.
   EFI_STATUS Install(Device &device);
+  EFI_STATUS InstallMedia(Device &device);
   EFI_STATUS Uninstall(Device &device);
 
   EFI_BOOT_SERVICES *bs_;
