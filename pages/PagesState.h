@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/text/MessageBoxTemplate.h"
+#include "pages/builder/PageBuilder.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
@@ -24,6 +26,27 @@ struct FormPageNodes {
   UINT16 ParentPageId = 0;
 };
 
+// The message box: its page, the modal answer, and the templates of the three wrappers, which
+// keep the ids of their temporary strings between calls.
+struct MessageBoxState {
+  StaticPage Page;
+  // What the page shows: its texts, the buttons' action and whether Ok stands alone.
+  struct Fill {
+    EFI_STRING_ID Title, Text, OkText, CancelText;
+    UINT32 Action;
+    BOOLEAN OneButton;
+  } Shown{};
+  // Trees replaced while one of their buttons' routines ran (that button's widget is still in
+  // use): hidden, and released once no routine of the box runs.
+  StaticPage Retired[4];
+  UINT32 RoutineDepth = 0;
+  UINT32 Answer = 1;  // 0 Ok/Yes, 1 Cancel/No
+  MessageBoxTemplate WithText{};
+  MessageBoxTemplate ById{};
+  MessageBoxTemplate WithTexts{};
+  EFI_STRING_ID WithTextsTitleId = 0;
+};
+
 struct PagesState {
   toolkit::LayoutNode FrameRoot{};
   toolkit::NodeDescriptor FrameDescriptor{};
@@ -32,6 +55,11 @@ struct PagesState {
   std::vector<std::unique_ptr<FormPageNodes>> FormPages;
   UINT16 CurrentFormId = 0;
   UINT16 PreviousFormId = 0;
+  MessageBoxState MessageBox;
+  // The boot order the boot page and the dashboard edited (a pool block of option numbers),
+  // or null.
+  UINT16 *DashboardBootOrder = nullptr;
+  UINTN DashboardBootOrderSize = 0;  // bytes
 };
 extern PagesState gPages;
 

@@ -1,4 +1,4 @@
-// TODO(pages): the graphical popup list, message box and progress box replace these; until
+// TODO(pages): the graphical popup list and progress box replace these; until
 // they are built the post manager's own routines (the text popups) run, and the session's
 // screen is drawn again over whatever they left.
 #include <vector>
@@ -48,14 +48,6 @@ EFI_STATUS EFIAPI ShowPopupList(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID TitleId,
   }
   ShowTextConsole();
   const EFI_STATUS status = own(HiiHandle, TitleId, HelpId, copies.data(), ItemCount, Selected);
-  InvalidateWholeScreen();
-  return status;
-}
-
-EFI_STATUS EFIAPI MessageBoxWithTexts(CHAR16 *Title, CHAR16 *Text, UINT8 BoxType, UINT8 *Result) {
-  const auto own = PostManagerOwnRoutines().PostMessageBox;
-  ShowTextConsole();
-  const EFI_STATUS status = own(Title, Text, BoxType, Result);
   InvalidateWholeScreen();
   return status;
 }

@@ -5,7 +5,6 @@
 namespace vexo::pages {
 
 VOID BuildStartPage() {}
-VOID BuildMessageBoxPage() {}
 VOID BuildBootPage() {}
 VOID BuildPasswordPage() {}
 VOID BuildBbsMenuPage() {}

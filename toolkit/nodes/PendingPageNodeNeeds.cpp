@@ -1,7 +1,6 @@
-// TODO(pages): the form pages define these; until they are built no page node or resident page
-// exists, no help pane shows a question's help, the advanced frame is never the current page
-// and the exit-item table is empty. TODO(keyboard): the bridge moves the on-screen keyboard;
-// until it is built no keyboard is shown.
+// TODO(pages): the form pages define these; until they are built no page node exists, no help
+// pane shows a question's help and the advanced frame is never the current page.
+// TODO(keyboard): the bridge moves the on-screen keyboard; until it is built no keyboard is shown.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
@@ -12,17 +11,7 @@ LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
 
 BOOLEAN IsAdvancedFrameCurrent() { return FALSE; }
 
-LayoutNode *ResidentPageRoot(UINTN Index) { return nullptr; }
-
-VOID RefreshVisiblePages() {}
-
-ExitItemHandler FindExitItemHandler(UINT32 Id) { return nullptr; }
-
 VOID UpdateKeyboardForPage(LayoutNode *Root) {}
-
-VOID AskSaveAndReset() {}
-
-VOID ShowLaunchWarning() {}
 
 // TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
 // until they are built nothing is shown and no page exists.
@@ -31,12 +20,6 @@ VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 
 VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character) {}
-
-VOID AskQuitWithoutSaving(UINT32 Action) {}
-
-VOID AskSaveAndExitSetup(UINT32 Action) {}
-
-VOID EndModalDialog() {}
 
 VOID OnInfoLineTick() {}
 
