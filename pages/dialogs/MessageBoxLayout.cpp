@@ -45,6 +45,11 @@ constexpr OwnKeyRule kMessageBoxRules[] = {
     {kMessageBoxCancelKey, kDriverTextSubKind, TRUE, FALSE},
 };
 
+// The fill of a plain image box in every state look, as well as its background.
+#define VEXO_BOX_FILL(Style, Colour)                                                                  \
+  StyleValue(Style, 306, Colour), StyleValue(Style, 1005, Colour), StyleValue(Style, 1006, Colour),   \
+      StyleValue(Style, 1007, Colour), StyleValue(Style, 1008, Colour), StyleValue(Style, 1009, Colour)
+
 #define VEXO_BOX_LABEL(Style, Y, Size)                                                                \
   StyleValue(Style, 301, 225), StyleValue(Style, 302, Y), StyleValue(Style, 303, 600),                \
       StyleValue(Style, 310, Size), StyleValue(Style, 305, palette::kText), StyleValue(Style, 330, 1), \
@@ -65,10 +70,10 @@ constexpr StyleRow kMessageBoxStyleTable[] = {
     StyleValue(kMessageBoxRootKey, 303, 1024), StyleValue(kMessageBoxRootKey, 304, 768), StyleEnd(kMessageBoxRootKey),
     // The veil darkens what lies under the box.
     StyleValue(kVeilStyle, 301, 0), StyleValue(kVeilStyle, 302, 0), StyleValue(kVeilStyle, 303, 1024),
-    StyleValue(kVeilStyle, 304, 768), StyleValue(kVeilStyle, 306, 0xFF000000), StyleValue(kVeilStyle, 329, 70),
+    StyleValue(kVeilStyle, 304, 768), VEXO_BOX_FILL(kVeilStyle, 0xFF000000), StyleValue(kVeilStyle, 329, 70),
     StyleEnd(kVeilStyle),
     StyleValue(kBandStyle, 301, 0), StyleValue(kBandStyle, 302, 229), StyleValue(kBandStyle, 303, 1024),
-    StyleValue(kBandStyle, 304, 350), StyleValue(kBandStyle, 306, 0xFF2B2C2D), StyleEnd(kBandStyle),
+    StyleValue(kBandStyle, 304, 350), VEXO_BOX_FILL(kBandStyle, 0xFF2B2C2D), StyleEnd(kBandStyle),
     VEXO_BOX_LABEL(kTitleStyle, 239, 18),
     VEXO_BOX_LABEL(kTextStyle, 279, 14),
     VEXO_BOX_BUTTON(kMessageBoxOkStyle, 520),
@@ -77,6 +82,7 @@ constexpr StyleRow kMessageBoxStyleTable[] = {
     toolkit::kStyleTableEnd,
 };
 
+#undef VEXO_BOX_FILL
 #undef VEXO_BOX_LABEL
 #undef VEXO_BOX_BUTTON
 

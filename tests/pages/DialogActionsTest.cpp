@@ -1,11 +1,16 @@
 // The dialog presets and their actions in a session on the demo board, with the real engine:
 // Ok and Cancel of each preset against what the working copy and the store hold, whether the
-// GUI loop ends and which page is shown; the engine's SUBMIT request with a save that a no-submit
-// check refuses; the edited boot order's write; and the function keys.
+// GUI loop ends and which page is shown; the engine's SUBMIT request with a save that is refused;
+// the edited boot order's write; and the function keys.
 #include <uefi/GlobalVariable.h>
 #include <uefi/SimpleText.h>
 
+#include <cstring>
+#include <memory>
+
 #include "DialogSession.h"
+#include "RefusedVariableWrites.h"
+#include "boot/options/BootOptionServices.h"
 #include "engine/cache/PendingCacheNeeds.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/callbacks/ConfigAccessCallbacks.h"
@@ -107,22 +112,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"UnknownCodeCancelStays", AskUnknownAction, false, false, kEdited, 0, 0}),
     [](const ::testing::TestParamInfo<ActionCase> &p) { return std::string(p.param.name); });
 
-// The engine's SUBMIT request with tRAS shorter than tRCD: the board's no-submit check refuses
-// the save, the engine says why in a graphical box, and setup stays open with nothing written.
-TEST_F(DialogSession, ARefusedSaveKeepsSetupOpenWithNothingWritten) {
+// The engine's SUBMIT request with a save that cannot be made: tRAS shorter than tRCD (the
+// board's no-submit check refuses it, and the engine says why), or a store that refuses "Setup"
+// (the write fails, and the page says so). Either way a one-button box, then setup stays open.
+struct RefusedSaveCase {
+  const char *name;
+  bool refuseWrite;
+};
+
+class RefusedSave : public DialogSession, public ::testing::WithParamInterface<RefusedSaveCase> {};
+
+TEST_P(RefusedSave, KeepsSetupOpenWithNothingWritten) {
+  std::unique_ptr<RefusedVariableWrites> refused;
+  if (GetParam().refuseWrite) {
+    refused = std::make_unique<RefusedVariableWrites>(rt(), u"Setup", RefusedVariableWrites::Refuse::Everything);
+  }
   bool refusalShown = false, stillRunning = false;
   const Steps steps = Join({
       {[&] {
         PassUntilIdle();
-        SetWorking(Trcdrd, 16);
+        if (!GetParam().refuseWrite) SetWorking(Trcdrd, 16);
         SetWorking(Tras, kEdited);
         HandleActionRequest(EFI_BROWSER_ACTION_REQUEST_SUBMIT);
       }},
       {[&] { ClickOk(); }},
       Idle(6),
-      // The engine's box, modal, with its Ok alone.
       {[&] {
-        refusalShown = gToolkit.Pages.ModalDialogRunning && !Shows("Cancel");
+        refusalShown = gToolkit.Pages.ModalDialogRunning && Shows("Ok") && !Shows("Cancel");
         Key(0, u'\r');
       }},
       Idle(6),
@@ -131,9 +147,67 @@ TEST_F(DialogSession, ARefusedSaveKeepsSetupOpenWithNothingWritten) {
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
   EXPECT_TRUE(refusalShown) << Dump();
   EXPECT_TRUE(stillRunning);
+  refused.reset();
   EXPECT_EQ(Stored(Tras), 0);
   EXPECT_EQ(Stored(Trcdrd), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, RefusedSave,
+                         ::testing::Values(RefusedSaveCase{"ByANoSubmitCheck", false},
+                                           RefusedSaveCase{"ByTheStore", true}),
+                         [](const ::testing::TestParamInfo<RefusedSaveCase> &p) { return std::string(p.param.name); });
+
+// The boot page's Save (action 15) with an edited order, which the boot page keeps in the pages'
+// buffer: Ok writes "BootOrder" and the cache's copy follows the store; a refused write keeps
+// the edited order.
+class BootOrderSave : public DialogSession, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BootOrderSave, WritesTheEditedOrderAndTheCacheFollows) {
+  const bool refuse = GetParam();
+  // The order as the boot flow left it: options 0, 1 and 2.
+  const std::vector<UINT8> before = {0, 0, 1, 0, 2, 0};
+  EFI_GUID global = EFI_GLOBAL_VARIABLE;
+  ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"BootOrder"), &global,
+                              EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
+                              before.size(), const_cast<UINT8 *>(before.data())),
+            EFI_SUCCESS);
+  std::vector<UINT8> edited = before;
+  std::rotate(edited.begin(), edited.begin() + 2, edited.end());
+  std::unique_ptr<RefusedVariableWrites> refused;
+  if (refuse) refused = std::make_unique<RefusedVariableWrites>(rt(), u"BootOrder", RefusedVariableWrites::Refuse::Everything);
+  std::vector<UINT8> cached;
+  bool kept = false;
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        gPages.DashboardBootOrder = static_cast<UINT16 *>(AllocateZeroPool(edited.size()));
+        std::memcpy(gPages.DashboardBootOrder, edited.data(), edited.size());
+        gPages.DashboardBootOrderSize = edited.size();
+        AskSaveAndExitSetup(kActionSaveBootOrder);
+      }},
+      {[&] { ClickOk(); }},
+      Idle(6),
+      {[&] {
+        ReadWorkingCopy(7, &cached);
+        kept = gPages.DashboardBootOrder != nullptr && gPages.DashboardBootOrderSize == edited.size();
+      }},
+  });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  refused.reset();
+  std::vector<UINT8> after(64);
+  UINTN size = after.size();
+  ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"BootOrder"), &global, nullptr, &size, after.data()), EFI_SUCCESS);
+  after.resize(size);
+  EXPECT_EQ(after, refuse ? before : edited);
+  EXPECT_EQ(kept, refuse);
+  if (!refuse) {
+    EXPECT_EQ(cached, edited);
+  }
+  FreeAndClear(&gPages.DashboardBootOrder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, BootOrderSave, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &p) { return p.param ? "Refused" : "Made"; });
 
 struct HotKeyCase {
   const char *name;
