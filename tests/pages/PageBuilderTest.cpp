@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "engine/core/DriverEntry.h"
-#include "engine/core/EngineGlobals.h"
+#include "toolkit/ToolkitWorld.h"
 #include "pages/builder/PageBuilder.h"
 #include "pages/dialogs/MessageBoxLayout.h"
 #include "toolkit/ToolkitState.h"
@@ -31,17 +29,11 @@ constexpr LayoutRecord Row(UINT32 parent, UINT32 key, UINT32 style = 0, UINT32 t
 constexpr StyleRow kStyles[] = {StyleValue(7, 301, 100), StyleValue(7, 302, 100), StyleValue(7, 303, 200),
                                 StyleEnd(7), kStyleTableEnd};
 
-class PageBuilder : public PlatformFixture {
+class PageBuilder : public ToolkitWorld {
  protected:
-  void SetUp() override {
-    PlatformFixture::SetUp();
-    ResetDriverState();
-    RunLibraryConstructors(nullptr, st());
-  }
   void TearDown() override {
     ReleaseStaticPage(&page_);
-    ResetDriverState();
-    PlatformFixture::TearDown();
+    ToolkitWorld::TearDown();
   }
 
   // The tree as "key(child child ...)" in chain order.
