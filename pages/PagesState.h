@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <uefi/HiiPackage.h>
+
 #include "engine/text/MessageBoxTemplate.h"
 #include "pages/builder/PageBuilder.h"
 #include "toolkit/nodes/LayoutNode.h"
@@ -47,6 +49,20 @@ struct MessageBoxState {
   EFI_STRING_ID WithTextsTitleId = 0;
 };
 
+// The popup list: its page, the package its items' strings are in, the shown items' ids, the
+// choice, and the temporary strings of its title and help.
+struct PopupListState {
+  StaticPage Page;
+  EFI_HII_HANDLE Package = nullptr;
+  UINT16 *ShownIds = nullptr;  // pool block
+  UINT16 ShownCount = 0;
+  UINT16 Chosen = 0;
+  BOOLEAN ChosenFlag = FALSE;
+  BOOLEAN Running = FALSE;
+  EFI_STRING_ID TitleId = 0;
+  EFI_STRING_ID HelpId = 0;
+};
+
 struct PagesState {
   toolkit::LayoutNode FrameRoot{};
   toolkit::NodeDescriptor FrameDescriptor{};
@@ -56,6 +72,7 @@ struct PagesState {
   UINT16 CurrentFormId = 0;
   UINT16 PreviousFormId = 0;
   MessageBoxState MessageBox;
+  PopupListState PopupList;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT16 *DashboardBootOrder = nullptr;

@@ -8,7 +8,6 @@ VOID BuildStartPage() {}
 VOID BuildBootPage() {}
 VOID BuildPasswordPage() {}
 VOID BuildBbsMenuPage() {}
-VOID BuildPopupListPage() {}
 VOID BuildProgressPage() {}
 
 VOID InitBoardInfo() {}

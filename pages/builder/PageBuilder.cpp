@@ -55,6 +55,7 @@ EFI_STATUS FillNode(const StaticPageTable &Table, const LayoutRecord &Row, Layou
   data->Callback = (UINT64)(UINTN)Row.Callback;
   Node->Descriptor = descriptor;
   Node->ValueKind = Row.ValueKind;
+  Node->DisplayFormat = Table.DisplayFormat;
   Node->WidgetKind = Row.WidgetKind;
   Node->StyleId = Row.StyleId;
   Node->Key = Row.OwnKey;

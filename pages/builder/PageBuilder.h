@@ -34,6 +34,7 @@ struct StaticPageTable {
   // Bytes of each node's data block: the 16-byte StaticItemData, or a larger block of the
   // toolkit's that starts with it.
   UINT16 DataSize = sizeof(toolkit::StaticItemData);
+  UINT32 DisplayFormat = 0;  // of every node
 };
 
 // A built page: its nodes as one zero-filled pool block, the root first.

@@ -1,14 +1,12 @@
 // The message box's page, its texts and buttons, the modal run and its three wrappers.
 #include "pages/dialogs/MessageBox.h"
 
-#include "engine/core/EngineGlobals.h"
-#include "engine/forms/IfrAccessors.h"
-#include "engine/hii/HiiStrings.h"
 #include "engine/text/PostTextPopups.h"
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "pages/dialogs/MessageBoxActions.h"
 #include "pages/dialogs/MessageBoxLayout.h"
+#include "pages/dialogs/TemporaryStrings.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/MainLoop.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -81,16 +79,6 @@ VOID RestoreFill(const MessageBoxState::Fill &Fill) {
     BuildMessageBoxPage();
   }
   FillMessageBox(Fill.Title, Fill.Text, Fill.OkText, Fill.CancelText, Fill.Action);
-}
-
-// Keeps the text as the template's temporary string (in every language, under the id of the
-// first call); FALSE when no id could be had.
-BOOLEAN KeepTemporaryString(EFI_STRING_ID *Id, const CHAR16 *Text) {
-  const auto own = (EFI_HII_HANDLE)gStartup.OwnHiiHandle;
-  const EFI_STRING_ID id = *Id == 0 ? NewStringAllLanguages(own, Text) : SetStringEveryLanguage(own, *Id, Text);
-  if (id == 0 || id == kNoStringId) return FALSE;
-  *Id = id;
-  return TRUE;
 }
 
 UINT8 RunTextMessageBox(const MessageBoxTemplate *Template, UINT8 Style) {
