@@ -63,6 +63,15 @@ struct PopupListState {
   EFI_STRING_ID HelpId = 0;
 };
 
+// The progress box: its page, the percentage its bar shows, the dot counter of the line at 100
+// and above, and the line's temporary string.
+struct ProgressState {
+  StaticPage Page;
+  UINT32 Percentage = 0;
+  UINT8 Dots = 0;
+  EFI_STRING_ID LineId = 0;
+};
+
 struct PagesState {
   toolkit::LayoutNode FrameRoot{};
   toolkit::NodeDescriptor FrameDescriptor{};
@@ -73,6 +82,7 @@ struct PagesState {
   UINT16 PreviousFormId = 0;
   MessageBoxState MessageBox;
   PopupListState PopupList;
+  ProgressState Progress;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT16 *DashboardBootOrder = nullptr;

@@ -8,7 +8,6 @@ VOID BuildStartPage() {}
 VOID BuildBootPage() {}
 VOID BuildPasswordPage() {}
 VOID BuildBbsMenuPage() {}
-VOID BuildProgressPage() {}
 
 VOID InitBoardInfo() {}
 VOID FillDashboardInfo() {}

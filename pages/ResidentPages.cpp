@@ -1,12 +1,14 @@
 #include "pages/PageServices.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/popup/PopupList.h"
+#include "pages/progress/ProgressBox.h"
 
 namespace vexo::pages {
 
 VOID ReleaseResidentPages() {
   ReleaseMessageBoxPage();
   ReleasePopupListPage();
+  ReleaseProgressPage();
 }
 
 }  // namespace vexo::pages
