@@ -25,7 +25,7 @@ VOID BuildPasswordPage();
 VOID BuildBbsMenuPage();
 VOID BuildPopupListPage();
 VOID BuildProgressPage();
-// Lets the resident pages that were built go (their widgets and blocks), at the session's end.
+// Lets the dialog pages that were built go (their widgets and blocks), at the session's end.
 VOID ReleaseResidentPages();
 
 // The advanced frame: its root (null before it is built), its page nodes by form id and by

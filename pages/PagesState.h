@@ -72,6 +72,13 @@ struct ProgressState {
   EFI_STRING_ID LineId = 0;
 };
 
+// The edit box: its page and the caller's buffer it edits (Length characters and a terminator).
+struct EditBoxState {
+  StaticPage Page;
+  CHAR16 *Buffer = nullptr;
+  UINTN Length = 0;
+};
+
 struct PagesState {
   toolkit::LayoutNode FrameRoot{};
   toolkit::NodeDescriptor FrameDescriptor{};
@@ -83,6 +90,7 @@ struct PagesState {
   MessageBoxState MessageBox;
   PopupListState PopupList;
   ProgressState Progress;
+  EditBoxState EditBox;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT16 *DashboardBootOrder = nullptr;

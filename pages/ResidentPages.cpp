@@ -1,5 +1,6 @@
 #include "pages/PageServices.h"
 #include "pages/dialogs/MessageBox.h"
+#include "pages/editbox/EditBox.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
 
@@ -9,6 +10,7 @@ VOID ReleaseResidentPages() {
   ReleaseMessageBoxPage();
   ReleasePopupListPage();
   ReleaseProgressPage();
+  ReleaseEditBoxPage();
 }
 
 }  // namespace vexo::pages

@@ -52,10 +52,14 @@ EFI_STATUS FillNode(const StaticPageTable &Table, const LayoutRecord &Row, Layou
   descriptor->Data = data;
   data->BlockSize = Table.DataSize;
   if (rule != nullptr && rule->TakesText) data->StringId = (UINT16)Row.StringId;
-  data->Callback = (UINT64)(UINTN)Row.Callback;
+  if (rule != nullptr && rule->RoutineIsNotify && Table.DataSize >= sizeof(toolkit::StaticItemRoutines)) {
+    reinterpret_cast<toolkit::StaticItemRoutines *>(data)->NotifyRoutine = (UINT64)(UINTN)Row.Callback;
+  } else {
+    data->Callback = (UINT64)(UINTN)Row.Callback;
+  }
   Node->Descriptor = descriptor;
   Node->ValueKind = Row.ValueKind;
-  Node->DisplayFormat = Table.DisplayFormat;
+  Node->DisplayFormat = rule != nullptr && rule->DisplayFormat != 0 ? rule->DisplayFormat : Table.DisplayFormat;
   Node->WidgetKind = Row.WidgetKind;
   Node->StyleId = Row.StyleId;
   Node->Key = Row.OwnKey;

@@ -24,6 +24,10 @@ struct OwnKeyRule {
   UINT32 SubKind;
   BOOLEAN TakesText;
   BOOLEAN WantsCallback;
+  // The row's routine goes into the block's fourth 64-bit word (the notify routine of a
+  // StaticItemRoutines block) instead of its change routine.
+  BOOLEAN RoutineIsNotify = FALSE;
+  UINT32 DisplayFormat = 0;  // 0: the table's
 };
 
 struct StaticPageTable {

@@ -83,7 +83,9 @@ TEST_P(PopupList, ShowsTheShownItemsAndReportsTheCallersIndex) {
   EXPECT_TRUE(running);
   EXPECT_TRUE(listed) << Dump();
   EXPECT_EQ(status, c.status);
-  if (c.status == EFI_SUCCESS) EXPECT_EQ(selected, c.selected);
+  if (c.status == EFI_SUCCESS) {
+    EXPECT_EQ(selected, c.selected);
+  }
   // An item without a name is hidden in the caller's array too.
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].State, c.items[i].id == kUnnamed ? kHidden : c.items[i].state) << i;

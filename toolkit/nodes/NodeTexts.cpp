@@ -38,6 +38,8 @@ constexpr UINT32 kFormTitleRole = 65540;       // the title of a form of a form 
 constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot option
 // A progress bar's value: the 32-bit percentage its page keeps (the length 0: of 100).
 constexpr UINT32 kProgressBarRole = 65825;
+// The edit-box dialog's field: the caller's text it edits (its target).
+constexpr UINT32 kEditFieldRole = 65567;
 // Roles that show nothing.
 constexpr UINT32 kEmptyRoles[] = {65559, 65668};
 
@@ -170,6 +172,11 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
   }
   for (const FixedText &fixed : kFixedTexts) {
     if (fixed.Role == role) return GiveText(fixed.Text, Data, Length);
+  }
+  if (role == kEditFieldRole) {
+    const StaticItemRoutines *field = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (field == nullptr || field->Target == 0) return EFI_NOT_FOUND;
+    return GiveText((const CHAR16 *)(UINTN)field->Target, Data, Length);
   }
   if (role == kProgressBarRole) {
     const StaticItemRoutines *bar = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
