@@ -104,6 +104,14 @@ EFI_STATUS BuildStaticPage(const StaticPageTable &Table, StaticPage *Page) {
   return EFI_SUCCESS;
 }
 
+EFI_STATUS RebuildStaticPage(const StaticPageTable &Table, StaticPage *Page, LayoutNode **Slot) {
+  const EFI_STATUS status = BuildStaticPage(Table, Page);
+  if (EFI_ERROR(status)) return status;
+  toolkit::gToolkit.Pages.WidgetTreeChanged = TRUE;
+  if (Slot != nullptr) *Slot = Page->Root();
+  return EFI_SUCCESS;
+}
+
 VOID ReleaseStaticPage(StaticPage *Page) {
   if (Page == nullptr || Page->Nodes == nullptr) return;
   LayoutNode *root = Page->Root();

@@ -55,6 +55,9 @@ EFI_STATUS CheckPageTable(const StaticPageTable &Table);
 // failed allocation EFI_OUT_OF_RESOURCES; either leaves Page as it was. A page that was already
 // built is released first only once the new one stands.
 EFI_STATUS BuildStaticPage(const StaticPageTable &Table, StaticPage *Page);
+// Builds the table over a page that may stand (the old tree released once the new one stands),
+// tells ShowPage the tree changed and puts the root into the slot when one is given.
+EFI_STATUS RebuildStaticPage(const StaticPageTable &Table, StaticPage *Page, LayoutNode **Slot);
 // Lets the page's widgets go, frees every node's properties, descriptor and data (also of nodes
 // a page cut out of the tree) and the block; Page becomes empty.
 VOID ReleaseStaticPage(StaticPage *Page);

@@ -45,11 +45,7 @@ VOID EndDialog() {
 
 VOID BuildEditBoxPage() {
   EditBoxState &box = gPages.EditBox;
-  StaticPage fresh;
-  if (EFI_ERROR(BuildStaticPage(EditBoxPageTable(), &fresh))) return;
-  ReleaseStaticPage(&box.Page);
-  box.Page = fresh;
-  gToolkit.Pages.WidgetTreeChanged = TRUE;
+  if (EFI_ERROR(RebuildStaticPage(EditBoxPageTable(), &box.Page, nullptr))) return;
   // The field edits the caller's buffer: at most Length characters and the terminator.
   LayoutNode *field = FieldNode();
   toolkit::StaticItemRoutines *data = field != nullptr ? toolkit::StaticRoutinesOf(field->Descriptor) : nullptr;

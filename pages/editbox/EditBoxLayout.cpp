@@ -4,10 +4,9 @@
 
 #include <iterator>
 
+#include "pages/dialogs/DialogStyleRows.h"
 #include "pages/editbox/EditBox.h"
 #include "toolkit/nodes/NodeCodes.h"
-#include "toolkit/style/Palette.h"
-#include "toolkit/text/GuiFonts.h"
 
 namespace vexo::pages {
 namespace {
@@ -23,7 +22,6 @@ using toolkit::WidgetKind;
 
 constexpr UINT32 kVeilKey = 0x9001, kBandKey = 0x9002, kOkKey = 0x9007, kCancelKey = 0x9008;
 constexpr UINT32 kRootSubKind = 0x10100, kFieldSubKind = 0x1001F, kButtonSubKind = 0x10015, kTextSubKind = 0x10013;
-constexpr const EFI_GUID &kEditFont = toolkit::kGuiFontGuids[0];
 
 constexpr LayoutRecord kEditBoxLayoutTable[] = {
     {nullptr, 0, 0, Code(WidgetKind::RefreshPageContainer), 0, kEditBoxRootKey, kEditBoxRootKey},
@@ -49,50 +47,24 @@ constexpr OwnKeyRule kEditBoxRules[] = {
     {kCancelKey, kButtonSubKind, TRUE, TRUE, TRUE},
 };
 
-#define VEXO_EDIT_FILL(Style, Colour)                                                                 \
-  StyleValue(Style, 306, Colour), StyleValue(Style, 1005, Colour), StyleValue(Style, 1006, Colour),   \
-      StyleValue(Style, 1007, Colour), StyleValue(Style, 1008, Colour), StyleValue(Style, 1009, Colour)
-
-#define VEXO_EDIT_LABEL(Style, Y, Size)                                                               \
-  StyleValue(Style, 301, 222), StyleValue(Style, 302, Y), StyleValue(Style, 303, 512),                \
-      StyleValue(Style, 310, Size), StyleValue(Style, 305, palette::kText), StyleValue(Style, 330, 1), \
-      StyleGuid(Style, 309, kEditFont), StyleEnd(Style)
-
-#define VEXO_EDIT_BUTTON(Style, X)                                                                             \
-  StyleValue(Style, 301, X), StyleValue(Style, 302, 526), StyleValue(Style, 303, 130), StyleValue(Style, 304, 35), \
-      StyleValue(Style, 305, palette::kText), StyleValue(Style, 314, 0xFFFFFFFF), StyleValue(Style, 315, 0xFF727271), \
-      StyleValue(Style, 316, palette::kAccentCyan), StyleValue(Style, 317, 0xFFFFFFFF), StyleValue(Style, 312, 1),    \
-      StyleValue(Style, 328, 1), StyleValue(Style, 393, 1), StyleValue(Style, 394, 1), StyleValue(Style, 395, 1),      \
-      StyleValue(Style, 1000, 0xFFFFFFFF), StyleValue(Style, 1001, 0xCC1CECFE), StyleValue(Style, 1002, 0xFF727271),  \
-      StyleValue(Style, 1003, 0xCC1CECFE), StyleValue(Style, 1004, 0xCC1CECFE), StyleValue(Style, 1005, 1),           \
-      StyleValue(Style, 1006, 0xCC1CECFE), StyleValue(Style, 1007, 1), StyleValue(Style, 1008, 1),                    \
-      StyleValue(Style, 1009, 0xCC1CECFE), StyleValue(Style, 310, 14), StyleGuid(Style, 309, kEditFont), StyleEnd(Style)
-
 constexpr StyleRow kEditBoxStyleTable[] = {
     StyleValue(kEditBoxRootKey, 301, 0), StyleValue(kEditBoxRootKey, 302, 0), StyleValue(kEditBoxRootKey, 303, 1024),
     StyleValue(kEditBoxRootKey, 304, 786), StyleEnd(kEditBoxRootKey),
-    StyleValue(kVeilKey, 301, 0), StyleValue(kVeilKey, 302, 0), StyleValue(kVeilKey, 303, 1024),
-    StyleValue(kVeilKey, 304, 768), VEXO_EDIT_FILL(kVeilKey, 0xFF000000), StyleValue(kVeilKey, 329, 70),
-    StyleEnd(kVeilKey),
-    StyleValue(kBandKey, 301, 0), StyleValue(kBandKey, 302, 229), StyleValue(kBandKey, 303, 1024),
-    StyleValue(kBandKey, 304, 400), VEXO_EDIT_FILL(kBandKey, 0xFF2B2C2D), StyleEnd(kBandKey),
-    VEXO_EDIT_LABEL(kEditBoxTitleKey, 239, 18),
-    VEXO_EDIT_LABEL(kEditBoxPromptKey, 275, 14),
+    VEXO_DIALOG_VEIL(kVeilKey),
+    VEXO_DIALOG_BAND(kBandKey, 229, 400),
+    VEXO_DIALOG_LABEL(kEditBoxTitleKey, 222, 239, 512, 18, palette::kText),
+    VEXO_DIALOG_LABEL(kEditBoxPromptKey, 222, 275, 512, 14, palette::kText),
     // The field: the edit looks of the engine's rows.
     StyleValue(kEditBoxFieldStyle, 301, 222), StyleValue(kEditBoxFieldStyle, 302, 475),
     StyleValue(kEditBoxFieldStyle, 303, 522), StyleValue(kEditBoxFieldStyle, 304, 30),
     StyleValue(kEditBoxFieldStyle, 310, 16), StyleValue(kEditBoxFieldStyle, 305, palette::kText),
-    StyleGuid(kEditBoxFieldStyle, 309, kEditFont), StyleValue(kEditBoxFieldStyle, 1000, palette::kFieldBorder),
+    StyleGuid(kEditBoxFieldStyle, 309, kDialogFont), StyleValue(kEditBoxFieldStyle, 1000, palette::kFieldBorder),
     StyleValue(kEditBoxFieldStyle, 1001, palette::kAccentCyan), StyleValue(kEditBoxFieldStyle, 1005, palette::kFieldFill),
     StyleValue(kEditBoxFieldStyle, 1006, palette::kFieldFill), StyleEnd(kEditBoxFieldStyle),
-    VEXO_EDIT_BUTTON(kOkKey, 470),
-    VEXO_EDIT_BUTTON(kCancelKey, 610),
+    VEXO_DIALOG_BUTTON(kOkKey, 470, 526),
+    VEXO_DIALOG_BUTTON(kCancelKey, 610, 526),
     toolkit::kStyleTableEnd,
 };
-
-#undef VEXO_EDIT_FILL
-#undef VEXO_EDIT_LABEL
-#undef VEXO_EDIT_BUTTON
 
 constexpr StaticPageTable kEditBoxPage = {kEditBoxLayoutTable, kEditBoxRules, kRootSubKind, kEditBoxStyleTable,
                                           sizeof(toolkit::StaticItemRoutines)};

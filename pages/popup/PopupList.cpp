@@ -79,13 +79,7 @@ NodeDescriptor *ListDescriptor(LayoutNode *Root) {
 }  // namespace
 
 VOID BuildPopupListPage() {
-  PopupListState &popup = gPages.PopupList;
-  StaticPage fresh;
-  if (EFI_ERROR(BuildStaticPage(PopupListPageTable(), &fresh))) return;
-  ReleaseStaticPage(&popup.Page);
-  popup.Page = fresh;
-  gToolkit.Pages.WidgetTreeChanged = TRUE;
-  PopupSlot() = popup.Page.Root();
+  RebuildStaticPage(PopupListPageTable(), &gPages.PopupList.Page, &PopupSlot());
 }
 
 VOID SetPopupListTexts(EFI_STRING_ID TitleId, EFI_STRING_ID HelpId) {

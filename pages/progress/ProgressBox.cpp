@@ -91,12 +91,7 @@ VOID FormatProgressLine(UINTN Percentage, UINT8 Dots, CHAR16 (&Line)[18]) {
 
 VOID BuildProgressPage() {
   ProgressState &progress = gPages.Progress;
-  StaticPage fresh;
-  if (EFI_ERROR(BuildStaticPage(ProgressPageTable(), &fresh))) return;
-  ReleaseStaticPage(&progress.Page);
-  progress.Page = fresh;
-  gToolkit.Pages.WidgetTreeChanged = TRUE;
-  ProgressSlot() = progress.Page.Root();
+  if (EFI_ERROR(RebuildStaticPage(ProgressPageTable(), &progress.Page, &ProgressSlot()))) return;
   // The bar shows the percentage the box keeps.
   LayoutNode *bar = FindKey(kProgressBarKey);
   if (toolkit::StaticItemRoutines *data = bar != nullptr ? toolkit::StaticRoutinesOf(bar->Descriptor) : nullptr) {

@@ -4,9 +4,8 @@
 
 #include <iterator>
 
+#include "pages/dialogs/DialogStyleRows.h"
 #include "toolkit/nodes/NodeCodes.h"
-#include "toolkit/style/Palette.h"
-#include "toolkit/text/GuiFonts.h"
 
 namespace vexo::pages {
 namespace {
@@ -14,14 +13,12 @@ namespace {
 namespace palette = toolkit::palette;
 using toolkit::Code;
 using toolkit::StyleEnd;
-using toolkit::StyleGuid;
 using toolkit::StyleRow;
 using toolkit::StyleValue;
 using toolkit::ValueKind;
 using toolkit::WidgetKind;
 
 constexpr UINT32 kVeilKey = 70, kBandKey = 71;
-constexpr const EFI_GUID &kProgressFont = toolkit::kGuiFontGuids[0];
 
 constexpr LayoutRecord kProgressLayoutTable[] = {
     {nullptr, 0, 0, Code(WidgetKind::PageContainer), 0, kProgressRootKey, kProgressRootKey},
@@ -46,33 +43,18 @@ constexpr OwnKeyRule kProgressRules[] = {
     {kProgressBarKey, kProgressBarSubKind, FALSE, FALSE},
 };
 
-#define VEXO_PROGRESS_FILL(Style, Colour)                                                             \
-  StyleValue(Style, 306, Colour), StyleValue(Style, 1005, Colour), StyleValue(Style, 1006, Colour),   \
-      StyleValue(Style, 1007, Colour), StyleValue(Style, 1008, Colour), StyleValue(Style, 1009, Colour)
-
-#define VEXO_PROGRESS_LABEL(Style, X, Y, Width, Size)                                                  \
-  StyleValue(Style, 301, X), StyleValue(Style, 302, Y), StyleValue(Style, 303, Width),                 \
-      StyleValue(Style, 310, Size), StyleValue(Style, 305, palette::kText), StyleValue(Style, 330, 1), \
-      StyleGuid(Style, 309, kProgressFont), StyleEnd(Style)
-
 constexpr StyleRow kProgressStyleTable[] = {
     StyleValue(kProgressRootKey, 301, 0), StyleValue(kProgressRootKey, 302, 0),
     StyleValue(kProgressRootKey, 303, 1024), StyleValue(kProgressRootKey, 304, 768), StyleEnd(kProgressRootKey),
-    StyleValue(kVeilKey, 301, 0), StyleValue(kVeilKey, 302, 0), StyleValue(kVeilKey, 303, 1024),
-    StyleValue(kVeilKey, 304, 768), VEXO_PROGRESS_FILL(kVeilKey, 0xFF000000), StyleValue(kVeilKey, 329, 70),
-    StyleEnd(kVeilKey),
-    StyleValue(kBandKey, 301, 0), StyleValue(kBandKey, 302, 229), StyleValue(kBandKey, 303, 1024),
-    StyleValue(kBandKey, 304, 350), VEXO_PROGRESS_FILL(kBandKey, 0xFF2B2C2D), StyleEnd(kBandKey),
-    VEXO_PROGRESS_LABEL(kProgressTitleKey, 225, 254, 600, 18),
-    VEXO_PROGRESS_LABEL(kProgressTextKey, 225, 304, 600, 14),
-    VEXO_PROGRESS_LABEL(kProgressLineKey, 300, 404, 400, 14),
+    VEXO_DIALOG_VEIL(kVeilKey),
+    VEXO_DIALOG_BAND(kBandKey, 229, 350),
+    VEXO_DIALOG_LABEL(kProgressTitleKey, 225, 254, 600, 18, palette::kText),
+    VEXO_DIALOG_LABEL(kProgressTextKey, 225, 304, 600, 14, palette::kText),
+    VEXO_DIALOG_LABEL(kProgressLineKey, 300, 404, 400, 14, palette::kText),
     StyleValue(kProgressBarKey, 301, 300), StyleValue(kProgressBarKey, 302, 450), StyleValue(kProgressBarKey, 303, 400),
     StyleValue(kProgressBarKey, 304, 30), StyleEnd(kProgressBarKey),
     toolkit::kStyleTableEnd,
 };
-
-#undef VEXO_PROGRESS_FILL
-#undef VEXO_PROGRESS_LABEL
 
 // The bar's block also says where its percentage is kept (a StaticItemRoutines target).
 constexpr StaticPageTable kProgressPage = {kProgressLayoutTable, kProgressRules, kProgressRootSubKind,
