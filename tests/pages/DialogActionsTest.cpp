@@ -42,6 +42,7 @@ struct ActionCase {
   UINT8 stored;        // and in the store
   UINT8 changesSaved;  // gSavedThisSession
   bool resets = false;  // the setup ends with a reset (the defaults touch reset questions)
+  const char *title = nullptr;  // the box's title, where the case names it
 };
 
 class DialogActions : public DialogSession, public ::testing::WithParamInterface<ActionCase> {};
@@ -58,7 +59,7 @@ TEST_P(DialogActions, OkAndCancelDoWhatTheActionSays) {
         c.ask();
       }},
       {[&] {
-        asked = Shows("Ok") && Shows("Cancel");
+        asked = Shows("Ok") && Shows("Cancel") && (c.title == nullptr || Shows(c.title));
         if (c.ok) {
           ClickOk();
         } else {
@@ -99,9 +100,11 @@ VOID AskByExitRequest() { HandleActionRequest(EFI_BROWSER_ACTION_REQUEST_EXIT); 
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, DialogActions,
-    ::testing::Values(ActionCase{"SubmitRequestOkSavesAndLeaves", AskBySubmitRequest, true, true, kEdited, kEdited, 0},
+    ::testing::Values(ActionCase{"SubmitRequestOkSavesAndLeaves", AskBySubmitRequest, true, true, kEdited, kEdited, 0, false,
+                                 "Save & Exit Setup"},
                       ActionCase{"SaveAndExitCancelStays", AskSaveAndExit, false, false, kEdited, 0, 0},
-                      ActionCase{"ExitRequestOkDiscardsAndLeaves", AskByExitRequest, true, true, 0, 0, 0},
+                      ActionCase{"ExitRequestOkDiscardsAndLeaves", AskByExitRequest, true, true, 0, 0, 0, false,
+                                 "Exit Without Saving"},
                       ActionCase{"ExitWithoutSavingCancelStays", AskExitWithoutSaving, false, false, kEdited, 0, 0},
                       ActionCase{"SaveSetupValuesOkSavesAndStays", AskSaveSetupValues, true, false, kEdited, kEdited, 1},
                       ActionCase{"LoadPreviousValuesOkDiscards", AskLoadPreviousValues, true, false, 0, 0, 0},
