@@ -25,6 +25,8 @@ VOID BuildPasswordPage();
 VOID BuildBbsMenuPage();
 VOID BuildPopupListPage();
 VOID BuildProgressPage();
+// Lets the dialog pages that were built go (their widgets and blocks), at the session's end.
+VOID ReleaseResidentPages();
 
 // The advanced frame: its root (null before it is built), its page nodes by form id and by
 // engine page index, the tab of a form id, and the form pages hidden.

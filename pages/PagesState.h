@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include <uefi/HiiPackage.h>
+
+#include "engine/text/MessageBoxTemplate.h"
+#include "pages/builder/PageBuilder.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
@@ -24,6 +28,57 @@ struct FormPageNodes {
   UINT16 ParentPageId = 0;
 };
 
+// The message box: its page, the modal answer, and the templates of the three wrappers, which
+// keep the ids of their temporary strings between calls.
+struct MessageBoxState {
+  StaticPage Page;
+  // What the page shows: its texts, the buttons' action and whether Ok stands alone.
+  struct Fill {
+    EFI_STRING_ID Title, Text, OkText, CancelText;
+    UINT32 Action;
+    BOOLEAN OneButton;
+  } Shown{};
+  // Trees replaced while one of their buttons' routines ran (that button's widget is still in
+  // use): hidden, and released once no routine of the box runs.
+  StaticPage Retired[4];
+  UINT32 RoutineDepth = 0;
+  UINT32 Answer = 1;  // 0 Ok/Yes, 1 Cancel/No
+  MessageBoxTemplate WithText{};
+  MessageBoxTemplate ById{};
+  MessageBoxTemplate WithTexts{};
+  EFI_STRING_ID WithTextsTitleId = 0;
+};
+
+// The popup list: its page, the package its items' strings are in, the shown items' ids, the
+// choice, and the temporary strings of its title and help.
+struct PopupListState {
+  StaticPage Page;
+  EFI_HII_HANDLE Package = nullptr;
+  UINT16 *ShownIds = nullptr;  // pool block
+  UINT16 ShownCount = 0;
+  UINT16 Chosen = 0;
+  BOOLEAN ChosenFlag = FALSE;
+  BOOLEAN Running = FALSE;
+  EFI_STRING_ID TitleId = 0;
+  EFI_STRING_ID HelpId = 0;
+};
+
+// The progress box: its page, the percentage its bar shows, the dot counter of the line at 100
+// and above, and the line's temporary string.
+struct ProgressState {
+  StaticPage Page;
+  UINT32 Percentage = 0;
+  UINT8 Dots = 0;
+  EFI_STRING_ID LineId = 0;
+};
+
+// The edit box: its page and the caller's buffer it edits (Length characters and a terminator).
+struct EditBoxState {
+  StaticPage Page;
+  CHAR16 *Buffer = nullptr;
+  UINTN Length = 0;
+};
+
 struct PagesState {
   toolkit::LayoutNode FrameRoot{};
   toolkit::NodeDescriptor FrameDescriptor{};
@@ -32,6 +87,15 @@ struct PagesState {
   std::vector<std::unique_ptr<FormPageNodes>> FormPages;
   UINT16 CurrentFormId = 0;
   UINT16 PreviousFormId = 0;
+  MessageBoxState MessageBox;
+  PopupListState PopupList;
+  ProgressState Progress;
+  EditBoxState EditBox;
+  // The boot order the boot page and the dashboard edited (a pool block of option numbers),
+  // or null.
+  UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving
+  UINT16 *DashboardBootOrder = nullptr;
+  UINTN DashboardBootOrderSize = 0;  // bytes
 };
 extern PagesState gPages;
 

@@ -176,8 +176,6 @@ VOID RouteFrameEvents(LayoutNode *Node) {
 
 }  // namespace
 
-PagesState gPages;
-
 VOID BuildAdvancedFrame() {
   if (gPages.FrameBuilt) return;
   gPages.FrameDescriptor = {kDescriptorStaticItem, 0};
@@ -258,16 +256,6 @@ VOID FreeAdvancedFrame() {
 
 VOID ForgetFrameWidgets() {
   if (gPages.FrameBuilt) DetachNodeWidgets(&gPages.FrameRoot);
-}
-
-VOID ResetPagesState() {
-  // The frame's blocks were pool blocks of the previous boot's platform: forget them.
-  gPages.FormPages.clear();
-  gPages.FrameRoot = {};
-  gPages.FrameDescriptor = {};
-  gPages.FrameBuilt = FALSE;
-  gPages.CurrentFormId = 0;
-  gPages.PreviousFormId = 0;
 }
 
 }  // namespace vexo::pages

@@ -5,12 +5,9 @@
 namespace vexo::pages {
 
 VOID BuildStartPage() {}
-VOID BuildMessageBoxPage() {}
 VOID BuildBootPage() {}
 VOID BuildPasswordPage() {}
 VOID BuildBbsMenuPage() {}
-VOID BuildPopupListPage() {}
-VOID BuildProgressPage() {}
 
 VOID FillDashboardInfo() {}
 // No dashboard exists yet: the advanced frame stays the page shown.

@@ -597,8 +597,12 @@ void Simulator::CheckText(const std::string &text, int line) {
   if (toolkit::IsGraphicalSessionRunning()) {
     std::vector<toolkit::ScreenTextLine> lines;
     toolkit::ScreenTexts(&lines);
-    for (const toolkit::ScreenTextLine &drawn : lines) {
-      if (Utf16ToUtf8(std::u16string_view(drawn.Text, drawn.Length)).find(text) != std::string::npos) return;
+    std::vector<std::string> drawnText;
+    for (const toolkit::ScreenTextLine &drawn : lines) drawnText.push_back(Utf16ToUtf8(std::u16string_view(drawn.Text, drawn.Length)));
+    for (const std::string &drawn : drawnText) {
+      if (drawn.find(text) == std::string::npos) continue;
+      result_.graphicalText = std::move(drawnText);
+      return;
     }
   }
 #endif

@@ -35,6 +35,9 @@ struct SessionResult {
   bool windowShown = false;
   std::vector<Screenshot> screenshots;
   std::string consoleText;    // everything the text console showed, over all boots
+  // The graphical setup's drawn lines, top to bottom, when an expect-text last found its text
+  // among them.
+  std::vector<std::string> graphicalText;
   std::vector<std::string> finalScreen;
   std::vector<std::string> failures;
   std::vector<std::string> warnings;  // what degraded the boot, also said on stderr as it happens

@@ -1,5 +1,6 @@
-// What the save's action requests call in the graphical setup, which is not built yet. Each has
-// a placeholder body in PendingCacheNeeds.cpp until its owner builds it.
+// What the save's action requests call in the graphical setup: the graphical confirmations
+// (defined with the pages' dialog presets; the firmware build, which has no graphical setup,
+// gives bodies that do nothing) and the close of the current engine page.
 #pragma once
 
 #include <uefi/Uefi.h>

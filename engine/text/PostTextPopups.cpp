@@ -16,7 +16,7 @@ constexpr EFI_STRING_ID kProgressTextId = 119;
 constexpr UINT64 kUnitsPerSecond = 10000000;
 
 MessageBoxTemplate MakeTemplate(EFI_STRING_ID title, EFI_STRING_ID text) {
-  return {0, title, (UINT64)(UINTN)kOwnPackageList, text};
+  return MakeMessageBoxTemplate(title, text, (UINT64)(UINTN)kOwnPackageList);
 }
 
 // The template of a box routine with its texts stored under the routine's ids.

@@ -2,21 +2,11 @@
 // and the modal loop that answers which button was chosen.
 #pragma once
 
+#include "engine/text/MessageBoxTemplate.h"
 #include "engine/text/TextMemo.h"
 #include "engine/text/TextPopup.h"
 
 namespace vexo {
-
-#pragma pack(push, 1)
-// Shared with the graphical dialogs.
-struct MessageBoxTemplate {
-  UINT16 Reserved;
-  EFI_STRING_ID TitleId;
-  UINT64 HiiHandle;  // all ones: the engine's own package
-  EFI_STRING_ID TextId;
-};
-#pragma pack(pop)
-static_assert(sizeof(MessageBoxTemplate) == 14);
 
 enum class ButtonLayout : UINT8 { None = 0, Ok = 1, OkCancel = 2, YesNo = 3, Custom = 4, Progress = 5 };
 

@@ -10,6 +10,10 @@
 namespace vexo {
 
 EFI_STATUS RefreshCurrentEnginePage() { return EFI_NOT_FOUND; }
+// No graphical confirmation to open: the text setup asks its own questions.
+VOID AskResetWithoutSaving() {}
+VOID AskSaveAndExit() {}
+VOID AskExitWithoutSaving() {}
 
 }  // namespace vexo
 

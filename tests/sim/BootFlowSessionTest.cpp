@@ -261,8 +261,12 @@ TEST_F(BootFlowSession, TheGatesInFrontOfSetupAndTheBootMenu) {
   }
 }
 
-// Where the menu lists a name, or npos.
-size_t MenuPosition(const SessionResult &r, const std::string &name) { return r.consoleText.rfind(name); }
+// Where the menu lists a name, or npos: the graphical menu's lines, top to bottom.
+size_t MenuPosition(const SessionResult &r, const std::string &name) {
+  std::string menu;
+  for (const std::string &line : r.graphicalText) menu += line + "\n";
+  return menu.find(name);
+}
 
 TEST_F(BootFlowSession, TheCsmsLegacyDevicesAreListedAndTheirOrderIsKept) {
   options.csm = true;

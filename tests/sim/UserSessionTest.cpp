@@ -107,47 +107,44 @@ TEST_F(UserSession, AfterTheDrivePasswordTheBootScreenComesBackAndTheBootIsNamed
   EXPECT_TRUE(shown);
 }
 
-// The console's blue (the text boxes' ground): the bounds of where it is drawn.
+// The bounds of where a colour is drawn.
 struct Bounds {
   UINT32 left = ~0u, top = ~0u, right = 0, bottom = 0;
 };
-Bounds BlueBounds(const Screenshot &shot) {
-  Bounds b;
+
+// The graphical boot menu: a band across the screen with the list in its middle.
+TEST_F(UserSession, TheBootMenuIsCentred) {
+  SessionResult r = Run("+300ms key F8\n+3s expect-text \"Enter Setup\"\nscreenshot box\n+100ms key Esc\n+30s quit\n");
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  ASSERT_EQ(r.screenshots.size(), 1u);
+  const Screenshot &shot = r.screenshots[0];
+  // The band's grey, and the list's black ground inside the band's rows.
+  Bounds band, list;
+  auto widen = [](Bounds &b, UINT32 x, UINT32 y) {
+    b.left = std::min(b.left, x);
+    b.right = std::max(b.right, x);
+    b.top = std::min(b.top, y);
+    b.bottom = std::max(b.bottom, y);
+  };
   for (UINT32 y = 0; y < shot.height; ++y) {
     for (UINT32 x = 0; x < shot.width; ++x) {
       const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &p = shot.pixels[(size_t)y * shot.width + x];
-      if (p.Red > 0x20 || p.Green > 0x20 || p.Blue < 0x90) continue;
-      b.left = std::min(b.left, x);
-      b.right = std::max(b.right, x);
-      b.top = std::min(b.top, y);
-      b.bottom = std::max(b.bottom, y);
+      if (p.Red == 0x2B && p.Green == 0x2C && p.Blue == 0x2D) widen(band, x, y);
     }
   }
-  return b;
-}
-
-// The text boot menu sits in the middle of the screen, within a text cell.
-TEST_F(UserSession, TheBootMenuIsCentred) {
-  const struct {
-    const char *what;
-    const char *script;
-  } cases[] = {
-      {"boot menu", "+300ms key F8\n+3s expect-text \"Enter Setup\"\nscreenshot box\n+100ms key Esc\n+30s quit\n"},
-
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    SessionResult r = Run(c.script);
-    ASSERT_FRONT_END();
-    EXPECT_EQ(r.exitCode, 0) << FailureText(r);
-    ASSERT_EQ(r.screenshots.size(), 1u);
-    const Screenshot &shot = r.screenshots[0];
-    const Bounds box = BlueBounds(shot);
-    ASSERT_LT(box.left, box.right) << "no box on the screen";
-    EXPECT_LT(box.right - box.left, shot.width / 2);  // a box, not a blue screen
-    EXPECT_NEAR((box.left + box.right) / 2.0, shot.width / 2.0, 8.0) << box.left << ".." << box.right;
-    EXPECT_NEAR((box.top + box.bottom) / 2.0, shot.height / 2.0, 16.0) << box.top << ".." << box.bottom;
+  ASSERT_LT(band.top, band.bottom) << "no band on the screen";
+  for (UINT32 y = band.top; y <= band.bottom; ++y) {
+    for (UINT32 x = 0; x < shot.width; ++x) {
+      const EFI_GRAPHICS_OUTPUT_BLT_PIXEL &p = shot.pixels[(size_t)y * shot.width + x];
+      if (p.Red == 0 && p.Green == 0 && p.Blue == 0) widen(list, x, y);
+    }
   }
+  EXPECT_EQ(band.left, 0u);
+  EXPECT_EQ(band.right, shot.width - 1);
+  ASSERT_LT(list.left, list.right) << "no list in the band";
+  EXPECT_LT(list.right - list.left, shot.width * 3 / 4);
+  EXPECT_NEAR((list.left + list.right) / 2.0, shot.width / 2.0, 8.0) << list.left << ".." << list.right;
 }
 
 TEST_F(UserSession, AUsbStickWithALoaderIsInTheBootMenuAndBoots) {

@@ -64,7 +64,7 @@ TEST(GuiHotKeys, MatchingRowsRunAsTheShiftStateMatchSays) {
   KeyRecord f9{};
   f9.ScanCode = SCAN_F9;
   gRan.clear();
-  EXPECT_FALSE(RunEngineHotKey(&f9));  // the pages' table is empty until they are built
+  EXPECT_FALSE(RunEngineHotKey(&f9));  // the pages' own F9 runs none of these rows
   EXPECT_FALSE(RunEngineHotKey(kTable, nullptr));
   EXPECT_TRUE(gRan.empty());
 }

@@ -8,8 +8,13 @@
 
 namespace vexo::toolkit {
 
+struct NodeDescriptor;
+
+// A page's routine: (the item's descriptor, the event's detail or an argument).
+using StaticItemRoutine = EFI_STATUS (*)(NodeDescriptor *Descriptor, VOID *Detail);
+
 struct LayoutRecord {
-  UINT64 Callback;     // the routine the node's activation calls, or 0
+  StaticItemRoutine Callback;  // what the node's activation calls, or null
   UINT32 StringId;     // the node's text in the driver's own package (low 16 bits); 0: none
   UINT32 ValueKind;    // 0 for containers and images
   UINT32 WidgetKind;   // 1001-1022 items, 2001-2011 containers
@@ -17,7 +22,7 @@ struct LayoutRecord {
   UINT32 OwnKey;
   UINT32 StyleId;      // the row's block in the page's style table
 };
-static_assert(sizeof(LayoutRecord) == 32);
+static_assert(sizeof(StaticItemRoutine) == 8 && sizeof(LayoutRecord) == 32);
 static_assert(offsetof(LayoutRecord, StringId) == 8);
 static_assert(offsetof(LayoutRecord, ValueKind) == 12);
 static_assert(offsetof(LayoutRecord, WidgetKind) == 16);

@@ -11,6 +11,7 @@
 #include "lib/Utf16.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/StaticItemData.h"
 #include "toolkit/nodes/NodeWidgets.h"
 
 #include <cstring>
@@ -35,6 +36,10 @@ constexpr FixedText kFixedTexts[] = {
 constexpr UINT32 kDataStringRoles[] = {65555, 65557, 65575, 65576, 65584, 65651};
 constexpr UINT32 kFormTitleRole = 65540;       // the title of a form of a form set
 constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot option
+// A progress bar's value: the 32-bit percentage its page keeps (the length 0: of 100).
+constexpr UINT32 kProgressBarRole = 65825;
+// The edit-box dialog's field: the caller's text it edits (its target).
+constexpr UINT32 kEditFieldRole = 65567;
 // Roles that show nothing.
 constexpr UINT32 kEmptyRoles[] = {65559, 65668};
 
@@ -167,6 +172,18 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
   }
   for (const FixedText &fixed : kFixedTexts) {
     if (fixed.Role == role) return GiveText(fixed.Text, Data, Length);
+  }
+  if (role == kEditFieldRole) {
+    const StaticItemRoutines *field = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (field == nullptr || field->Target == 0) return EFI_NOT_FOUND;
+    return GiveText((const CHAR16 *)(UINTN)field->Target, Data, Length);
+  }
+  if (role == kProgressBarRole) {
+    const StaticItemRoutines *bar = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (bar == nullptr || bar->Target == 0 || bar->TargetSize < sizeof(UINT32)) return EFI_NOT_FOUND;
+    VOID *block = AllocateZeroPool(sizeof(UINT32));
+    if (block != nullptr) std::memcpy(block, (const VOID *)(UINTN)bar->Target, sizeof(UINT32));
+    return Give(block, 0, Data, Length);
   }
   for (UINT32 dataRole : kDataStringRoles) {
     if (dataRole != role) continue;

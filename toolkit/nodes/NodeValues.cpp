@@ -6,6 +6,7 @@
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/NodeCodes.h"
+#include "toolkit/nodes/PageNeeds.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/ValueRecord.h"
 
@@ -83,6 +84,7 @@ VOID *BuildNodeValueData(LayoutNode *Node) {
   if (Node == nullptr || !HasDescriptor(Node->Descriptor)) return nullptr;
   NodeDescriptor *d = Node->Descriptor;
   if (d->Kind == kDescriptorStaticItem) {
+    if (d->SubKind == kSubKindPopupList) return PopupListEntries();
     for (const TextLimit &limit : kStaticTextLimits) {
       if (limit.Role == d->SubKind) return MakeTextLimitsRecord(0, limit.Maximum);
     }

@@ -6,6 +6,7 @@
 #include <uefi/Uefi.h>
 
 #include "pages/PageServices.h"
+#include "pages/popup/PopupList.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::toolkit {
@@ -42,6 +43,10 @@ using pages::ShowFormPage;
 // engine password control, and a typed character (0x20-0x7E) appended to its focused buffer or,
 // for code 12, the last one removed.
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor);
+// The popup list's list node (sub-kind 0x1001E) and its entries: the texts of the shown items as
+// an option-list record, or null.
+inline constexpr UINT32 kSubKindPopupList = 0x1001E;
+using pages::PopupListEntries;
 VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor);
 VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character);
 // The message box's confirmations; Ok performs the action: "Exit Without Saving" / "Quit

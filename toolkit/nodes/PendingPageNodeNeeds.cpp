@@ -1,6 +1,5 @@
-// TODO(pages): the form pages define these; until they are built no page node or resident page
-// exists, no help pane shows a question's help, the advanced frame is never the current page
-// and the exit-item table is empty.
+// TODO(pages): the form pages define these; until they are built no page node exists, no help
+// pane shows a question's help and the advanced frame is never the current page.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
@@ -11,16 +10,6 @@ LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
 
 BOOLEAN IsAdvancedFrameCurrent() { return FALSE; }
 
-LayoutNode *ResidentPageRoot(UINTN Index) { return nullptr; }
-
-VOID RefreshVisiblePages() {}
-
-ExitItemHandler FindExitItemHandler(UINT32 Id) { return nullptr; }
-
-VOID AskSaveAndReset() {}
-
-VOID ShowLaunchWarning() {}
-
 // TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
 // until they are built nothing is shown and no page exists.
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
@@ -28,12 +17,6 @@ VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 
 VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character) {}
-
-VOID AskQuitWithoutSaving(UINT32 Action) {}
-
-VOID AskSaveAndExitSetup(UINT32 Action) {}
-
-VOID EndModalDialog() {}
 
 VOID OnInfoLineTick() {}
 

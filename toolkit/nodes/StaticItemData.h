@@ -10,12 +10,10 @@
 #include <cstddef>
 
 #include "toolkit/nodes/LayoutNode.h"
+#include "toolkit/nodes/LayoutRecord.h"
 
 namespace vexo::toolkit {
 
-// A page's routine: (the item's descriptor, the event's detail or an argument); its status is
-// the page's business.
-using StaticItemRoutine = EFI_STATUS (*)(NodeDescriptor *Descriptor, VOID *Detail);
 
 struct StaticItemData {
   UINT16 StringId;    // the node's text in the driver's own strings; 0: none

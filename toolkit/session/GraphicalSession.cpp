@@ -20,6 +20,7 @@
 #include "engine/core/Events.h"
 #include "engine/hooks/DefaultRoutines.h"
 #include "engine/hooks/HookDispatch.h"
+#include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/images/ImagePackage.h"
@@ -120,6 +121,7 @@ EFI_STATUS RunGraphicalSession(EFI_HANDLE, EFI_SYSTEM_TABLE *) {
   struct WidgetsRelease {
     ~WidgetsRelease() {
       pages::ForgetFrameWidgets();
+      pages::ReleaseResidentPages();
       LayoutNode &backdrop = gToolkit.Session.BackdropNode;
       if (backdrop.Widget != nullptr) DetachNodeWidgets(&backdrop);
     }

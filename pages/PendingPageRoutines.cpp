@@ -1,0 +1,26 @@
+// TODO(pages): the start page, the dashboard, the password dialog, the save
+// confirmation and the function keys' pages define these; until each is built nothing is kept,
+// no page exists and the key does nothing.
+#include "pages/PageRoutines.h"
+
+namespace vexo::pages {
+
+VOID SaveStartPageOrder() {}
+VOID ApplyBootPriority() {}
+VOID ReloadDashboardAfterDefaults() {}
+toolkit::LayoutNode *DashboardRoot() { return nullptr; }
+VOID ClearPasswordDialogText() {}
+VOID ClearBoundPassword() {}
+VOID BuildSaveChangesPage() {}
+VOID ReleaseSaveChangesPage() {}
+toolkit::LayoutNode *SaveChangesRoot() { return nullptr; }
+
+UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
+UINTN OnLumexHotKey(UINTN, UINTN, UINTN) { return 0; }
+UINTN ToggleDashboard(UINTN, UINTN, UINTN) { return 0; }
+UINTN OnBootMenuHotKey(UINTN, UINTN, UINTN) { return 0; }
+UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
+UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
+UINTN OnFanHotKey(UINTN, UINTN, UINTN) { return 0; }
+
+}  // namespace vexo::pages

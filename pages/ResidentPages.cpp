@@ -1,0 +1,16 @@
+#include "pages/PageServices.h"
+#include "pages/dialogs/MessageBox.h"
+#include "pages/editbox/EditBox.h"
+#include "pages/popup/PopupList.h"
+#include "pages/progress/ProgressBox.h"
+
+namespace vexo::pages {
+
+VOID ReleaseResidentPages() {
+  ReleaseMessageBoxPage();
+  ReleasePopupListPage();
+  ReleaseProgressPage();
+  ReleaseEditBoxPage();
+}
+
+}  // namespace vexo::pages

@@ -1,0 +1,37 @@
+// The message box's two button routines and the action codes its buttons carry: Ok performs
+// the action, Cancel goes back to the page the action belongs to.
+#pragma once
+
+#include <uefi/Uefi.h>
+
+#include "toolkit/nodes/LayoutNode.h"
+
+namespace vexo::pages {
+
+enum MessageBoxAction : UINT32 {
+  kActionSaveAndExit = 1,
+  kActionExitWithoutSaving = 2,
+  kActionSaveSetupValues = 3,
+  kActionLoadPreviousValues = 4,
+  kActionLoadOptimizedDefaults = 5,
+  kActionSaveUserDefaults = 6,
+  kActionRestoreUserDefaults = 7,
+  kActionSaveAndReset = 9,
+  kActionResetWithoutSaving = 10,
+  kActionSaveBootOrder = 15,
+  kActionDiscardToStartPage = 16,
+  kActionClearPassword = 18,
+  kActionRetryPassword = 19,
+  kActionBackToPage = 20,
+  kActionEmptyPopupList = 21,
+  kActionModalAnswer = 22,
+  kActionNoUser = 23,
+  kActionBbsMenu = 24,
+};
+
+// Each takes the button's descriptor (all ones: none, nothing done) and reads the action code
+// from its data block.
+EFI_STATUS RunMessageBoxAction(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
+EFI_STATUS OnMessageBoxCancel(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
+
+}  // namespace vexo::pages

@@ -1,0 +1,12 @@
+// The resident pages' slots as the pages read them.
+#pragma once
+
+#include "toolkit/ToolkitState.h"
+
+namespace vexo::pages {
+
+inline toolkit::LayoutNode *ResidentRoot(toolkit::ResidentPage Page) {
+  return toolkit::gToolkit.Session.ResidentPages[static_cast<UINTN>(Page)];
+}
+
+}  // namespace vexo::pages
