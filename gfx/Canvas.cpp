@@ -120,6 +120,7 @@ struct Canvas::Impl {
   int width = 0;
   int height = 0;
   int saveCount = 1;
+  Rect layerBounds;  // see SetLayerBounds
   std::vector<cairo_glyph_t> glyphs;  // the run of the last DrawText, kept for its capacity
 
   ~Impl() { Release(); }
@@ -130,6 +131,7 @@ struct Canvas::Impl {
     surface = nullptr;
     width = height = 0;
     saveCount = 1;
+    layerBounds = {};
   }
 
   // Device rectangle that a draw of the user-space bounds (grown by pad) can touch.
@@ -160,7 +162,7 @@ struct Canvas::Impl {
     const BlurMaskFilter &blur = *p.GetMaskFilter();
     device.Inset(-(float)blur.Margin(), -(float)blur.Margin());
     device = device.RoundOut();
-    if (!device.Intersect({0, 0, (float)width, (float)height})) return;
+    if (!device.Intersect(layerBounds)) return;
     int x0 = (int)device.left, y0 = (int)device.top;
     int w = (int)device.Width(), h = (int)device.Height();
     cairo_surface_t *layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -215,6 +217,7 @@ bool Canvas::SetTarget(Bitmap &target) {
   impl_->cr = cairo_create(s);
   impl_->width = target.Width();
   impl_->height = target.Height();
+  impl_->layerBounds = {0, 0, (float)target.Width(), (float)target.Height()};
   return true;
 }
 
@@ -292,6 +295,9 @@ Rect Canvas::GetClipBounds() const {
   return {(float)x0, (float)y0, (float)x1, (float)y1};
 }
 
+Rect Canvas::GetLayerBounds() const { return impl_->layerBounds; }
+void Canvas::SetLayerBounds(const Rect &device) { impl_->layerBounds = device; }
+
 void Canvas::Clear(Color color) { DrawColor(color, TransferMode::Src); }
 
 void Canvas::DrawColor(Color color, TransferMode mode) {
@@ -303,7 +309,7 @@ void Canvas::DrawColor(Color color, TransferMode mode) {
 
 void Canvas::DrawPaint(const Paint &paint) {
   if (!impl_->cr) return;
-  impl_->Render(paint, {0, 0, (float)Width(), (float)Height()}, [](cairo_t *cr) { cairo_paint(cr); });
+  impl_->Render(paint, impl_->layerBounds, [](cairo_t *cr) { cairo_paint(cr); });
 }
 
 void Canvas::DrawPath(const Path &path, const Paint &paint) {
