@@ -56,6 +56,11 @@ class Canvas {
   Rect GetLayerBounds() const;
   void SetLayerBounds(const Rect &device);
 
+  // Whole device pixels that the draws since the target was set or the last reset may have
+  // touched (a bound, not the exact area; empty when nothing was drawn).
+  Rect GetDrawnBounds() const;
+  void ResetDrawnBounds();
+
   // Sets every pixel inside the clip to the colour (replacing what was there).
   void Clear(Color color);
   void DrawColor(Color color, TransferMode mode = TransferMode::SrcOver);

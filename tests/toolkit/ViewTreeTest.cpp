@@ -11,6 +11,7 @@
 #include "gfx/Filters.h"
 #include "gfx/Gradient.h"
 #include "gfx/Paint.h"
+#include "gfx/Path.h"
 #include "toolkit/view/RootWidget.h"
 #include "toolkit/view/View.h"
 #include "toolkit/view/Widget.h"
@@ -62,6 +63,27 @@ class ArtWidget : public CWidget {
     canvas.DrawRect({-20, 20, 230, 34}, blurred);
   }
   int draws = 0;
+};
+
+// A thick stroke with a sharp mitred corner: the corner's tip reaches far past the path's
+// bounds.
+class SpikeWidget : public CWidget {
+ public:
+  static RefPtr<SpikeWidget> Make(CView *parent) {
+    auto *w = new SpikeWidget();
+    w->CreateView(parent);
+    return RefPtr<SpikeWidget>::Adopt(w);
+  }
+  void Draw(gfx::Canvas &canvas) override {
+    gfx::Paint stroke;
+    stroke.SetColor(0xFFFFFFFF);
+    stroke.SetStyle(gfx::PaintStyle::Stroke);
+    stroke.SetStrokeWidth(8);
+    const gfx::Point spike[] = {{10, 80}, {150, 40}, {10, 0}};
+    gfx::Path path;
+    path.AddPolyline(spike, 3, false);
+    canvas.DrawPath(path, stroke);
+  }
 };
 
 class ViewTree : public ToolkitWorld {
@@ -263,6 +285,26 @@ TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
   EXPECT_NE(view->GetSurface(), nullptr);
   EXPECT_EQ(art->draws, draws + 1);
   EXPECT_NEAR((int)gfx::ColorB(At(kX + 100, kY + 5)), (int)gfx::ColorB(kPanel) / 2, 1);
+}
+
+TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
+  CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
+  RefPtr<SpikeWidget> spike = SpikeWidget::Make(screen);
+  CView *view = spike->GetView();
+  view->SetX(100);
+  view->SetY(100);
+  view->SetWidth(240);
+  view->SetHeight(80);
+  view->SetHasContent(TRUE);
+  view->InvalidateContent();
+  Draw();
+  ASSERT_NE(view->GetSurface(), nullptr);
+  // The mitred tip, 10 pixels right of the corner (6 past the stroke's half width and then
+  // some), is on the screen.
+  EXPECT_EQ(view->GetSurface()->Bitmap().ColorAt(160, 40), 0xFFFFFFFFu);
+  EXPECT_EQ(At(100 + 160, 140), 0xFFFFFFFFu);
+  // Far from the drawing the view under it shows through unchanged.
+  EXPECT_EQ(At(100 + 220, 170), under->GetBackgroundColor());
 }
 
 TEST_F(ViewTree, AnAddedViewTakesItsPlaceUnderItsOrigin) {

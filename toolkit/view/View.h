@@ -268,6 +268,9 @@ class CView {
   std::unique_ptr<COffscreenSurface> surface_;
   // The last render filled the whole surface with an opaque background: it composites as a copy.
   BOOLEAN surfaceOpaque_ = FALSE;
+  // The surface pixels (in its coordinates) the last render may have drawn; every other pixel
+  // of a surface that is not opaque is clear, and compositing it changes nothing.
+  gfx::Rect inked_;
   // The last render left the content to be drawn in place by the composite (no surface).
   BOOLEAN inPlace_ = FALSE;
   // A widget writes the surface's pixels itself (GetPixels): the surface is the content.

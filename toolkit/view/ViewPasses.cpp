@@ -141,9 +141,11 @@ BOOLEAN CView::RenderSurface() {
   if (!surface_) return FALSE;  // no memory: the view is not drawn
   gfx::Canvas &canvas = surface_->Canvas();
   if (!opaque) canvas.Clear(0);
+  canvas.ResetDrawnBounds();
   canvas.Save();
   DrawContent(canvas);
   canvas.Restore();
+  inked_ = opaque ? gfx::Rect::FromXYWH(0, 0, (float)width_, (float)height_) : canvas.GetDrawnBounds();
   // Whatever is drawn over an opaque fill stays opaque (the canvas draws source-over).
   surfaceOpaque_ = opaque ? TRUE : FALSE;
   inPlace_ = FALSE;
@@ -228,9 +230,16 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
     const bool copy = surfaceOpaque_ && alpha == 255 && rotation_ == 0;
     if (copy) paint.SetTransferMode(gfx::TransferMode::Src);
     const bool split = !IsTurned();
+    // Unturned, only the pixels the render may have drawn are composited (the rest are clear);
+    // turned, the surface is drawn whole, so its edges are sampled as before.
+    gfx::Rect drawn = bounds;
+    if (split && !ownsPixels_) {
+      drawn = inked_;
+      drawn.Offset((float)absoluteX_, (float)absoluteY_);
+    }
     for (UINTN i = 0; rects != nullptr && i < count; ++i) {
       gfx::Rect r = rects[i];
-      if (!(r.Width() > 0) || !r.Intersect(bounds)) continue;
+      if (!(r.Width() > 0) || !r.Intersect(bounds) || !r.Intersect(drawn)) continue;
       Pieces pieces;
       Uncovered(*this, r, split, pieces);
       for (UINTN k = 0; k < pieces.Count; ++k) {
