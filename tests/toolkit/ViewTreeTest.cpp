@@ -25,66 +25,55 @@ namespace {
 constexpr UINT32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00,
                  kWhite = 0xFFFFFFFF;
 
-// A widget that counts how often it drew.
+// A widget that counts how often it drew and draws what the test gives it.
 class CountingWidget : public CWidget {
  public:
-  static RefPtr<CountingWidget> Make(CView *parent) {
+  static RefPtr<CountingWidget> Make(CView *parent, void (*paint)(gfx::Canvas &) = nullptr) {
     auto *w = new CountingWidget();
+    w->paint_ = paint;
     w->CreateView(parent);
     return RefPtr<CountingWidget>::Adopt(w);
   }
-  void Draw(gfx::Canvas &canvas) override { ++draws; }
-  int draws = 0;
-};
-
-// A widget whose drawing depends on where its view starts and ends: an antialiased round
-// border, a radial fade and a blurred bar that runs past the view's left and right edges.
-class ArtWidget : public CWidget {
- public:
-  static RefPtr<ArtWidget> Make(CView *parent) {
-    auto *w = new ArtWidget();
-    w->CreateView(parent);
-    return RefPtr<ArtWidget>::Adopt(w);
-  }
   void Draw(gfx::Canvas &canvas) override {
     ++draws;
-    gfx::Paint border;
-    border.SetAntiAlias(true);
-    border.SetColor(0xFF3A5A8A);
-    border.SetStyle(gfx::PaintStyle::Stroke);
-    border.SetStrokeWidth(1.5f);
-    canvas.DrawRoundRect({3.5f, 2.5f, 190.5f, 55.5f}, 7, 7, border);
-    gfx::Paint fade;
-    fade.SetShader(gfx::Gradient::MakeRadial({150, 30}, 25, {{0, 0xFFFFFFFF}, {1, 0x001CECFE}}));
-    canvas.DrawCircle(150, 30, 25, fade);
-    gfx::Paint blurred;
-    blurred.SetColor(0xC0FF8000);
-    blurred.SetMaskFilter(gfx::BlurMaskFilter{gfx::BlurStyle::Normal, 5});
-    canvas.DrawRect({-20, 20, 230, 34}, blurred);
+    if (paint_ != nullptr) paint_(canvas);
   }
   int draws = 0;
+
+ private:
+  void (*paint_)(gfx::Canvas &) = nullptr;
 };
+
+// Drawing that depends on where its view starts and ends: an antialiased round border, a
+// radial fade and a blurred bar that runs past the view's left and right edges.
+void PaintArt(gfx::Canvas &canvas) {
+  gfx::Paint border;
+  border.SetAntiAlias(true);
+  border.SetColor(0xFF3A5A8A);
+  border.SetStyle(gfx::PaintStyle::Stroke);
+  border.SetStrokeWidth(1.5f);
+  canvas.DrawRoundRect({3.5f, 2.5f, 190.5f, 55.5f}, 7, 7, border);
+  gfx::Paint fade;
+  fade.SetShader(gfx::Gradient::MakeRadial({150, 30}, 25, {{0, 0xFFFFFFFF}, {1, 0x001CECFE}}));
+  canvas.DrawCircle(150, 30, 25, fade);
+  gfx::Paint blurred;
+  blurred.SetColor(0xC0FF8000);
+  blurred.SetMaskFilter(gfx::BlurMaskFilter{gfx::BlurStyle::Normal, 5});
+  canvas.DrawRect({-20, 20, 230, 34}, blurred);
+}
 
 // A thick stroke with a sharp mitred corner: the corner's tip reaches far past the path's
 // bounds.
-class SpikeWidget : public CWidget {
- public:
-  static RefPtr<SpikeWidget> Make(CView *parent) {
-    auto *w = new SpikeWidget();
-    w->CreateView(parent);
-    return RefPtr<SpikeWidget>::Adopt(w);
-  }
-  void Draw(gfx::Canvas &canvas) override {
-    gfx::Paint stroke;
-    stroke.SetColor(0xFFFFFFFF);
-    stroke.SetStyle(gfx::PaintStyle::Stroke);
-    stroke.SetStrokeWidth(8);
-    const gfx::Point spike[] = {{10, 80}, {150, 40}, {10, 0}};
-    gfx::Path path;
-    path.AddPolyline(spike, 3, false);
-    canvas.DrawPath(path, stroke);
-  }
-};
+void PaintSpike(gfx::Canvas &canvas) {
+  gfx::Paint stroke;
+  stroke.SetColor(0xFFFFFFFF);
+  stroke.SetStyle(gfx::PaintStyle::Stroke);
+  stroke.SetStrokeWidth(8);
+  const gfx::Point spike[] = {{10, 80}, {150, 40}, {10, 0}};
+  gfx::Path path;
+  path.AddPolyline(spike, 3, false);
+  canvas.DrawPath(path, stroke);
+}
 
 class ViewTree : public ToolkitWorld {
  protected:
@@ -247,7 +236,7 @@ TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
   constexpr INT32 kX = 37, kY = 53, kW = 200, kH = 60;
   constexpr UINT32 kPanel = 0xFF13224A;
   CView *parent = Box(screen, kX - 7, kY - 3, 400, 200);
-  RefPtr<ArtWidget> art = ArtWidget::Make(parent);
+  RefPtr<CountingWidget> art = CountingWidget::Make(parent, PaintArt);
   CView *view = art->GetView();
   view->SetX(7);
   view->SetY(3);
@@ -259,7 +248,7 @@ TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
   ASSERT_TRUE(expected.Allocate(kW, kH));
   gfx::Canvas reference(expected);
   reference.Clear(kPanel);
-  art->Draw(reference);
+  PaintArt(reference);
   auto expectSame = [&](const gfx::Rect &area) {
     for (int y = (int)area.top; y < (int)area.bottom; ++y)
       for (int x = (int)area.left; x < (int)area.right; ++x) {
@@ -289,7 +278,7 @@ TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
 
 TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
   CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
-  RefPtr<SpikeWidget> spike = SpikeWidget::Make(screen);
+  RefPtr<CountingWidget> spike = CountingWidget::Make(screen, PaintSpike);
   CView *view = spike->GetView();
   view->SetX(100);
   view->SetY(100);
