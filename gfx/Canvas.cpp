@@ -120,6 +120,8 @@ struct Canvas::Impl {
   int width = 0;
   int height = 0;
   int saveCount = 1;
+  Rect layerBounds;  // see SetLayerBounds
+  Rect drawn;        // see GetDrawnBounds
   std::vector<cairo_glyph_t> glyphs;  // the run of the last DrawText, kept for its capacity
 
   ~Impl() { Release(); }
@@ -130,6 +132,16 @@ struct Canvas::Impl {
     surface = nullptr;
     width = height = 0;
     saveCount = 1;
+    layerBounds = {};
+    drawn = {};
+  }
+
+  // Widens the drawn bounds by a device rectangle a draw can touch (inside the target).
+  void Touch(Rect device) {
+    if (!device.Intersect({0, 0, (float)width, (float)height})) return;
+    device = device.RoundOut();
+    if (drawn.IsEmpty()) drawn = device;
+    else drawn.Join(device);
   }
 
   // Device rectangle that a draw of the user-space bounds (grown by pad) can touch.
@@ -142,12 +154,14 @@ struct Canvas::Impl {
   }
 
   // Runs one draw with the paint's state; with a blur mask filter the draw goes through a
-  // layer that is blurred and then composited with the paint's transfer mode.
+  // layer that is blurred and then composited with the paint's transfer mode. Device is what
+  // the draw can touch without a blur.
   void Render(const Paint &p, Rect device, const std::function<void(cairo_t *)> &draw) {
     if (!cr) return;
     cairo_surface_mark_dirty(surface);
     cairo_antialias_t aa = p.IsAntiAlias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
     if (!p.GetMaskFilter()) {
+      Touch(device);
       cairo_save(cr);
       cairo_set_antialias(cr, aa);
       cairo_set_operator(cr, ToCairo(p.GetTransferMode()));
@@ -160,9 +174,10 @@ struct Canvas::Impl {
     const BlurMaskFilter &blur = *p.GetMaskFilter();
     device.Inset(-(float)blur.Margin(), -(float)blur.Margin());
     device = device.RoundOut();
-    if (!device.Intersect({0, 0, (float)width, (float)height})) return;
+    if (!device.Intersect(layerBounds)) return;
     int x0 = (int)device.left, y0 = (int)device.top;
     int w = (int)device.Width(), h = (int)device.Height();
+    Touch(device);
     cairo_surface_t *layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(layer);
@@ -197,6 +212,14 @@ struct Canvas::Impl {
     if (p.GetStyle() == PaintStyle::Fill) return 1;
     return (p.GetStrokeWidth() == 0 ? 1 : p.GetStrokeWidth()) / 2 + 2;
   }
+
+  // How far a path's pixels can reach past its bounds: a mitred join reaches up to the miter
+  // limit times half the width (cairo's limit is 10), and antialiasing one pixel more.
+  float InkPad(const Paint &p) const {
+    if (p.GetStyle() == PaintStyle::Fill) return 1;
+    const float width = p.GetStrokeWidth() == 0 ? 1 : p.GetStrokeWidth();
+    return (float)cairo_get_miter_limit(cr) * width / 2 + 2;
+  }
 };
 
 Canvas::Canvas() : impl_(std::make_unique<Impl>()) {}
@@ -215,6 +238,8 @@ bool Canvas::SetTarget(Bitmap &target) {
   impl_->cr = cairo_create(s);
   impl_->width = target.Width();
   impl_->height = target.Height();
+  impl_->drawn = {};
+  impl_->layerBounds = {0, 0, (float)target.Width(), (float)target.Height()};
   return true;
 }
 
@@ -292,6 +317,11 @@ Rect Canvas::GetClipBounds() const {
   return {(float)x0, (float)y0, (float)x1, (float)y1};
 }
 
+Rect Canvas::GetLayerBounds() const { return impl_->layerBounds; }
+Rect Canvas::GetDrawnBounds() const { return impl_->drawn; }
+void Canvas::ResetDrawnBounds() { impl_->drawn = {}; }
+void Canvas::SetLayerBounds(const Rect &device) { impl_->layerBounds = device; }
+
 void Canvas::Clear(Color color) { DrawColor(color, TransferMode::Src); }
 
 void Canvas::DrawColor(Color color, TransferMode mode) {
@@ -303,12 +333,13 @@ void Canvas::DrawColor(Color color, TransferMode mode) {
 
 void Canvas::DrawPaint(const Paint &paint) {
   if (!impl_->cr) return;
-  impl_->Render(paint, {0, 0, (float)Width(), (float)Height()}, [](cairo_t *cr) { cairo_paint(cr); });
+  impl_->Render(paint, impl_->layerBounds, [](cairo_t *cr) { cairo_paint(cr); });
 }
 
 void Canvas::DrawPath(const Path &path, const Paint &paint) {
   if (!impl_->cr || path.IsEmpty()) return;
-  impl_->Render(paint, impl_->DeviceBounds(path.Bounds(), impl_->StrokePad(paint)), [&](cairo_t *cr) {
+  const float pad = paint.GetMaskFilter() ? impl_->StrokePad(paint) : impl_->InkPad(paint);
+  impl_->Render(paint, impl_->DeviceBounds(path.Bounds(), pad), [&](cairo_t *cr) {
     cairo_new_path(cr);
     AppendPath(cr, path);
     PaintCurrent(cr, paint);

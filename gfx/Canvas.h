@@ -49,6 +49,18 @@ class Canvas {
   // Device bounds of the clip.
   Rect GetClipBounds() const;
 
+  // The device area a blurred draw's layer, or a paint of the whole canvas, is taken from: the
+  // target by default. Content drawn in place on a larger target sets its own bounds, so that
+  // a blur sees exactly what it would see in a bitmap of the content's size (the area may
+  // reach past the target; the result is clipped to the target as always).
+  Rect GetLayerBounds() const;
+  void SetLayerBounds(const Rect &device);
+
+  // Whole device pixels that the draws since the target was set or the last reset may have
+  // touched (a bound, not the exact area; empty when nothing was drawn).
+  Rect GetDrawnBounds() const;
+  void ResetDrawnBounds();
+
   // Sets every pixel inside the clip to the colour (replacing what was there).
   void Clear(Color color);
   void DrawColor(Color color, TransferMode mode = TransferMode::SrcOver);

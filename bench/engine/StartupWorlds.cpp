@@ -33,8 +33,13 @@ const std::vector<UINT8> *gGeneratedSection = nullptr;
 
 EFI_STATUS LoadGeneratedSetupData(EFI_HANDLE) {
   if (gGeneratedSection == nullptr || gGeneratedSection->size() < sizeof(EFI_GUID)) return EFI_NOT_FOUND;
-  auto *section = static_cast<UINT8 *>(AllocateZeroPool(gGeneratedSection->size()));
-  if (section == nullptr) return EFI_OUT_OF_RESOURCES;
+  // A pool block the section is copied into, as the volume's ReadSection hands it over (not
+  // zero-filled first).
+  VOID *block = nullptr;
+  if (EFI_ERROR(gBS->AllocatePool(EfiBootServicesData, gGeneratedSection->size(), &block)) || block == nullptr) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  auto *section = static_cast<UINT8 *>(block);
   std::memcpy(section, gGeneratedSection->data(), gGeneratedSection->size());
   gForms.Section = section;
   gForms.SetupData = section + sizeof(EFI_GUID);

@@ -102,6 +102,18 @@ void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) 
 // Where the merge put each precompiled control it copied, so a control that several pages
 // list is copied once. Stored records sit on 8-byte boundaries and are looked up in a table by
 // offset; an offset off that grid (only in damaged setup data) goes through a map.
+// A class or subclass GUID extension opcode sets the record's class or subclass.
+VOID ReadClassExtensionOp(const UINT8 *Op, HiiHandleRecord &Record) {
+  EFI_GUID guid;
+  UINT8 extension;
+  UINT16 value;
+  if (IfrOpCode(Op) == EFI_IFR_GUID_OP && IfrField(Op, 2, &guid) && guid == EFI_IFR_TIANO_GUID &&
+      IfrField(Op, 18, &extension) && IfrField(Op, 19, &value)) {
+    if (extension == EFI_IFR_EXTEND_OP_CLASS) Record.Class = value;
+    if (extension == EFI_IFR_EXTEND_OP_SUBCLASS) Record.SubClass = value;
+  }
+}
+
 class CopiedControls {
  public:
   static constexpr UINT32 kNone = ~(UINT32)0;
@@ -174,19 +186,24 @@ class Merger {
 
 VOID Merger::IndexForms() {
   forms_.clear();
+  std::vector<UINT16> ids;
   for (UINTN i = 0; i < gForms.HiiHandles.size(); ++i) {
     if (i == gMerge.RootRecord) continue;
-    const HiiHandleRecord &r = gForms.HiiHandles[i];
+    HiiHandleRecord &r = gForms.HiiHandles[i];
     EFI_GUID guid;
     if (r.FormPackage.empty() || !FormSetGuidOfRecord(r, &guid)) continue;
+    // One walk reads the record's class extension and its forms (a class may follow a form).
+    ids.clear();
+    r.Class = 0;
+    r.SubClass = 0;
     WalkFormSetScope(r, [&](const UINT8 *p, UINTN) {
       const UINT8 op = IfrOpCode(p);
       UINT16 id;
-      if ((op == EFI_IFR_FORM_OP || op == EFI_IFR_FORM_MAP_OP) && IfrField(p, 2, &id)) {
-        forms_.emplace(FormKey{guid, r.Class, r.SubClass, id}, i);
-      }
+      if ((op == EFI_IFR_FORM_OP || op == EFI_IFR_FORM_MAP_OP) && IfrField(p, 2, &id)) ids.push_back(id);
+      ReadClassExtensionOp(p, r);
       return false;
     });
+    for (UINT16 id : ids) forms_.emplace(FormKey{guid, r.Class, r.SubClass, id}, i);
   }
 }
 
@@ -202,8 +219,7 @@ EFI_STATUS Merger::CollectPackageLists() {
   for (UINT64 handle : handles) {
     HiiHandleRecord record;
     if (!FindFormPackage(handle, &record.FormPackage)) continue;
-    record.HiiHandle = handle;
-    ReadFormSetClassExtension(record);
+    record.HiiHandle = handle;  // its class extension is read by IndexForms
     gForms.HiiHandles.push_back(std::move(record));
   }
   gMerge.RootRecord = gForms.HiiHandles.size();
@@ -520,23 +536,16 @@ EFI_STATUS ListPackageListHandles(std::vector<UINT64> *Handles) {
   return EFI_BUFFER_TOO_SMALL;
 }
 
-bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
-  Package->clear();
-  EFI_HII_DATABASE_PROTOCOL *db = Database();
-  if (db == nullptr || Handle == 0) return false;
-  std::vector<UINT8> list;
-  UINTN size = 0;
-  EFI_STATUS status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size, nullptr);
-  if (status != EFI_BUFFER_TOO_SMALL || size < kPackageListHeaderSize) return false;
-  if (EFI_ERROR(ResizeOrFail(list, size))) return false;
-  status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size,
-                                  (EFI_HII_PACKAGE_LIST_HEADER *)list.data());
-  if (EFI_ERROR(status)) return false;
+namespace {
+
+// The forms package of an exported package list, copied out; false when the list holds none
+// or is malformed.
+bool CopyFormPackage(const UINT8 *List, UINTN Size, std::vector<UINT8> *Package) {
   UINT32 listLength;
-  std::memcpy(&listLength, list.data() + sizeof(EFI_GUID), 4);
-  const UINTN end = std::min<UINTN>({listLength, size, list.size()});
+  std::memcpy(&listLength, List + sizeof(EFI_GUID), 4);
+  const UINTN end = std::min<UINTN>(listLength, Size);
   for (UINTN at = kPackageListHeaderSize; at + sizeof(EFI_HII_PACKAGE_HEADER) <= end;) {
-    const UINT8 *p = list.data() + at;
+    const UINT8 *p = List + at;
     const UINT32 length = HiiPackageLength(p);
     if (length < sizeof(EFI_HII_PACKAGE_HEADER) || length > end - at) return false;
     if (HiiPackageType(p) == EFI_HII_PACKAGE_END) return false;
@@ -552,18 +561,32 @@ bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
   return false;
 }
 
+}  // namespace
+
+bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
+  Package->clear();
+  EFI_HII_DATABASE_PROTOCOL *db = Database();
+  if (db == nullptr || Handle == 0 || gBS == nullptr) return false;
+  UINTN size = 0;
+  EFI_STATUS status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size, nullptr);
+  if (status != EFI_BUFFER_TOO_SMALL || size < kPackageListHeaderSize) return false;
+  // The whole list (strings of every language included) is exported straight into a pool
+  // block and read there: no zero-filled buffer first, and no probe of the same size.
+  VOID *list = nullptr;
+  if (EFI_ERROR(gBS->AllocatePool(EfiBootServicesData, size, &list)) || list == nullptr) return false;
+  UINTN exported = size;
+  status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &exported, (EFI_HII_PACKAGE_LIST_HEADER *)list);
+  const bool found = !EFI_ERROR(status) && exported <= size && exported >= kPackageListHeaderSize &&
+                     CopyFormPackage((const UINT8 *)list, exported, Package);
+  FreePoolBlock(list);
+  return found;
+}
+
 VOID ReadFormSetClassExtension(HiiHandleRecord &Record) {
   Record.Class = 0;
   Record.SubClass = 0;
   WalkFormSetScope(Record, [&](const UINT8 *p, UINTN) {
-    EFI_GUID guid;
-    UINT8 extension;
-    UINT16 value;
-    if (IfrOpCode(p) == EFI_IFR_GUID_OP && IfrField(p, 2, &guid) && guid == EFI_IFR_TIANO_GUID &&
-        IfrField(p, 18, &extension) && IfrField(p, 19, &value)) {
-      if (extension == EFI_IFR_EXTEND_OP_CLASS) Record.Class = value;
-      if (extension == EFI_IFR_EXTEND_OP_SUBCLASS) Record.SubClass = value;
-    }
+    ReadClassExtensionOp(p, Record);
     return false;
   });
 }

@@ -8,6 +8,10 @@
 #include "ToolkitWorld.h"
 #include "gfx/Bitmap.h"
 #include "gfx/Canvas.h"
+#include "gfx/Filters.h"
+#include "gfx/Gradient.h"
+#include "gfx/Paint.h"
+#include "gfx/Path.h"
 #include "toolkit/view/RootWidget.h"
 #include "toolkit/view/View.h"
 #include "toolkit/view/Widget.h"
@@ -21,17 +25,55 @@ namespace {
 constexpr UINT32 kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00,
                  kWhite = 0xFFFFFFFF;
 
-// A widget that counts how often it drew.
+// A widget that counts how often it drew and draws what the test gives it.
 class CountingWidget : public CWidget {
  public:
-  static RefPtr<CountingWidget> Make(CView *parent) {
+  static RefPtr<CountingWidget> Make(CView *parent, void (*paint)(gfx::Canvas &) = nullptr) {
     auto *w = new CountingWidget();
+    w->paint_ = paint;
     w->CreateView(parent);
     return RefPtr<CountingWidget>::Adopt(w);
   }
-  void Draw(gfx::Canvas &canvas) override { ++draws; }
+  void Draw(gfx::Canvas &canvas) override {
+    ++draws;
+    if (paint_ != nullptr) paint_(canvas);
+  }
   int draws = 0;
+
+ private:
+  void (*paint_)(gfx::Canvas &) = nullptr;
 };
+
+// Drawing that depends on where its view starts and ends: an antialiased round border, a
+// radial fade and a blurred bar that runs past the view's left and right edges.
+void PaintArt(gfx::Canvas &canvas) {
+  gfx::Paint border;
+  border.SetAntiAlias(true);
+  border.SetColor(0xFF3A5A8A);
+  border.SetStyle(gfx::PaintStyle::Stroke);
+  border.SetStrokeWidth(1.5f);
+  canvas.DrawRoundRect({3.5f, 2.5f, 190.5f, 55.5f}, 7, 7, border);
+  gfx::Paint fade;
+  fade.SetShader(gfx::Gradient::MakeRadial({150, 30}, 25, {{0, 0xFFFFFFFF}, {1, 0x001CECFE}}));
+  canvas.DrawCircle(150, 30, 25, fade);
+  gfx::Paint blurred;
+  blurred.SetColor(0xC0FF8000);
+  blurred.SetMaskFilter(gfx::BlurMaskFilter{gfx::BlurStyle::Normal, 5});
+  canvas.DrawRect({-20, 20, 230, 34}, blurred);
+}
+
+// A thick stroke with a sharp mitred corner: the corner's tip reaches far past the path's
+// bounds.
+void PaintSpike(gfx::Canvas &canvas) {
+  gfx::Paint stroke;
+  stroke.SetColor(0xFFFFFFFF);
+  stroke.SetStyle(gfx::PaintStyle::Stroke);
+  stroke.SetStrokeWidth(8);
+  const gfx::Point spike[] = {{10, 80}, {150, 40}, {10, 0}};
+  gfx::Path path;
+  path.AddPolyline(spike, 3, false);
+  canvas.DrawPath(path, stroke);
+}
 
 class ViewTree : public ToolkitWorld {
  protected:
@@ -128,8 +170,13 @@ TEST_F(ViewTree, ProbePixelsAndHitsOfATreeWithImagesAlphaRotationAndClipping) {
   // 128 x 128 / 255 = 64 of white over black.
   EXPECT_EQ(fadedChild->GetEffectiveAlpha(), 64u);
   EXPECT_NEAR((int)gfx::ColorR(At(650, 150)), 64, 1);
+  // Nothing to draw: no surface; opaque and unturned: drawn in place without one; faded,
+  // turned or clear: a surface of its own.
   EXPECT_EQ(empty->GetSurface(), nullptr);
-  EXPECT_NE(under->GetSurface(), nullptr);
+  EXPECT_EQ(under->GetSurface(), nullptr);
+  EXPECT_NE(fadedChild->GetSurface(), nullptr);
+  EXPECT_NE(bar->GetSurface(), nullptr);
+  EXPECT_NE(picture->GetSurface(), nullptr);
 
   struct Hit {
     const char *what;
@@ -153,6 +200,8 @@ TEST_F(ViewTree, ProbePixelsAndHitsOfATreeWithImagesAlphaRotationAndClipping) {
 }
 
 TEST_F(ViewTree, MovingAParentRendersNoDescendantAgain) {
+  // A translucent leaf composites from its own surface (an opaque one would draw in place).
+  constexpr UINT32 kHalfRed = 0x80FF0000, kHalfRedOnBlack = 0xFF800000;
   CView *parent = Box(screen, 10, 10, 200, 200);
   RefPtr<CountingWidget> leaf = CountingWidget::Make(parent);
   CView *leafView = leaf->GetView();
@@ -160,10 +209,10 @@ TEST_F(ViewTree, MovingAParentRendersNoDescendantAgain) {
   leafView->SetY(30);
   leafView->SetWidth(40);
   leafView->SetHeight(40);
-  leafView->SetBackgroundColor(kRed);
+  leafView->SetBackgroundColor(kHalfRed);
   Draw();
   EXPECT_EQ(leaf->draws, 1);
-  EXPECT_EQ(At(35, 45), kRed);
+  EXPECT_EQ(At(35, 45), kHalfRedOnBlack);
 
   parent->SetX(500);
   parent->SetY(300);
@@ -171,7 +220,7 @@ TEST_F(ViewTree, MovingAParentRendersNoDescendantAgain) {
   EXPECT_EQ(leafView->GetAbsoluteY(), 330);
   Draw();
   EXPECT_EQ(leaf->draws, 1);
-  EXPECT_EQ(At(525, 335), kRed);
+  EXPECT_EQ(At(525, 335), kHalfRedOnBlack);
   EXPECT_EQ(At(35, 45), 0xFF000000);
 
   // Off the screen the surface goes; back on, the view renders again.
@@ -181,6 +230,70 @@ TEST_F(ViewTree, MovingAParentRendersNoDescendantAgain) {
   parent->SetX(0);
   Draw();
   EXPECT_EQ(leaf->draws, 2);
+}
+
+TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
+  constexpr INT32 kX = 37, kY = 53, kW = 200, kH = 60;
+  constexpr UINT32 kPanel = 0xFF13224A;
+  CView *parent = Box(screen, kX - 7, kY - 3, 400, 200);
+  RefPtr<CountingWidget> art = CountingWidget::Make(parent, PaintArt);
+  CView *view = art->GetView();
+  view->SetX(7);
+  view->SetY(3);
+  view->SetWidth(kW);
+  view->SetHeight(kH);
+  view->SetBackgroundColor(kPanel);
+  // What a surface of the view's own size holds: the background, then the drawing.
+  gfx::Bitmap expected;
+  ASSERT_TRUE(expected.Allocate(kW, kH));
+  gfx::Canvas reference(expected);
+  reference.Clear(kPanel);
+  PaintArt(reference);
+  auto expectSame = [&](const gfx::Rect &area) {
+    for (int y = (int)area.top; y < (int)area.bottom; ++y)
+      for (int x = (int)area.left; x < (int)area.right; ++x) {
+        if (At(kX + x, kY + y) != expected.ColorAt(x, y)) FAIL() << "differs at " << x << "," << y;
+      }
+  };
+
+  Draw();
+  EXPECT_EQ(view->GetSurface(), nullptr);
+  expectSame({0, 0, kW, kH});
+  // A dirty rectangle across the blurred bar: the blur inside it still sees the whole view.
+  canvas.Clear(0xFF000000);
+  const gfx::Rect part = gfx::Rect::FromXYWH(kX + 120, kY + 10, 60, 30);
+  const gfx::Rect all = gfx::Rect::FromXYWH(0, 0, 1024, 768);
+  screen->Composite(canvas, 1, &part, all, 0, 0);
+  expectSame({120, 10, 180, 40});
+  EXPECT_EQ(At(kX + 119, kY + 20), 0xFF000000u);
+
+  // Faded, it composites from a surface of its own made then, with the same content.
+  const int draws = art->draws;
+  parent->SetAlpha(128);
+  Draw();
+  EXPECT_NE(view->GetSurface(), nullptr);
+  EXPECT_EQ(art->draws, draws + 1);
+  EXPECT_NEAR((int)gfx::ColorB(At(kX + 100, kY + 5)), (int)gfx::ColorB(kPanel) / 2, 1);
+}
+
+TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
+  CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
+  RefPtr<CountingWidget> spike = CountingWidget::Make(screen, PaintSpike);
+  CView *view = spike->GetView();
+  view->SetX(100);
+  view->SetY(100);
+  view->SetWidth(240);
+  view->SetHeight(80);
+  view->SetHasContent(TRUE);
+  view->InvalidateContent();
+  Draw();
+  ASSERT_NE(view->GetSurface(), nullptr);
+  // The mitred tip, 10 pixels right of the corner (6 past the stroke's half width and then
+  // some), is on the screen.
+  EXPECT_EQ(view->GetSurface()->Bitmap().ColorAt(160, 40), 0xFFFFFFFFu);
+  EXPECT_EQ(At(100 + 160, 140), 0xFFFFFFFFu);
+  // Far from the drawing the view under it shows through unchanged.
+  EXPECT_EQ(At(100 + 220, 170), under->GetBackgroundColor());
 }
 
 TEST_F(ViewTree, AnAddedViewTakesItsPlaceUnderItsOrigin) {

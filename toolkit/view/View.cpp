@@ -250,15 +250,18 @@ void CView::MarkContentDirty() {
 void CView::InvalidateRect() { InvalidateViewRect(this); }
 
 void CView::ReleaseCaches() {
-  if (surface_) {
+  if (surface_ || inPlace_) {
     contentDirty_ = TRUE;
     surface_.reset();
+    inPlace_ = FALSE;
   }
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) child->ReleaseCaches();
 }
 
 UINT32 *CView::GetPixels() {
   hasContent_ = TRUE;
+  ownsPixels_ = TRUE;
+  inPlace_ = FALSE;
   if (!surface_) surface_ = COffscreenSurface::Make(width_, height_);
   return surface_ ? surface_->Bitmap().Pixels() : nullptr;
 }

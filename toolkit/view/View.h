@@ -123,6 +123,8 @@ class CView {
   // the area (an opaque, unrotated surface at full alpha that encloses it): what lies under it
   // needs no drawing there.
   BOOLEAN PaintsOver(const gfx::Rect &area) const;
+  // True when the view's composite replaces every pixel of its bounds (see PaintsOver).
+  BOOLEAN CompositesOpaque() const;
 
   // Images from the image caches; no image leaves the image size 0 and draws nothing.
   virtual void SetImageById(const EFI_GUID *package, UINT16 id);
@@ -237,7 +239,17 @@ class CView {
   void ChangeGeometry(INT32 *field, INT32 value, UINT32 mask, BOOLEAN horizontal);
   void ChangeSize(INT32 *field, INT32 value, UINT32 mask, BOOLEAN horizontal);
   void RenderContent();
-  BOOLEAN CompositesOpaque() const;
+  // Draws the background, the image and the delegate's content on a canvas at the view's
+  // origin.
+  void DrawContent(gfx::Canvas &canvas);
+  // Renders the content into the view's own surface; false without memory.
+  BOOLEAN RenderSurface();
+  // An opaque view, unrotated and at full alpha under unrotated ancestors, with no image
+  // scaled into it and no pixels written by a widget, composites exactly as its content drawn
+  // straight onto the target: it needs no surface of its own.
+  BOOLEAN DrawsInPlace() const;
+  void CompositeInPlace(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip, INT32 dx,
+                        INT32 dy);
   BOOLEAN ChildPaintsOver(const gfx::Rect &area) const;
   // The view or one of its ancestors is rotated: it composites under a turned canvas.
   BOOLEAN IsTurned() const;
@@ -256,6 +268,13 @@ class CView {
   std::unique_ptr<COffscreenSurface> surface_;
   // The last render filled the whole surface with an opaque background: it composites as a copy.
   BOOLEAN surfaceOpaque_ = FALSE;
+  // The surface pixels (in its coordinates) the last render may have drawn; every other pixel
+  // of a surface that is not opaque is clear, and compositing it changes nothing.
+  gfx::Rect inked_;
+  // The last render left the content to be drawn in place by the composite (no surface).
+  BOOLEAN inPlace_ = FALSE;
+  // A widget writes the surface's pixels itself (GetPixels): the surface is the content.
+  BOOLEAN ownsPixels_ = FALSE;
   INT32 absoluteX_ = 0;
   INT32 absoluteY_ = 0;
   RefPtr<CLayoutManager> layout_;

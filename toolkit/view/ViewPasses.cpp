@@ -1,9 +1,11 @@
-// CView passes: the render pass into the views' own surfaces, the composite pass onto a
-// canvas, the hit test, the focus searches, and the bounds and culling they use.
+// CView passes: the render pass into the views' own surfaces (an opaque view that composites
+// as a plain copy draws in place instead), the composite pass onto a canvas, the hit test, the
+// focus searches, and the bounds and culling they use.
 #include "toolkit/view/View.h"
 
 #include <algorithm>
 
+#include "gfx/Path.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/repaint/Invalidation.h"
 #include "toolkit/view/Widget.h"
@@ -83,6 +85,21 @@ bool CutOut(Pieces &pieces, const gfx::Rect &hole) {
   return true;
 }
 
+// The part of a dirty rectangle r (inside the view) that the view's opaque children leave
+// uncovered. Unturned, the parts can be drawn apart with the same pixels; turned, their
+// antialiased edges would show, and only an opaque child that encloses it all is cut out.
+void Uncovered(const CView &view, const gfx::Rect &r, bool split, Pieces &pieces) {
+  pieces.Count = 0;
+  pieces.Rects[pieces.Count++] = r;
+  for (const CView *child = view.GetFirstChild(); child != nullptr && pieces.Count > 0; child = child->GetNextSibling()) {
+    if (!split) {
+      if (child->CompositesOpaque() && Encloses(child->GetBounds(), r)) pieces.Count = 0;
+      continue;
+    }
+    if (child->CompositesOpaque() && !CutOut(pieces, child->GetBounds())) break;  // the rest drawn over
+  }
+}
+
 }  // namespace
 
 gfx::Rect CView::GetBounds() const {
@@ -104,15 +121,7 @@ BOOLEAN CView::CullIfHidden() {
   return TRUE;
 }
 
-void CView::RenderContent() {
-  // An opaque background covers every pixel of the last render; anything else starts clear,
-  // so a new surface's pixels need no clearing of their own.
-  const bool opaque = (background_ >> 24) == 0xFF;
-  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_, COffscreenSurface::Pixels::Unset);
-  if (!surface_) return;  // no memory: the view is not drawn
-  gfx::Canvas &canvas = surface_->Canvas();
-  if (!opaque) canvas.Clear(0);
-  canvas.Save();
+void CView::DrawContent(gfx::Canvas &canvas) {
   if (background_ != 0) {
     gfx::Paint paint;
     paint.SetColor(background_);
@@ -122,9 +131,41 @@ void CView::RenderContent() {
     canvas.DrawBitmapRect(*image_, nullptr, gfx::Rect::FromXYWH(0, 0, (float)width_, (float)height_));
   }
   if (delegate_ != nullptr) delegate_->Draw(canvas);
+}
+
+BOOLEAN CView::RenderSurface() {
+  // An opaque background covers every pixel of the last render; anything else starts clear,
+  // so a new surface's pixels need no clearing of their own.
+  const bool opaque = (background_ >> 24) == 0xFF;
+  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_, COffscreenSurface::Pixels::Unset);
+  if (!surface_) return FALSE;  // no memory: the view is not drawn
+  gfx::Canvas &canvas = surface_->Canvas();
+  if (!opaque) canvas.Clear(0);
+  canvas.ResetDrawnBounds();
+  canvas.Save();
+  DrawContent(canvas);
   canvas.Restore();
+  inked_ = opaque ? gfx::Rect::FromXYWH(0, 0, (float)width_, (float)height_) : canvas.GetDrawnBounds();
   // Whatever is drawn over an opaque fill stays opaque (the canvas draws source-over).
   surfaceOpaque_ = opaque ? TRUE : FALSE;
+  inPlace_ = FALSE;
+  return TRUE;
+}
+
+BOOLEAN CView::DrawsInPlace() const {
+  if ((background_ >> 24) != 0xFF || ownsPixels_ || IsTurned() || GetEffectiveAlpha() != 255) return FALSE;
+  // A scaled image is sampled once into a surface rather than at every composite.
+  return !(showImage_ && image_ && (image_->Width() != width_ || image_->Height() != height_));
+}
+
+void CView::RenderContent() {
+  if (DrawsInPlace()) {
+    surface_.reset();
+    surfaceOpaque_ = FALSE;
+    inPlace_ = TRUE;
+  } else if (!RenderSurface()) {
+    return;
+  }
   InvalidateViewRect(this);
   contentDirty_ = FALSE;
 }
@@ -136,8 +177,10 @@ void CView::Render() {
 }
 
 BOOLEAN CView::CompositesOpaque() const {
-  return visible_ && surface_ && surfaceOpaque_ && rotation_ == 0 && GetEffectiveAlpha() == 255 &&
-         surface_->Width() >= width_ && surface_->Height() >= height_;
+  if (!visible_ || rotation_ != 0 || GetEffectiveAlpha() != 255) return FALSE;
+  if (surface_) return surfaceOpaque_ && surface_->Width() >= width_ && surface_->Height() >= height_;
+  // Drawn in place, or into a surface of its own at the composite: an opaque fill of its bounds.
+  return inPlace_ && (background_ >> 24) == 0xFF;
 }
 
 BOOLEAN CView::IsTurned() const {
@@ -173,7 +216,12 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
   if (rotation_ != 0) {
     canvas.Rotate((float)rotation_, (float)(absoluteX_ + pivotX_ - dx), (float)(absoluteY_ + pivotY_ - dy));
   }
-  if (surface_) {
+  // Turned, faded or given a scaled image since it rendered in place: it composites from a
+  // surface of its own from now on.
+  if (inPlace_ && !DrawsInPlace()) RenderSurface();
+  if (inPlace_) {
+    CompositeInPlace(canvas, count, rects, bounds, dx, dy);
+  } else if (surface_) {
     const UINT32 alpha = GetEffectiveAlpha();
     gfx::Paint paint;
     paint.SetColor(alpha << 24);
@@ -181,18 +229,19 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
     // instead of a blend.
     const bool copy = surfaceOpaque_ && alpha == 255 && rotation_ == 0;
     if (copy) paint.SetTransferMode(gfx::TransferMode::Src);
-    // Unturned, the parts of a rectangle can be drawn apart with the same pixels; turned, their
-    // antialiased edges would show, and only an opaque child that encloses it all is skipped.
     const bool split = !IsTurned();
+    // Unturned, only the pixels the render may have drawn are composited (the rest are clear);
+    // turned, the surface is drawn whole, so its edges are sampled as before.
+    gfx::Rect drawn = bounds;
+    if (split && !ownsPixels_) {
+      drawn = inked_;
+      drawn.Offset((float)absoluteX_, (float)absoluteY_);
+    }
     for (UINTN i = 0; rects != nullptr && i < count; ++i) {
       gfx::Rect r = rects[i];
-      if (!(r.Width() > 0) || !r.Intersect(bounds)) continue;
+      if (!(r.Width() > 0) || !r.Intersect(bounds) || !r.Intersect(drawn)) continue;
       Pieces pieces;
-      pieces.Rects[pieces.Count++] = r;
-      if (!split && ChildPaintsOver(r)) continue;
-      for (const CView *child = firstChild_; split && child != nullptr && pieces.Count > 0; child = child->nextSibling_) {
-        if (child->CompositesOpaque() && !CutOut(pieces, child->GetBounds())) break;  // the rest drawn over
-      }
+      Uncovered(*this, r, split, pieces);
       for (UINTN k = 0; k < pieces.Count; ++k) {
         const gfx::Rect &piece = pieces.Rects[k];
         const gfx::Rect source = {(float)(INT32)(piece.left - absoluteX_), (float)(INT32)(piece.top - absoluteY_),
@@ -206,6 +255,35 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {
     child->Composite(canvas, count, rects, clip, dx, dy);
   }
+  canvas.Restore();
+}
+
+void CView::CompositeInPlace(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip,
+                             INT32 dx, INT32 dy) {
+  // Every dirty part the opaque children leave uncovered, as one clip: the content is drawn
+  // once whatever the number of parts.
+  gfx::Path area;
+  for (UINTN i = 0; rects != nullptr && i < count; ++i) {
+    gfx::Rect r = rects[i];
+    if (!(r.Width() > 0) || !r.Intersect(clip)) continue;
+    Pieces pieces;
+    Uncovered(*this, r, true, pieces);
+    for (UINTN k = 0; k < pieces.Count; ++k) {
+      gfx::Rect piece = pieces.Rects[k];
+      piece.Offset((float)-dx, (float)-dy);
+      area.AddRect(piece);
+    }
+  }
+  if (area.IsEmpty()) return;
+  const INT32 x = absoluteX_ - dx, y = absoluteY_ - dy;
+  const gfx::Rect layers = canvas.GetLayerBounds();
+  canvas.Save();
+  canvas.ClipPath(area, false);
+  canvas.Translate((float)x, (float)y);
+  // A blur sees the view's bounds, as it would in a surface of the view's size.
+  canvas.SetLayerBounds(gfx::Rect::FromXYWH((float)x, (float)y, (float)width_, (float)height_));
+  DrawContent(canvas);
+  canvas.SetLayerBounds(layers);
   canvas.Restore();
 }
 
