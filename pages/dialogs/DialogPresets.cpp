@@ -63,7 +63,12 @@ VOID ShowSaveChangesPage() {
   ReleaseSaveChangesPage();
   BuildSaveChangesPage();
   LayoutNode *root = SaveChangesRoot();
-  if (root == nullptr) return;
+  if (root == nullptr) {
+    // No confirmation page (not built, or its build failed): the plain "Save & Exit Setup" box
+    // asks instead, so F10 still saves and leaves.
+    AskSaveAndExit();
+    return;
+  }
   LayoutNode *ok = toolkit::FindNodeById(root, 40978);
   toolkit::ShowPage(root, ok != nullptr ? ok->Descriptor : nullptr);
 }

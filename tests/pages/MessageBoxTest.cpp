@@ -9,6 +9,7 @@
 #include "engine/cache/PendingCacheNeeds.h"
 #include "lib/Utf16.h"
 #include "pages/PagesState.h"
+#include "pages/dialogs/DialogStyleRows.h"
 
 using namespace vexo;
 using namespace vexo::pages;
@@ -158,6 +159,48 @@ TEST_F(DialogSession, ABoxInsideAModalDialogLeavesTheOuterOneRunning) {
   EXPECT_TRUE(outerBack) << Dump();
   EXPECT_EQ(outer, 1);  // the outer box was ended by Esc, not by the inner Ok
   EXPECT_FALSE(activeAfter);
+}
+
+}  // namespace
+
+namespace {
+
+// A box shown again over the page draws its veil and its band as the first one did: the hot-key
+// help answered, then the Save & Exit box.
+TEST_F(DialogSession, ABoxShownASecondTimeDrawsItsVeilAndBandAgain) {
+  UINT32 veil[2] = {}, band[2] = {};
+  bool saveShown = false;
+  auto sample = [&](int i) {
+    veil[i] = ScreenPixel(10, 700);
+    band[i] = ScreenPixel(60, 400);
+  };
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        Key(SCAN_F1);
+      }},
+      Idle(3),
+      {[&] {
+        sample(0);
+        Key(0, u'\r');
+      }},
+      Idle(3),
+      {[&] { Key(SCAN_F10); }},
+      Idle(3),
+      {[&] {
+        sample(1);
+        saveShown = Shows("Save & Exit Setup");
+        Key(SCAN_ESC);
+      }},
+      Idle(3),
+      {[&] { Key(SCAN_ESC); }},
+      Idle(3),
+  });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_TRUE(saveShown);
+  EXPECT_EQ(band[0] & 0xFFFFFF, kBandColour & 0xFFFFFF);
+  EXPECT_EQ(band[1], band[0]);
+  EXPECT_EQ(veil[1], veil[0]);
 }
 
 }  // namespace

@@ -131,7 +131,10 @@ void CView::BringChildToFront(CView *child) {
 }
 
 void CView::BringToFront() {
+  // A view raised over its siblings now covers what they showed: its area is composited again.
+  const BOOLEAN moves = parent_ != nullptr && parent_->lastChild_ != this;
   if (parent_ != nullptr) parent_->BringChildToFront(this);
+  if (moves && visible_) InvalidateRect();
   NotifyObservers(kObserveBroughtToFront);
 }
 
@@ -145,7 +148,10 @@ void CView::SendChildToBack(CView *child) {
 }
 
 void CView::SendToBack() {
+  // Siblings now cover the view: its area is composited again.
+  const BOOLEAN moves = parent_ != nullptr && parent_->firstChild_ != this;
   if (parent_ != nullptr) parent_->SendChildToBack(this);
+  if (moves && visible_) InvalidateRect();
 }
 
 CView *CView::FindById(UINT32 id) {
