@@ -27,6 +27,7 @@ namespace {
 using namespace toolkit;
 
 constexpr UINT16 kFirstTabFormId = 10004;
+constexpr UINT32 kFramePageItem = 65556;
 // Pages whose parent id is at most this are top pages (tabs).
 constexpr UINT16 kTopParentPageId = 1;
 
@@ -115,12 +116,22 @@ FormPageNodes *CurrentFormPage() {
 
 CView *NodeView(const LayoutNode *Node) { return Node != nullptr && Node->Widget != nullptr ? Node->Widget->GetView() : nullptr; }
 
+// The shown form is the engine page whose rows the page tick reloads and a value change
+// refreshes.
+VOID NoteEnginePage(const FormPageNodes *Form) {
+  toolkit::PageState &pages = gToolkit.Pages;
+  pages.EnginePageNode = const_cast<LayoutNode *>(&Form->Page);
+  pages.EnginePageId = Form->PageId;
+  pages.EnginePageIndex = Form->PageIndex;
+}
+
 // Makes the page the one shown: the others hidden, the page in front, the focus on its first row.
 VOID ShowFormPageNode(FormPageNodes *Form) {
   HideAllFormPages();
   gPages.PreviousFormId = gPages.CurrentFormId;
   gPages.CurrentFormId = Form->FormId;
   gToolkit.Pages.CurrentPage = &Form->Page;
+  NoteEnginePage(Form);
   CView *view = NodeView(&Form->Page);
   if (view == nullptr) return;
   view->SetVisible(TRUE);
@@ -178,7 +189,8 @@ VOID RouteFrameEvents(LayoutNode *Node) {
 
 VOID BuildAdvancedFrame() {
   if (gPages.FrameBuilt) return;
-  gPages.FrameDescriptor = {kDescriptorStaticItem, 0};
+  // The frame's page item: the page tick reaches the frame through it.
+  gPages.FrameDescriptor = {kDescriptorStaticItem, kFramePageItem};
   gPages.FrameRoot = {};
   gPages.FrameRoot.Descriptor = &gPages.FrameDescriptor;
   gPages.FrameRoot.WidgetKind = Code(WidgetKind::PageContainer);
@@ -208,6 +220,18 @@ VOID BuildAdvancedFrame() {
 
 LayoutNode *AdvancedFrameRoot() { return gPages.FrameBuilt ? &gPages.FrameRoot : nullptr; }
 
+}  // namespace vexo::pages
+
+namespace vexo::toolkit {
+
+BOOLEAN IsAdvancedFrameCurrent() {
+  return pages::gPages.FrameBuilt && gToolkit.Pages.ShownRoot == &pages::gPages.FrameRoot;
+}
+
+}  // namespace vexo::toolkit
+
+namespace vexo::pages {
+
 LayoutNode *FindPageNodeByFormId(UINT16 FormId) {
   for (auto &form : gPages.FormPages) {
     if (form->FormId == FormId) return &form->Page;
@@ -230,7 +254,10 @@ VOID HideAllFormPages() {
 }
 
 // The stand-in has no tab bar: the tab's page is the one shown.
-VOID SelectTabByFormId(UINT16 FormId) { gPages.CurrentFormId = FormId; }
+VOID SelectTabByFormId(UINT16 FormId) {
+  gPages.CurrentFormId = FormId;
+  if (const FormPageNodes *form = CurrentFormPage()) NoteEnginePage(form);
+}
 
 UINT16 CurrentFormId() { return gPages.CurrentFormId; }
 VOID SetPreviousFormId(UINT16 FormId) { gPages.PreviousFormId = FormId; }

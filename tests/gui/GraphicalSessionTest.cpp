@@ -183,6 +183,40 @@ TEST_F(GraphicalSession, OpensTheFirstFormFocusedAndEscOnItLeavesWithTheRoutines
   EXPECT_EQ(gToolkit.Session.EntryValueCopy, copy);
 }
 
+// The first form's "System Time" follows the clock while setup stays open: the page tick
+// reloads the shown form's date and time rows.
+TEST_F(GraphicalSession, TheFirstFormsTimeFollowsTheClock) {
+  auto shownTime = [&] {
+    for (const std::string &text : Texts()) {
+      if (text.size() == 8 && text[2] == ':' && text[5] == ':') return text;
+    }
+    return std::string();
+  };
+  auto clockTime = [&] {
+    EFI_TIME now{};
+    EXPECT_EQ(rt()->GetTime(&now, nullptr), EFI_SUCCESS);
+    char text[16];
+    snprintf(text, sizeof(text), "%02u:%02u:%02u", now.Hour, now.Minute, now.Second);
+    return std::string(text);
+  };
+  std::string first, later, clock;
+  std::vector<std::function<void()>> steps = {[&] {
+    PassUntilIdle();
+    first = shownTime();
+  }};
+  // Three seconds of passes.
+  for (int i = 0; i < 30; ++i) steps.push_back([&] { Advance(100); });
+  steps.push_back([&] {
+    PassUntilIdle();
+    later = shownTime();
+    clock = clockTime();
+  });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  ASSERT_FALSE(first.empty()) << Dump();
+  EXPECT_NE(later, first);
+  EXPECT_EQ(later, clock);
+}
+
 TEST_F(GraphicalSession, EscOnASubPageShowsItsParentPage) {
   const pages::FormPageNodes *sub = nullptr, *parent = nullptr;
   UINT16 subForm = 0, parentForm = 0, shownBefore = 0, shownAfter = 0;

@@ -1,5 +1,5 @@
-// TODO(pages): the form pages define these; until they are built no page node exists, no help
-// pane shows a question's help and the advanced frame is never the current page.
+// TODO(pages): the form pages define these; until they are built no page node exists and no help
+// pane shows a question's help.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
@@ -7,8 +7,6 @@ namespace vexo::toolkit {
 VOID FormPageRowRoutine(NodeDescriptor *Descriptor) {}
 
 LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
-
-BOOLEAN IsAdvancedFrameCurrent() { return FALSE; }
 
 // TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
 // until they are built nothing is shown and no page exists.
