@@ -49,7 +49,7 @@ VOID ProgramFanHeader(const FanRecord &Record, UINT32 Mode, UINT8 StopFlag) {
 
 VOID SetFanControlGpio(UINT8 GpioIndex, UINT8 Value) {
   if ((GpioIndex > 3 && GpioIndex != kGpioPumpIndex) || (Value != kGpioPwm && Value != kGpioDc)) return;
-  const UINT32 bit = 1u << (GpioIndex + 2);
+  const UINT32 bit = 1u << (GpioIndex == kGpioPumpIndex ? 6 : GpioIndex + 2);  // fans 14-17: bits 2-5, 20: bit 6
   MmioWrite32(FAN_GPIO_SELECT, MmioRead32(FAN_GPIO_SELECT) | bit);
   const UINT32 dc = MmioRead32(FAN_GPIO_DC);
   MmioWrite32(FAN_GPIO_DC, Value == kGpioDc ? dc | bit : dc & ~bit);
