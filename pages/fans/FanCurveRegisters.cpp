@@ -1,6 +1,7 @@
 // The monitor chip's curve registers: header n's bank-0 block at 0x60 + 8k and bank-2 block
 // at 0x10 + 16k (k = n - 1), its enable bit, and the update pulse that makes a curve take.
 #include "engine/core/EngineGlobals.h"
+#include "lib/FanCurveSlope.h"
 #include "pages/board/BoardInfoState.h"
 #include "pages/fans/FanProgramming.h"
 
@@ -50,13 +51,7 @@ FAN_HARDWARE_PROTOCOL *LocateFanHardware() {
   return gFanState.Hardware;
 }
 
-UINT8 FanSlope(INT32 Dy, INT32 Dx) {
-  if (Dx == 0) return kSlopeMax;
-  const INT32 q = Dy * 1000 / Dx;
-  const INT32 value = ((Dy / Dx) * 8) | ((q % 1000) / 125);
-  if (value < 0) return 0;
-  return value > kSlopeMax ? kSlopeMax : (UINT8)value;
-}
+UINT8 FanSlope(INT32 Dy, INT32 Dx) { return FanCurveSlope(Dy, Dx); }
 
 // Three points (t0, d0), (t1, d1), (t2, 255). A second segment flatter than the first would
 // read as a negative change, so the curve becomes one segment from t0 to t2.
