@@ -28,7 +28,7 @@ struct BoardVariable {
 
 inline constexpr UINT32 kNvBsRt = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 
-inline constexpr std::array<BoardVariable, 27> kBoardVariables = {{
+inline constexpr std::array<BoardVariable, 28> kBoardVariables = {{
     {"Setup", kSetupVariableGuid, 443, VarAccess::Buffer},                  // 0
     {"PlatformLang", EFI_GLOBAL_VARIABLE, 6, VarAccess::Uefi},              // 1
     {"Timeout", EFI_GLOBAL_VARIABLE, 2, VarAccess::Uefi},                   // 2
@@ -57,6 +57,7 @@ inline constexpr std::array<BoardVariable, 27> kBoardVariables = {{
     {"TavoFan", kSetupVariableGuid, 90, VarAccess::Uefi},                   // 25
     {"VARSTORE_OCMR_SETTINGS_NAME", {0xc05fba7d, 0x7a92, 0x49e0, {0xbc, 0xee, 0x23, 0x3b, 0x14, 0xdc, 0xa8, 0x03}},
      32, VarAccess::Buffer},                                                // 26
+    {"TavoFanConfig", kSetupVariableGuid, 110, VarAccess::Uefi},            // 27
 }};
 
 // Variable indexes the board's forms bind questions to.
@@ -65,6 +66,7 @@ inline constexpr UINT16 kPlatformLangIndex = 1;
 inline constexpr UINT16 kTimeoutIndex = 2;
 inline constexpr UINT16 kEngineVariableIndex = 5;
 inline constexpr UINT16 kTavoFanIndex = 25;
+inline constexpr UINT16 kTavoFanConfigIndex = 27;
 
 // Varstore id of variable index i in the form set.
 constexpr UINT16 VarStoreIdOf(UINT16 index) { return (UINT16)(index + 1); }

@@ -1,5 +1,6 @@
 #include "board/data/SetupFields.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vexo::board {
@@ -34,6 +35,12 @@ std::vector<UINT8> DefaultVariableBytes(UINT16 variable, bool manufacturing) {
       for (auto [offset, value] : kFanBlockDefaults) block[offset] = value;
       block[kFanLimitByte] = kFanDefaults[fan].limit;
     }
+  }
+  if (variable == kTavoFanConfigIndex) {
+    UINT8 *out = bytes.data();
+    for (const auto &group : kFanPresetGroups) out = std::copy(group.begin(), group.end(), out);
+    for (int pass = 0; pass < 2; ++pass) out = std::copy(kFanTurboDecrements.begin(), kFanTurboDecrements.end(), out);
+    for (int pass = 0; pass < 2; ++pass) out = std::copy(kFanSilentIncrements.begin(), kFanSilentIncrements.end(), out);
   }
   return bytes;
 }

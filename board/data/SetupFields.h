@@ -139,6 +139,25 @@ inline constexpr std::array<FanDefaults, kFanBlocks> kFanDefaults = {{{2}, {1}, 
 inline constexpr std::array<std::pair<UINT8, UINT8>, 12> kFanBlockDefaults = {{
     {0, 1}, {1, 0}, {5, 75}, {6, 100}, {7, 60}, {8, 60}, {9, 70}, {10, 70}, {11, 45}, {12, 45}, {13, 40}, {14, 40},
 }};
+// "TavoFanConfig": the board's preset curves, a DC and a PWM group {t0..t4 C, d0..d3 duty} per
+// fan in block order, then the Turbo decrements (DC, PWM) and Silent increments (DC, PWM) of
+// each point. DC curves rise through t1 to full at t2; PWM curves from t0 to full at t1.
+inline constexpr UINT16 kFanConfigBytes = 110;
+inline constexpr std::array<std::array<UINT8, 9>, 2 * kFanBlocks> kFanPresetGroups = {{
+    {30, 50, 70, 75, 80, 77, 153, 204, 230},    // CPU fan, DC: 30 % at 30 C, 60 % at 50 C, full at 70 C
+    {30, 70, 75, 80, 85, 102, 153, 204, 240},   // CPU fan, PWM: 40 % at 30 C, full at 70 C
+    {35, 55, 75, 80, 85, 64, 128, 191, 230},    // chassis fan 1, DC
+    {35, 75, 80, 85, 90, 89, 153, 204, 240},    // chassis fan 1, PWM
+    {35, 55, 75, 80, 85, 64, 128, 191, 230},    // chassis fan 2, DC
+    {35, 75, 80, 85, 90, 89, 153, 204, 240},    // chassis fan 2, PWM
+    {35, 55, 75, 80, 85, 64, 128, 191, 230},    // chassis fan 3, DC
+    {35, 75, 80, 85, 90, 89, 153, 204, 240},    // chassis fan 3, PWM
+    {25, 45, 65, 70, 75, 128, 179, 217, 240},   // pump, DC
+    {25, 65, 70, 75, 80, 153, 204, 230, 245},   // pump, PWM
+}};
+inline constexpr std::array<UINT8, 5> kFanTurboDecrements = {5, 5, 5, 5, 5};
+inline constexpr std::array<UINT8, 5> kFanSilentIncrements = {5, 8, 8, 5, 5};
+static_assert(kFanPresetGroups.size() * 9 + 4 * kFanTurboDecrements.size() == kFanConfigBytes);
 inline constexpr UINT16 kPasswordFieldBytes = 40;
 
 // Every field with a default, for building whole default values.

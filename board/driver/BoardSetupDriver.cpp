@@ -1,4 +1,5 @@
 #include "board/driver/BoardSetupDriver.h"
+#include "board/driver/BoardFanDriver.h"
 #include "board/driver/DemoFlashDriver.h"
 
 #include <uefi/HiiDatabase.h>
@@ -172,7 +173,10 @@ VOID PublishDefaults(EFI_SYSTEM_TABLE *st, EFI_HANDLE imageHandle) {
                     EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS, bytes.size(), bytes.data());
   }
   for (UINTN i = 0; i < kBoardVariables.size(); ++i) {
-    if (kBoardVariables[i].access != VarAccess::Buffer && i != kEngineVariableIndex && i != kTavoFanIndex) continue;
+    if (kBoardVariables[i].access != VarAccess::Buffer && i != kEngineVariableIndex && i != kTavoFanIndex &&
+        i != kTavoFanConfigIndex) {
+      continue;
+    }
     std::u16string name = Utf8ToUtf16(kBoardVariables[i].name);
     EFI_GUID guid = kBoardVariables[i].guid;
     UINTN size = 0;
@@ -211,6 +215,7 @@ EFI_STATUS EFIAPI BoardSetupDriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
 
   PublishDefaults(SystemTable, ImageHandle);
   PublishBootTimeout(SystemTable->RuntimeServices);
+  StartBoardFans(SystemTable);  // a board without a fan chip keeps its fans as they are
   EFI_GUID pathGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
   EFI_GUID accessGuid = EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID;
   EFI_STATUS status = SystemTable->BootServices->InstallMultipleProtocolInterfaces(

@@ -20,6 +20,7 @@
 #include "boot/security/SecurityState.h"
 #include "pages/PagesState.h"
 #include "pages/board/BoardInfoState.h"
+#include "pages/fans/FanRecords.h"
 #include "toolkit/ToolkitState.h"
 #include "update/UpdateState.h"
 
@@ -66,6 +67,7 @@ VOID ResetDriverState() {
   toolkit::ResetToolkitState();
   pages::ResetPagesState();
   pages::ResetBoardInfoState();
+  pages::ResetFanState();
   ResetUpdateState();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/cache/PendingCacheNeeds.h"
 #include "pages/PagesState.h"
 #include "pages/board/BoardInfoState.h"
+#include "pages/fans/FanRecords.h"
 #include "toolkit/ToolkitState.h"
 
 namespace vexo {
@@ -27,6 +28,7 @@ namespace vexo::pages {
 
 VOID ResetPagesState() {}
 VOID ResetBoardInfoState() {}
+VOID ResetFanState() {}
 
 }  // namespace vexo::pages
 

@@ -94,7 +94,7 @@ TEST_F(BoardForms, LiveFormsParseIntoTheBoardsPagesControlsAndVariables) {
     EXPECT_EQ(v->Size, kBoardVariables[index].size);
   }
   EXPECT_EQ(VariableAt(t, 0)->Size, 443);
-  const SetupVariable *placeholder = VariableAt(t, 27);
+  const SetupVariable *placeholder = VariableAt(t, (UINT32)kBoardVariables.size());
   EXPECT_EQ(Utf16ToUtf8(placeholder->Name), "Setup");
   EXPECT_TRUE(placeholder->VariableGuid == kMainFormSetGuid);
 

@@ -1,5 +1,5 @@
 // The driver over a fresh platform with its library constructors run, the working copies of
-// "Setup", "TavoFan" and the overclock store served by a stand-in of the engine's variable
+// "Setup", "TavoFan", "TavoFanConfig" and the overclock store served by a stand-in of the engine's variable
 // access protocol, and either stand-ins of the board's drivers (a monitor whose readings a
 // test sets) or the demo board's hardware.
 #pragma once
@@ -106,7 +106,7 @@ class ReadoutsWorld : public PlatformFixture {
   }
 
   EFI_HANDLE imageHandle = nullptr;
-  std::vector<UINT8> setup, fans, overclock;
+  std::vector<UINT8> setup, fans, fanConfig, overclock;
   std::map<UINT16, INT32> temperatures, voltages, fanSpeeds;  // by sensor id
   UINT64 dramMillivolts = 1200;
   BOARD_INFO_DATA_PROTOCOL info{3600, 1000, 36000, 2400, 16384};
@@ -118,6 +118,7 @@ class ReadoutsWorld : public PlatformFixture {
     const std::string name = Utf16ToUtf8(Name);
     if (name == "Setup") copy = &current_->setup;
     if (name == "TavoFan") copy = &current_->fans;
+    if (name == "TavoFanConfig") copy = &current_->fanConfig;
     if (name == "VARSTORE_OCMR_SETTINGS_NAME" && *Guid == kOverclockStoreGuid) copy = &current_->overclock;
     if (copy == nullptr || copy->empty()) return EFI_NOT_FOUND;
     *Buffer = copy->data();

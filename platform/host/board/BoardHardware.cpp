@@ -8,7 +8,7 @@
 namespace vexo::host {
 
 BoardHardware::BoardHardware(Platform &p, const BoardHardwareOptions &o)
-    : platform(p), options(o), sensors(p.GetClock()), pci(p.Board(), p.GetClock()) {}
+    : platform(p), options(o), sensors(p.GetClock()), pci(p.Board(), p.GetClock()), fans(p.Board(), sensors, p.GetClock()) {}
 
 BoardHardware *BoardHardware::Current() {
   Platform *platform = Platform::Current();
@@ -39,7 +39,7 @@ EFI_STATUS InstallBoardHardware(Platform &platform, const BoardHardwareOptions &
   EFI_STATUS status = InstallOnNewHandle(platform, BOARD_INFO_DATA_PROTOCOL_GUID, &board.info);
   for (auto install : {InstallHardwareMonitor, InstallVoltageRegulators, InstallCpuName, InstallMemorySpd,
                        InstallBoardRegisters, InstallChipsetInfo, InstallMemoryProfile, InstallPciRootBridgeIo,
-                       InstallPciFunctions}) {
+                       InstallPciFunctions, InstallFanHardware}) {
     if (EFI_ERROR(status)) break;
     status = install(board);
   }

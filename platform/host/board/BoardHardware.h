@@ -1,6 +1,6 @@
 // The simulated board's own hardware drivers: the board information record, the hardware
 // monitor and voltage regulators, the CPU name, the memory modules' SPD, the board
-// controller's registers, the chipset record, the memory profiles, and PCI configuration
+// controller's registers, the fan controller, the chipset record, the memory profiles, and PCI configuration
 // space with the root bridge's I/O. One BoardHardware is attached to a Platform; the
 // protocols without an interface pointer find it through Platform::Current().
 #pragma once
@@ -9,6 +9,7 @@
 #include <uefi/BoardRegister.h>
 #include <uefi/ChipsetInfo.h>
 #include <uefi/CpuName.h>
+#include <uefi/FanHardware.h>
 #include <uefi/HardwareMonitor.h>
 #include <uefi/MemoryProfile.h>
 #include <uefi/MemorySpd.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/board/FanChip.h"
 #include "platform/host/board/PciConfigSpace.h"
 #include "platform/host/board/SensorModel.h"
 
@@ -63,6 +65,7 @@ class BoardHardware {
   BoardHardwareOptions options;
   SensorModel sensors;
   PciConfigSpace pci;
+  FanChip fans;
   UINT8 profileSelection = 0xFF;
 
   // The published interfaces (their addresses are what the protocols point at).
@@ -78,6 +81,7 @@ class BoardHardware {
   BOARD_REGISTER_PROTOCOL registers{};
   CHIPSET_INFO_PROTOCOL chipset{};
   MEMORY_PROFILE_PROTOCOL profile{};
+  FAN_HARDWARE_PROTOCOL fanHardware{};
   EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL rootBridge{};
   // Each function's PCI I/O on a handle with its device path.
   struct PciFunction {
@@ -102,6 +106,7 @@ EFI_STATUS InstallChipsetInfo(BoardHardware &board);
 EFI_STATUS InstallMemoryProfile(BoardHardware &board);
 EFI_STATUS InstallPciRootBridgeIo(BoardHardware &board);
 EFI_STATUS InstallPciFunctions(BoardHardware &board);
+EFI_STATUS InstallFanHardware(BoardHardware &board);
 
 // Installs Interface under Guid on a new handle.
 EFI_STATUS InstallOnNewHandle(Platform &platform, const EFI_GUID &guid, VOID *interface);

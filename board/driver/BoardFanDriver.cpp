@@ -1,0 +1,139 @@
+#include "board/driver/BoardFanDriver.h"
+
+#include <uefi/BoardBus.h>
+#include <uefi/FanHardware.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "board/data/BoardVariables.h"
+#include "board/data/SetupFields.h"
+#include "lib/FanCurveSlope.h"
+
+namespace vexo::board {
+namespace {
+
+constexpr EFI_GUID kFanCalibrateDataGuid = {0x948343ac, 0xa700, 0x4fab, {0x91, 0xc1, 0xac, 0x27, 0xc1, 0x6a, 0x0c, 0xc3}};
+constexpr UINT32 kVolatile = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+constexpr UINT8 kHeaders = 4;
+// What the board measured: chassis fan 1 spins up from 30 % on PWM. The chassis headers are
+// 4-pin (PWM); the CPU header and the pump are driven as DC unless chosen otherwise.
+constexpr std::array<UINT8, 4> kCalibration = {0, 30, 0, 0};
+constexpr std::array<UINT32, 4> kCalibrationFlags = {0, 1, 0, 0};
+constexpr std::array<UINT8, 7> kHwmFeatures = {0, 0, 1, 1, 1, 0, 0};
+constexpr std::array<UINT8, kHeaders> kFeatureByte = {0, 2, 3, 4};
+
+struct Curve {
+  UINT8 t1, d1, t2, d2, t3, d3;  // start, break and full-speed points
+};
+
+class Chip {
+ public:
+  explicit Chip(FAN_HARDWARE_PROTOCOL *hw) : hw_(hw) {}
+  void Set(UINT8 bank, UINT8 reg, UINT8 value) { hw_->WriteRegister(bank, reg, value); }
+  UINT8 Get(UINT8 bank, UINT8 reg) {
+    UINT8 v = 0;
+    hw_->ReadRegister(bank, reg, &v);
+    return v;
+  }
+
+  void Program(UINT8 header, const Curve *curve) {
+    const UINT8 a = (UINT8)(8 * (header - 1)), b = (UINT8)(16 * (header - 1));
+    Set(FAN_BANK_SLOPE, FAN_REG_SLOPE_CHANGE + b, 0);
+    Set(FAN_BANK_CURVE, FAN_REG_STOP + a, FAN_STOP_OFF);
+    if (curve == nullptr) {  // full speed
+      Set(FAN_BANK_CURVE, FAN_REG_START_DUTY + a, 0xFF);
+      return;
+    }
+    const Curve &c = *curve;
+    UINT8 s1 = FanCurveSlope(c.d2 - c.d1, c.t2 - c.t1);
+    const UINT8 s2 = FanCurveSlope(c.d3 - c.d2, c.t3 - c.t2);
+    UINT8 change = (UINT8)(s2 - s1);
+    if (s2 < s1) {  // a flatter second segment: one straight one
+      s1 = FanCurveSlope(c.d3 - c.d1, c.t3 - c.t1);
+      change = 0;
+    }
+    Set(FAN_BANK_CURVE, FAN_REG_START_TEMP + a, c.t1);
+    Set(FAN_BANK_CURVE, FAN_REG_FULL_TEMP + a, c.t3);
+    Set(FAN_BANK_CURVE, FAN_REG_START_DUTY + a, c.d1);
+    Set(FAN_BANK_CURVE, FAN_REG_SLOPE + a, s1);
+    Set(FAN_BANK_SLOPE, FAN_REG_BREAK_TEMP + b, c.t2);
+    Set(FAN_BANK_SLOPE, FAN_REG_SLOPE_CHANGE + b, (UINT8)(change | 0x80));
+    const UINT8 enable = FanEnableRegister(header);
+    Set(FAN_BANK_CURVE, enable, (UINT8)(Get(FAN_BANK_CURVE, enable) | 0x80));
+    Set(FAN_BANK_CURVE, FAN_REG_UPDATE, (UINT8)(Get(FAN_BANK_CURVE, FAN_REG_UPDATE) | 0x80));
+    Set(FAN_BANK_CURVE, FAN_REG_UPDATE, (UINT8)(Get(FAN_BANK_CURVE, FAN_REG_UPDATE) & 0x7F));
+  }
+
+ private:
+  FAN_HARDWARE_PROTOCOL *hw_;
+};
+
+UINT8 Duty(UINT8 percent) { return (UINT8)std::min(255, (percent * 255 + 50) / 100); }
+UINT8 Shift(int t, int by) { return (UINT8)std::clamp(t + by, 0, 255); }
+
+// The curve of the stored profile: a preset (Standard, Silent, Turbo) or the manual points.
+Curve StoredCurve(const UINT8 *block, const UINT8 *config, UINT8 fan, bool pwm) {
+  const UINT8 *g = config + (2 * fan + (pwm ? 1 : 0)) * 9;
+  const UINT8 p = pwm ? 1 : 0;
+  if (block[1] == 3) {
+    return {block[11 + p], Duty(block[13 + p]), block[7 + p], Duty(block[9 + p]), block[5], Duty(block[6])};
+  }
+  std::array<int, 5> shift{};
+  const UINT8 *turbo = config + 90 + 5 * p, *silent = config + 100 + 5 * p;
+  for (int i = 0; i < 5; ++i) shift[i] = block[1] == 2 ? -turbo[i] : block[1] == 1 ? silent[i] : 0;
+  auto t = [&](int i) { return Shift(g[i], shift[i]); };
+  if (pwm) return {t(0), g[5], t(1), 255, t(1), 255};
+  return {t(0), g[5], t(1), g[6], t(2), 255};
+}
+
+std::vector<UINT8> Stored(EFI_RUNTIME_SERVICES *rt, UINT16 index) {
+  const BoardVariable &v = kBoardVariables[index];
+  std::vector<CHAR16> name(v.name, v.name + std::char_traits<char>::length(v.name) + 1);
+  EFI_GUID guid = v.guid;
+  std::vector<UINT8> bytes(v.size, 0);
+  UINTN size = bytes.size();
+  if (EFI_ERROR(rt->GetVariable(name.data(), &guid, nullptr, &size, bytes.data())) || size < v.size) {
+    return DefaultVariableBytes(index, false);
+  }
+  return bytes;
+}
+
+VOID Publish(EFI_RUNTIME_SERVICES *rt, const CHAR16 *name, const EFI_GUID &guid, const VOID *data, UINTN size) {
+  EFI_GUID copy = guid;
+  rt->SetVariable(const_cast<CHAR16 *>(name), &copy, kVolatile, size, const_cast<VOID *>(data));
+}
+
+}  // namespace
+
+EFI_STATUS StartBoardFans(EFI_SYSTEM_TABLE *SystemTable) {
+  EFI_RUNTIME_SERVICES *rt = SystemTable->RuntimeServices;
+  Publish(rt, u"FanCalibrateData", kFanCalibrateDataGuid, kCalibration.data(), kCalibration.size());
+  Publish(rt, u"FanCalibrateFlag", kSetupVariableGuid, kCalibrationFlags.data(), sizeof(kCalibrationFlags));
+  Publish(rt, u"SetupHWMFeatures", kSetupVariableGuid, kHwmFeatures.data(), kHwmFeatures.size());
+
+  EFI_GUID hwGuid = FAN_HARDWARE_PROTOCOL_GUID, busGuid = VEXO_BOARD_BUS_PROTOCOL_GUID;
+  VOID *hw = nullptr, *bus = nullptr;
+  if (EFI_ERROR(SystemTable->BootServices->LocateProtocol(&hwGuid, nullptr, &hw))) return EFI_NOT_FOUND;
+  SystemTable->BootServices->LocateProtocol(&busGuid, nullptr, &bus);
+  const std::vector<UINT8> fans = Stored(rt, kTavoFanIndex);
+  const std::vector<UINT8> config = Stored(rt, kTavoFanConfigIndex);
+  Chip chip(static_cast<FAN_HARDWARE_PROTOCOL *>(hw));
+  auto *board = static_cast<BOARD_BUS_PROTOCOL *>(bus);
+  for (UINT8 fan = 0; fan < kHeaders; ++fan) {
+    const UINT8 *block = fans.data() + fan * kFanBlockBytes;
+    const bool pwm = block[0] == 2 || (block[0] <= 1 && kHwmFeatures[kFeatureByte[fan]] == 1);
+    if (board != nullptr) {
+      const UINT32 bit = 1u << (fan + 2);
+      board->MmioWrite(board, FAN_GPIO_SELECT, BoardBusWidth32, board->MmioRead(board, FAN_GPIO_SELECT, BoardBusWidth32) | bit);
+      const UINT64 dc = board->MmioRead(board, FAN_GPIO_DC, BoardBusWidth32);
+      board->MmioWrite(board, FAN_GPIO_DC, BoardBusWidth32, pwm ? dc & ~bit : dc | bit);
+    }
+    const Curve curve = StoredCurve(block, config.data(), fan, pwm);
+    chip.Program((UINT8)(fan + 1), block[0] == 0 ? nullptr : &curve);
+  }
+  return EFI_SUCCESS;
+}
+
+}  // namespace vexo::board
