@@ -14,10 +14,6 @@ BOOLEAN IsAdvancedFrameCurrent() { return FALSE; }
 // until they are built nothing is shown and no page exists.
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 
-VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
-
-VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character) {}
-
 VOID OnInfoLineTick() {}
 
 VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
