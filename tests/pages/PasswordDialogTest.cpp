@@ -1,12 +1,15 @@
 // The password dialog in a session on the demo board, bound to the Security tab's administrator
 // password: the Ok check's decision table, the keys on a box, the clearing warning and its Ok,
 // and no typed text left behind.
+#include <uefi/SimpleText.h>
+
 #include <cstring>
 #include <string>
 
 #include "DialogSession.h"
 #include "boot/security/PasswordField.h"
 #include "boot/security/SetupPasswords.h"
+#include "engine/cache/SettingsStore.h"
 #include "engine/callbacks/PasswordQuestions.h"
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/FormsState.h"
@@ -42,6 +45,11 @@ SetupControl *AdminPasswordControl() {
 
 LayoutNode *Dialog() { return ResidentPageRoot(1); }
 
+bool CurrentBoxShows() {
+  LayoutNode *node = FindNodeById(Dialog(), pages::kCurrentBoxKey);
+  return node != nullptr && node->Widget != nullptr && node->Widget->GetView()->IsVisible();
+}
+
 NodeDescriptor *Box(UINT32 key) {
   LayoutNode *node = FindNodeById(Dialog(), key);
   return node != nullptr ? node->Descriptor : nullptr;
@@ -72,7 +80,8 @@ class PasswordDialog : public DialogSession {
   void Open(const char16_t *installed) {
     control_ = AdminPasswordControl();
     ASSERT_NE(control_, nullptr);
-    ASSERT_EQ(StorePasswordQuestion(control_, (const CHAR16 *)installed, std::char_traits<char16_t>::length(installed)),
+    if (installed != nullptr)
+      ASSERT_EQ(StorePasswordQuestion(control_, (const CHAR16 *)installed, std::char_traits<char16_t>::length(installed)),
               EFI_SUCCESS);
     question_ = {};
     question_.Kind = kDescriptorEngineControl;
@@ -87,6 +96,13 @@ class PasswordDialog : public DialogSession {
     PasswordResult result = PasswordResult::None;
     EXPECT_EQ(pages::CheckPasswordDialog(Dialog(), &result), EFI_SUCCESS);
     return result;
+  }
+
+  Steps Keys(std::u16string_view text) {
+    Steps steps;
+    for (char16_t c : text) steps.push_back([this, c] { Key(0, (CHAR16)c); });
+    steps.push_back([] {});
+    return steps;
   }
 
   SetupControl *control_ = nullptr;
@@ -166,10 +182,7 @@ TEST_F(PasswordDialog, KeysStayWithinTheBoxAndItsMaximum) {
 // Without a password the current box is hidden; with one it shows.
 TEST_F(PasswordDialog, HidesTheCurrentBoxWithoutAPassword) {
   bool hiddenWithout = false, shownWith = false;
-  const auto currentShows = [] {
-    LayoutNode *node = FindNodeById(Dialog(), pages::kCurrentBoxKey);
-    return node != nullptr && node->Widget != nullptr && node->Widget->GetView()->IsVisible();
-  };
+  const auto currentShows = CurrentBoxShows;
   const Steps steps = Join({{[&] {
                               PassUntilIdle();
                               Open(u"");
@@ -184,6 +197,83 @@ TEST_F(PasswordDialog, HidesTheCurrentBoxWithoutAPassword) {
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
   EXPECT_TRUE(hiddenWithout) << Dump();
   EXPECT_TRUE(shownWith) << Dump();
+}
+
+}  // namespace
+
+namespace {
+
+bool NothingTyped() {
+  for (CHAR16 *typed : pages::gPages.Password.Typed) {
+    if (typed != nullptr) return false;
+  }
+  return true;
+}
+
+// The user's way: keys into the boxes (Enter moves to the next), Ok clicked, the setup saved;
+// then a wrong current password, the retry, and the clearing with its warning.
+TEST_F(PasswordDialog, SetsChangesAndClearsTheAdministratorPassword) {
+  bool currentHidden = false, storedAndClean = false, wrongShown = false, retryBound = false;
+  bool clearShown = false, cleared = false;
+  FieldMatch accepted = FieldMatch::NoMatch;
+  // The stored administrator field, as the boot-time check reads it after a save.
+  const auto storedAccepts = [this](const char16_t *text) {
+    EngineSetupRecord record{};
+    UINTN size = sizeof(record);
+    EFI_GUID guid = kEngineSetupVariableGuid;
+    if (EFI_ERROR(rt()->GetVariable(const_cast<CHAR16 *>(kEngineSetupVariableName), &guid, nullptr, &size, &record)))
+      return FieldMatch::NoMatch;
+    return VerifyPasswordField(record.AdminPassword, (const CHAR16 *)text, std::char_traits<char16_t>::length(text));
+  };
+  const auto okButton = [this] { Click(564, 543); };
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        Open(u"");
+      }},
+      Idle(2),
+      {[&] { currentHidden = !CurrentBoxShows() && Shows("Create New Password"); }},
+      Keys(u"Secret1\r"),
+      Keys(u"Secret1"),
+      {[&] { okButton(); }},
+      Idle(3),
+      {[&] {
+        storedAndClean = NothingTyped() && gToolkit.Pages.ShownRoot != Dialog();
+        EXPECT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+        accepted = storedAccepts(u"Secret1");
+        Open(nullptr);
+      }},
+      Idle(2),
+      Keys(u"wrong1\rOther12\rOther12"),
+      {[&] { okButton(); }},
+      Idle(3),
+      {[&] {
+        wrongShown = Shows("Invalid Current Password. Retry?") && Shows("ERROR") && NothingTyped();
+        ClickOk();
+      }},
+      Idle(3),
+      {[&] { retryBound = Shows("Enter Current Password") && Shows("Create New Password"); }},
+      Keys(u"secret1"),
+      {[&] { okButton(); }},
+      Idle(3),
+      {[&] {
+        clearShown = Shows("Clear Old Password. Continue?") && Shows("WARNING");
+        ClickOk();
+      }},
+      Idle(3),
+      {[&] { cleared = AdminEmpty() && gToolkit.Pages.ShownRoot == gToolkit.Pages.CurrentPage; }},
+  });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_TRUE(currentHidden);
+  EXPECT_TRUE(storedAndClean) << Dump();
+  EXPECT_NE(accepted, FieldMatch::NoMatch);
+  EXPECT_TRUE(wrongShown) << Dump();
+  EXPECT_TRUE(retryBound) << Dump();
+  EXPECT_TRUE(clearShown) << Dump();
+  EXPECT_TRUE(cleared);
+  for (const char *typed : {"Secret1", "SECRET1", "wrong1", "WRONG1", "Other12", "OTHER12"}) {
+    EXPECT_FALSE(platform().StatusCodes().Contains(typed)) << typed;
+  }
 }
 
 }  // namespace
