@@ -3,6 +3,7 @@
 // engine's verify and store routines (tagged fields), drive passwords to the drive, which
 // checks the current one itself.
 #include <algorithm>
+#include <cstddef>
 
 #include "boot/security/HddSecurityState.h"
 #include "engine/cache/CacheIndexTable.h"
@@ -22,8 +23,6 @@
 
 namespace vexo::pages {
 namespace {
-
-constexpr UINT8 kAskDrive = 0;
 
 // A copy of a typed text, wiped when it goes.
 class SecretCopy {
@@ -66,8 +65,12 @@ BOOLEAN IsDriveQuestion(const SetupControl *Control) { return Control->VariableI
 // no earlier state can skip the current password.
 BOOLEAN IsInstalled(SetupControl *Control) {
   if (IsDriveQuestion(Control)) {
-    const UINT8 *op = QuestionOpcodeOf(Control);
-    return op != nullptr && VerifyHddPasswordQuestion(GetQuestionOffset(op, Control->HiiHandle), u"", kAskDrive) == EFI_SUCCESS;
+    // The drive page's record: security enabled means the drive has a user password. (Asking
+    // the drive without a text can never succeed, since it checks the text in every mode.)
+    UINT16 enabled = 0;
+    return !EFI_ERROR(ReadCachedValue(kHddSecurityCacheIndex, offsetof(HddSecurityState, Enabled), sizeof(enabled),
+                                      &enabled, FALSE)) &&
+           enabled != 0;
   }
   toolkit::NodeDescriptor descriptor{};
   descriptor.Kind = toolkit::kDescriptorEngineControl;

@@ -38,7 +38,7 @@ EFI_STATUS CheckPasswordDialog(LayoutNode *Root, PasswordResult *Result);
 // Wipes and frees the typed texts and empties the boxes' widgets.
 VOID ClearPasswordBoxes(LayoutNode *Root);
 // Whether the question of the descriptor has a password: any non-zero byte of its stored field,
-// or, for a drive question, the drive's own answer.
+// or, for a drive question, the drive page's record of enabled security.
 BOOLEAN HasStoredPassword(const NodeDescriptor *Descriptor);
 // The buttons; a descriptor of all ones means none.
 EFI_STATUS OnPasswordDialogOk(NodeDescriptor *Descriptor, VOID *Detail);
