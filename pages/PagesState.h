@@ -10,6 +10,7 @@
 
 #include <uefi/HiiPackage.h>
 
+#include "engine/forms/SetupDataFormat.h"
 #include "engine/text/MessageBoxTemplate.h"
 #include "pages/builder/PageBuilder.h"
 #include "toolkit/nodes/LayoutNode.h"
@@ -79,6 +80,19 @@ struct EditBoxState {
   UINTN Length = 0;
 };
 
+// The password dialog: its page, the question it is bound to, the boxes' bindings (copies of
+// the question's descriptor; the builder's own descriptors of the boxes are freed at binding)
+// and what was typed into each box (pool blocks of the question's width plus a terminator,
+// wiped before they are freed).
+struct PasswordDialogState {
+  StaticPage Page;
+  toolkit::NodeDescriptor Bound[3]{};
+  SetupControl *Control = nullptr;
+  CHAR16 *Typed[3] = {};
+  UINTN TypedSize = 0;  // bytes of each typed block
+  BOOLEAN Installed = FALSE;
+};
+
 struct PagesState {
   toolkit::LayoutNode FrameRoot{};
   toolkit::NodeDescriptor FrameDescriptor{};
@@ -91,6 +105,7 @@ struct PagesState {
   PopupListState PopupList;
   ProgressState Progress;
   EditBoxState EditBox;
+  PasswordDialogState Password;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

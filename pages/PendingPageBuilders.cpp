@@ -6,7 +6,6 @@ namespace vexo::pages {
 
 VOID BuildStartPage() {}
 VOID BuildBootPage() {}
-VOID BuildPasswordPage() {}
 VOID BuildBbsMenuPage() {}
 
 VOID FillDashboardInfo() {}

@@ -1,4 +1,4 @@
-// TODO(pages): the start page, the dashboard, the password dialog, the save
+// TODO(pages): the start page, the dashboard, the save
 // confirmation and the function keys' pages define these; until each is built nothing is kept,
 // no page exists and the key does nothing.
 #include "pages/PageRoutines.h"
@@ -9,8 +9,6 @@ VOID SaveStartPageOrder() {}
 VOID ApplyBootPriority() {}
 VOID ReloadDashboardAfterDefaults() {}
 toolkit::LayoutNode *DashboardRoot() { return nullptr; }
-VOID ClearPasswordDialogText() {}
-VOID ClearBoundPassword() {}
 VOID BuildSaveChangesPage() {}
 VOID ReleaseSaveChangesPage() {}
 toolkit::LayoutNode *SaveChangesRoot() { return nullptr; }

@@ -1,6 +1,7 @@
 #include "pages/PageServices.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
+#include "pages/password/PasswordDialog.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
 
@@ -11,6 +12,7 @@ VOID ReleaseResidentPages() {
   ReleasePopupListPage();
   ReleaseProgressPage();
   ReleaseEditBoxPage();
+  ReleasePasswordPage();
 }
 
 }  // namespace vexo::pages

@@ -12,10 +12,6 @@ LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
 // until they are built nothing is shown and no page exists.
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
 
-VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
-
-VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character) {}
-
 VOID OnInfoLineTick() {}
 
 VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
