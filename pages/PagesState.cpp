@@ -1,5 +1,7 @@
 #include "pages/PagesState.h"
 
+#include "pages/boardhooks/CpuSpecificSetup.h"
+
 namespace vexo::pages {
 
 PagesState gPages;
@@ -7,6 +9,7 @@ PagesState gPages;
 VOID ResetPagesState() {
   // The pages' blocks were pool blocks of the previous boot's platform: forget them.
   gPages = PagesState{};
+  ResetCpuSpecificSetupState();
 }
 
 }  // namespace vexo::pages

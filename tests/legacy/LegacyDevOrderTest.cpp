@@ -7,6 +7,7 @@
 #include "boot/legacy/LegacyState.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/cache/CacheIndexTable.h"
+#include "engine/hooks/HookRoutines.h"
 
 namespace vexo::test {
 namespace {
@@ -281,6 +282,25 @@ TEST_F(LegacyOrder, ReorderSortsADefaultCopyToTheBootOrder) {
   EXPECT_EQ(Hdd().LegacyGroupOffset, groups[1].Offset);
   copy[4] = 0;
   EXPECT_EQ(ReorderLegacyDevOrder(&copy), EFI_ABORTED);
+}
+
+// A legacy boot that came back: the option in "BootCurrent" is booted again once for each
+// further device of its group, with its own path; an EFI or one-device option is left alone.
+TEST_F(LegacyOrder, AReturnedLegacyBootIsRetriedOverTheRestOfItsGroup) {
+  std::vector<std::vector<UINT8>> &boots = demo_.board->Bios().boots;
+  const auto replayAfter = [&](UINT16 current) {
+    Store(u"BootCurrent", EFI_GLOBAL_VARIABLE, {(UINT8)current, (UINT8)(current >> 8)}, 6);
+    boots.clear();
+    ReplayBbsBootCurrent();
+    return boots;
+  };
+  ASSERT_EQ(Hdd().LegacyDeviceCount, 3);
+  const std::vector<std::vector<UINT8>> twice = replayAfter(kHdd);
+  ASSERT_EQ(twice.size(), 2u);
+  for (const std::vector<UINT8> &path : twice) EXPECT_EQ(path, Hdd().DevicePath);
+  ASSERT_EQ(FindBootOption(kUsb)->LegacyDeviceCount, 1);
+  EXPECT_TRUE(replayAfter(kUsb).empty());
+  EXPECT_TRUE(replayAfter(0x7777).empty()) << "no such option";
 }
 
 }  // namespace
