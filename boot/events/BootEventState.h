@@ -9,6 +9,7 @@ namespace vexo {
 
 struct BoardEfiBootProtocol;
 struct MultiHashProtocol;
+struct PostManagerProtocol;
 
 struct BootEventState {
   UINT8 CsmStateAtSetupEntry = 1;  // "Setup" byte 426 when setup was entered
@@ -20,6 +21,7 @@ struct BootEventState {
   VOID *CsmPolicyRegistration = nullptr;
   BoardEfiBootProtocol *EfiBoot = nullptr;
   MultiHashProtocol *Hash = nullptr;
+  PostManagerProtocol *TemplateBoxPostManager = nullptr;  // located on the first template box
 };
 extern BootEventState gBootEvents;
 VOID ResetBootEventState();

@@ -1,8 +1,9 @@
 // The ten-routine door through which board and feature code reaches the variable cache's
-// working copies while setup runs. The graphical pages own its full set of routines; until
-// they land the table answers the cache slots and refuses the dialog slots.
+// working copies, a template message box, the edit box, the settings-profile page and the
+// standard defaults while setup runs.
 #pragma once
 
+#include <uefi/Hii.h>
 #include <uefi/Uefi.h>
 
 #include "engine/cache/VariableCache.h"
@@ -32,6 +33,16 @@ struct SetupVariableAccessProtocol {
   VOID(EFIAPI *ReloadStandardDefaults)();
 };
 static_assert(sizeof(SetupVariableAccessProtocol) == 10 * sizeof(VOID *));
+
+// The protocol's dialog slots, served by the graphical pages while the graphical setup runs.
+// The edit box's step-key word (bit 0 plus, bit 1 minus) while a string field commits.
+UINT64 GetEditStepKeyFlags();
+// The edit box over the caller's buffer of Length characters and its terminator.
+VOID ShowEditBoxForCaller(EFI_HII_HANDLE Package, EFI_STRING_ID TitleId, EFI_STRING_ID PromptId, CHAR16 *Buffer,
+                          UINTN Length);
+// The settings-profile page with the caller's profile worker; EFI_LOAD_ERROR (after telling
+// the user) when no USB volume is there.
+EFI_STATUS LaunchUserProfile(VOID *Worker);
 
 // The located protocol, or nullptr.
 SetupVariableAccessProtocol *LocateSetupVariableAccess();
