@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "board/data/BoardGuids.h"
 #include "board/data/BoardImageLayout.h"
 #include "board/data/SetupFields.h"
 #include "board/driver/OwnFileSections.h"
@@ -68,6 +69,19 @@ EFI_STATUS WriteBoardVariable(EFI_RUNTIME_SERVICES *rt, UINTN index, std::vector
   std::u16string name = Utf8ToUtf16(v.name);
   EFI_GUID guid = v.guid;
   return rt->SetVariable(name.data(), &guid, kNvBsRt, bytes.size(), bytes.data());
+}
+
+// "SIBoardItemControl", the board's switches for setup, written afresh at every boot: the F8
+// boot menu on the dashboard (byte 1) and the setup-entry prompt kept on the boot screen
+// (byte 7); the other bytes stay 0.
+VOID PublishBoardItemControl(EFI_RUNTIME_SERVICES *rt) {
+  constexpr UINTN kSize = 29, kDashboardBootMenu = 1, kKeepSetupPrompt = 7;
+  UINT8 bytes[kSize] = {};
+  bytes[kDashboardBootMenu] = 1;
+  bytes[kKeepSetupPrompt] = 1;
+  EFI_GUID guid = kBoardItemControlGuid;
+  rt->SetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), &guid,
+                  EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS, kSize, bytes);
 }
 
 // "Timeout" as the board's firmware leaves it: its default store's value when none is stored,
@@ -215,6 +229,7 @@ EFI_STATUS EFIAPI BoardSetupDriverEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE
 
   PublishDefaults(SystemTable, ImageHandle);
   PublishBootTimeout(SystemTable->RuntimeServices);
+  PublishBoardItemControl(SystemTable->RuntimeServices);
   StartBoardFans(SystemTable);  // a board without a fan chip keeps its fans as they are
   EFI_GUID pathGuid = EFI_DEVICE_PATH_PROTOCOL_GUID;
   EFI_GUID accessGuid = EFI_HII_CONFIG_ACCESS_PROTOCOL_GUID;
