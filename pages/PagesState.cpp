@@ -1,6 +1,6 @@
 #include "pages/PagesState.h"
 
-#include "pages/boardhooks/CpuSpecificSetup.h"
+#include "pages/boardhooks/CpuFamilySetupCopies.h"
 
 namespace vexo::pages {
 

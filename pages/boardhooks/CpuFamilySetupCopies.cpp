@@ -10,7 +10,7 @@
 #include "engine/forms/EngineTables.h"
 #include "engine/forms/FormsState.h"
 #include "engine/hooks/HookRoutines.h"
-#include "pages/boardhooks/CpuSpecificSetup.h"
+#include "pages/boardhooks/CpuFamilySetupCopies.h"
 
 namespace vexo {
 
