@@ -17,12 +17,10 @@ namespace {
 constexpr EFI_GUID kFanCalibrateDataGuid = {0x948343ac, 0xa700, 0x4fab, {0x91, 0xc1, 0xac, 0x27, 0xc1, 0x6a, 0x0c, 0xc3}};
 constexpr UINT32 kVolatile = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 constexpr UINT8 kHeaders = 4;
-// What the board measured: chassis fan 1 spins up from 30 % on PWM. The chassis headers are
-// 4-pin (PWM); the CPU header and the pump are driven as DC unless chosen otherwise.
+// What the board measured: chassis fan 1 spins up from 30 % on PWM. Which headers are 4-pin
+// (PWM) is kHwmFeatures.
 constexpr std::array<UINT8, 4> kCalibration = {0, 30, 0, 0};
 constexpr std::array<UINT32, 4> kCalibrationFlags = {0, 1, 0, 0};
-constexpr std::array<UINT8, 7> kHwmFeatures = {0, 0, 1, 1, 1, 0, 0};
-constexpr std::array<UINT8, kHeaders> kFeatureByte = {0, 2, 3, 4};
 
 struct Curve {
   UINT8 t1, d1, t2, d2, t3, d3;  // start, break and full-speed points
@@ -38,10 +36,11 @@ class Chip {
     return v;
   }
 
-  void Program(UINT8 header, const Curve *curve) {
+  // stop: the temperature below which the fan stops, or FAN_STOP_OFF.
+  void Program(UINT8 header, const Curve *curve, UINT8 stop) {
     const UINT8 a = (UINT8)(8 * (header - 1)), b = (UINT8)(16 * (header - 1));
     Set(FAN_BANK_SLOPE, FAN_REG_SLOPE_CHANGE + b, 0);
-    Set(FAN_BANK_CURVE, FAN_REG_STOP + a, FAN_STOP_OFF);
+    Set(FAN_BANK_CURVE, FAN_REG_STOP + a, curve == nullptr ? FAN_STOP_OFF : stop);
     if (curve == nullptr) {  // full speed
       Set(FAN_BANK_CURVE, FAN_REG_START_DUTY + a, 0xFF);
       return;
@@ -123,7 +122,7 @@ EFI_STATUS StartBoardFans(EFI_SYSTEM_TABLE *SystemTable) {
   auto *board = static_cast<BOARD_BUS_PROTOCOL *>(bus);
   for (UINT8 fan = 0; fan < kHeaders; ++fan) {
     const UINT8 *block = fans.data() + fan * kFanBlockBytes;
-    const bool pwm = block[0] == 2 || (block[0] <= 1 && kHwmFeatures[kFeatureByte[fan]] == 1);
+    const bool pwm = block[0] == 2 || (block[0] <= 1 && FanHeaderIsPwm(fan));
     if (board != nullptr) {
       const UINT32 bit = 1u << (fan + 2);
       board->MmioWrite(board, FAN_GPIO_SELECT, BoardBusWidth32, board->MmioRead(board, FAN_GPIO_SELECT, BoardBusWidth32) | bit);
@@ -131,7 +130,9 @@ EFI_STATUS StartBoardFans(EFI_SYSTEM_TABLE *SystemTable) {
       board->MmioWrite(board, FAN_GPIO_DC, BoardBusWidth32, pwm ? dc & ~bit : dc | bit);
     }
     const Curve curve = StoredCurve(block, config.data(), fan, pwm);
-    chip.Program((UINT8)(fan + 1), block[0] == 0 ? nullptr : &curve);
+    // Fan stop holds for a chassis fan on PWM with a manual curve: it stops below point 1.
+    const bool stops = fan != 0 && pwm && block[kFanProfileByte] == 3 && block[kFanStopByte] == 1;
+    chip.Program((UINT8)(fan + 1), block[0] == 0 ? nullptr : &curve, stops ? curve.t1 : FAN_STOP_OFF);
   }
   return EFI_SUCCESS;
 }
