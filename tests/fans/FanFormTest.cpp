@@ -146,6 +146,17 @@ TEST_F(BoardFanForm, AProfileSavedOnTheFormIsWhatTheFansFollowAfterAReboot) {
   EXPECT_EQ(pages::LiveFanRecord(15)->Curves[4].X[1], 20u);
 }
 
+// Load Optimized Defaults resets the fan settings with the others, from the board's defaults.
+TEST_F(BoardFanForm, LoadingTheDefaultsResetsTheFanQuestions) {
+  Change(1, kFanControlByte, 3);
+  Change(1, kFanProfileByte, 3);
+  Change(0, kFanLimitByte, 5);
+  LoadValueSet(gVariableCache.Standard, u"");
+  EXPECT_EQ(Working(1, kFanControlByte), FanBlockDefault(1, kFanControlByte));
+  EXPECT_EQ(Working(1, kFanProfileByte), FanBlockDefault(1, kFanProfileByte));
+  EXPECT_EQ(Working(0, kFanLimitByte), FanBlockDefault(0, kFanLimitByte));
+}
+
 // Fan stop of a chassis fan on PWM in Manual: the next boot programs the stop register of its
 // header with point 1, as the setup does; without the choice the fan never stops.
 TEST_F(BoardFanForm, AFanStopSavedOnTheFormStopsTheFanBelowPoint1AfterAReboot) {
