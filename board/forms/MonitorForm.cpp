@@ -12,7 +12,11 @@ namespace {
 constexpr FormStr kFanHeadings[] = {kStrCpuFan, kStrChassisFan1, kStrChassisFan2, kStrChassisFan3};
 // The pump's block has no header on this board: nothing drives it, so the tab does not list it.
 constexpr UINT16 kListedFans = sizeof(kFanHeadings) / sizeof(kFanHeadings[0]);
+static_assert(kListedFans == kFanQuestionBlocks);
 constexpr UINT8 kManualProfile = 3;
+// What changes the header's curve goes to the board's driver at once, which reprograms the fan
+// chip; the low-speed limit only changes the readouts.
+constexpr UINT8 kProgramsFan = EFI_IFR_FLAG_CALLBACK;
 
 class FanBlock {
  public:
@@ -21,10 +25,10 @@ class FanBlock {
   void Write() {
     w_.Subtitle(kFanHeadings[fan_]);
     w_.OneOf(Field(kFanControlByte), Ask(kStrFanControlMode, kStrFanControlModeHelp, kFanControlByte),
-             {{kStrFullSpeed, 0}, {kStrAuto, 1}, {kStrPwmMode, 2}, {kStrDcMode, 3}});
+             {{kStrFullSpeed, 0}, {kStrAuto, 1}, {kStrPwmMode, 2}, {kStrDcMode, 3}}, kProgramsFan);
     ifr_.SuppressIf().EqIdVal(Id(kFanControlByte), 0);
     w_.OneOf(Field(kFanProfileByte), Ask(kStrFanProfile, kStrFanProfileHelp, kFanProfileByte),
-             {{kStrStandard, 0}, {kStrSilent, 1}, {kStrTurbo, 2}, {kStrManual, kManualProfile}});
+             {{kStrStandard, 0}, {kStrSilent, 1}, {kStrTurbo, 2}, {kStrManual, kManualProfile}}, kProgramsFan);
     ifr_.End();
     // Points 1 and 2 keep a DC and a PWM value; the pair of the type the fan runs as is shown.
     for (bool pwm : {false, true}) {
@@ -39,7 +43,7 @@ class FanBlock {
     if (fan_ != 0) {  // the CPU header has no stop
       SuppressUnlessManual(DcTypes());
       w_.OneOf(Field(kFanStopByte), Ask(kStrFanStop, kStrFanStopHelp, kFanStopByte),
-               {{kStrDisabled, 0}, {kStrEnabled, 1}});
+               {{kStrDisabled, 0}, {kStrEnabled, 1}}, kProgramsFan);
       ifr_.End();
     }
     w_.OneOf(Field(kFanLimitByte), Ask(kStrFanLowLimit, kStrFanLowLimitHelp, kFanLimitByte),
@@ -70,8 +74,8 @@ class FanBlock {
   // A temperature byte and, two bytes on, its duty in percent (point 3: the byte after it).
   void Point(UINT8 tempByte, FormStr tempPrompt, FormStr dutyPrompt) {
     const UINT8 dutyByte = (UINT8)(tempByte == kFanPoint3TempByte ? kFanPoint3DutyByte : tempByte + 2);
-    w_.Numeric(Field(tempByte), Ask(tempPrompt, kStrFanPointHelp, tempByte), 0, kFanPointTempMax, 1);
-    w_.Numeric(Field(dutyByte), Ask(dutyPrompt, kStrFanPointHelp, dutyByte), 0, 100, 1);
+    w_.Numeric(Field(tempByte), Ask(tempPrompt, kStrFanPointHelp, tempByte), 0, kFanPointTempMax, 1, kProgramsFan);
+    w_.Numeric(Field(dutyByte), Ask(dutyPrompt, kStrFanPointHelp, dutyByte), 0, 100, 1, kProgramsFan);
   }
 
   FormWriter &w_;

@@ -8,6 +8,7 @@
 #include "BoardEngineWorld.h"
 #include "board/data/FormIds.h"
 #include "engine/cache/SettingsStore.h"
+#include "engine/callbacks/ConfigAccessCallbacks.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/forms/ControlConditions.h"
 #include "engine/hooks/HookDispatch.h"
@@ -144,6 +145,46 @@ TEST_F(BoardFanForm, AProfileSavedOnTheFormIsWhatTheFansFollowAfterAReboot) {
   pages::LoadFanSettings();
   EXPECT_EQ(pages::LiveFanRecord(15)->Mode, 3u);
   EXPECT_EQ(pages::LiveFanRecord(15)->Curves[4].X[1], 20u);
+}
+
+// A fan setting chosen on the tab reaches the board's driver as a change, which programs the
+// header at once from the working copy; nothing is stored before the save.
+TEST_F(BoardFanForm, AFanSettingChangedOnTheTabProgramsItsHeaderAtOnce) {
+  auto choose = [&](UINT16 fan, UINT8 byte, UINT8 value) {
+    SetupControl *c = const_cast<SetupControl *>(Question(fan, byte));
+    ASSERT_NE(c, nullptr);
+    KeepOldValue(c);
+    Change(fan, byte, value);
+    // As the form pages commit a value: only an interactive question asks its driver.
+    if ((c->ControlFlags & kControlInteractive) != 0) {
+      ASSERT_EQ(CallControlCallback(c, c->QuestionId, 0, kEngineActionChange), EFI_SUCCESS);
+    }
+  };
+  const UINT8 start = FAN_BANK_CURVE, header2 = 8;
+  ASSERT_EQ(Chip(start, FAN_REG_START_TEMP + header2), 35) << "the Standard PWM preset from the boot";
+  choose(1, kFanProfileByte, 1);  // Silent
+  EXPECT_EQ(Chip(start, FAN_REG_START_TEMP + header2), 40);
+  choose(1, kFanProfileByte, 3);  // Manual, then its PWM point 1
+  EXPECT_EQ(Chip(start, FAN_REG_START_TEMP + header2), FanBlockDefault(1, kFanPoint1TempByte + 1));
+  choose(1, kFanPoint1TempByte + 1, 30);
+  EXPECT_EQ(Chip(start, FAN_REG_START_TEMP + header2), 30);
+  choose(1, kFanControlByte, 0);  // Full Speed
+  EXPECT_EQ(Chip(start, FAN_REG_START_DUTY + header2), 0xFF);
+  EXPECT_EQ(Chip(start, FAN_REG_START_TEMP), 30) << "the CPU header is left alone";
+  EXPECT_EQ(StoredFans(), DefaultVariableBytes(kTavoFanIndex, false));
+
+  // Points typed out of order are programmed in the order the fan records keep them.
+  choose(1, kFanControlByte, 2);
+  choose(1, kFanPoint1TempByte + 1, 70);
+  choose(1, kFanPoint2TempByte + 1, 30);
+  const UINT8 regs[][2] = {{start, FAN_REG_START_TEMP + header2}, {start, FAN_REG_FULL_TEMP + header2},
+                           {start, FAN_REG_START_DUTY + header2}, {FAN_BANK_SLOPE, FAN_REG_BREAK_TEMP + 16}};
+  std::vector<UINT8> board;
+  for (const auto &r : regs) board.push_back(Chip(r[0], r[1]));
+  EXPECT_EQ(board[0], 25);
+  pages::LoadFanSettings();
+  pages::ProgramFanHeader(*pages::LiveFanRecord(15), 3, 0);
+  for (size_t i = 0; i < std::size(regs); ++i) EXPECT_EQ(Chip(regs[i][0], regs[i][1]), board[i]) << i;
 }
 
 // Load Optimized Defaults resets the fan settings with the others, from the board's defaults.
