@@ -54,10 +54,12 @@ inline constexpr std::array<BoardVariable, 28> kBoardVariables = {{
     {"DriverManager", kEngineVariableGuid, 2, VarAccess::Uefi},             // 22
     {"DriverOrder", EFI_GLOBAL_VARIABLE, 2, VarAccess::Uefi},               // 23
     {"SetupLedData", kSetupVariableGuid, 4, VarAccess::Uefi},               // 24
-    {"TavoFan", kSetupVariableGuid, 90, VarAccess::Uefi},                   // 25
+    // The engine reserves index 25 for deleting driver options and gives it no defaults: the
+    // preset curves, which no question shows, sit there, and the fan settings at 27.
+    {"TavoFanConfig", kSetupVariableGuid, 110, VarAccess::Uefi},            // 25
     {"VARSTORE_OCMR_SETTINGS_NAME", {0xc05fba7d, 0x7a92, 0x49e0, {0xbc, 0xee, 0x23, 0x3b, 0x14, 0xdc, 0xa8, 0x03}},
      32, VarAccess::Buffer},                                                // 26
-    {"TavoFanConfig", kSetupVariableGuid, 110, VarAccess::Uefi},            // 27
+    {"TavoFan", kSetupVariableGuid, 90, VarAccess::Uefi},                   // 27
 }};
 
 // Variable indexes the board's forms bind questions to.
@@ -65,8 +67,8 @@ inline constexpr UINT16 kSetupIndex = 0;
 inline constexpr UINT16 kPlatformLangIndex = 1;
 inline constexpr UINT16 kTimeoutIndex = 2;
 inline constexpr UINT16 kEngineVariableIndex = 5;
-inline constexpr UINT16 kTavoFanIndex = 25;
-inline constexpr UINT16 kTavoFanConfigIndex = 27;
+inline constexpr UINT16 kTavoFanConfigIndex = 25;
+inline constexpr UINT16 kTavoFanIndex = 27;
 
 // Varstore id of variable index i in the form set.
 constexpr UINT16 VarStoreIdOf(UINT16 index) { return (UINT16)(index + 1); }

@@ -15,6 +15,20 @@ inline constexpr UINT16 kFormMonitor = 10013;
 // Label numbers of the Monitor form: its readouts sit between the two.
 inline constexpr UINT16 kMonitorReadoutsLabel = 0x1000;
 inline constexpr UINT16 kMonitorReadoutsEndLabel = 0x1001;
+// Question ids of the Monitor tab's fan settings: one per byte of each fan's "TavoFan" block
+// (the blocks share their prompts, so the ids are numbered apart from the prompt ids).
+inline constexpr UINT16 kFanQuestionBase = 0x3800;
+inline constexpr UINT16 kFanQuestionStride = 0x20;
+inline constexpr UINT16 kFanQuestionBlocks = 4;  // the headers' blocks the tab lists
+constexpr UINT16 FanQuestionId(UINT16 fan, UINT8 byte) {
+  return (UINT16)(kFanQuestionBase + fan * kFanQuestionStride + byte);
+}
+// The block of a fan question, or kFanQuestionBlocks for any other question.
+constexpr UINT16 FanOfQuestion(UINT16 questionId) {
+  if (questionId < kFanQuestionBase) return kFanQuestionBlocks;
+  const UINT16 fan = (UINT16)((questionId - kFanQuestionBase) / kFanQuestionStride);
+  return fan < kFanQuestionBlocks ? fan : kFanQuestionBlocks;
+}
 inline constexpr UINT16 kFormBoot = 10015;
 inline constexpr UINT16 kFormSecurity = 10017;
 inline constexpr UINT16 kFormExit = 10018;

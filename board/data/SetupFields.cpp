@@ -15,10 +15,9 @@ std::vector<const SetupField *> AllSetupFields() {
           &UmaFrameBuffer, &PcieLinkSpeed, &SataMode, &SataHotPlug, &SataController, &LegacyUsb, &XhciHandOff,
           &UsbMassStorage, &UsbResetTimeout, &HdAudio, &OnboardLan, &ErpReady, &RestoreOnPowerLoss, &WakeOnLan,
           &SerialPort, &MemoryFrequency, &Vttddr, &PllVoltage, &SbVoltage, &CldoVddp, &VddgCcd, &VddgIod,
-          &DramVoltage, &CasLatency, &Trcdrd, &Trcdwr, &Trp, &Tras, &Trc, &CpuFanControl, &ChassisFanControl,
-          &CpuFanSpeedLow, &CpuTempWarning, &FastBootPrompt, &FastBootScope, &NumLockState, &BootClassOrder,
-          &AssetTag, &CsmChoice, &CsmState, &BootDeviceControl, &NetworkBootPolicy, &StorageBootPolicy,
-          &ExpansionBootPolicy, &VideoBootPolicy, &SetupMode, &TuningMode, &PageAnimation, &kQuietBoot, &kTimeout};
+          &DramVoltage, &CasLatency, &Trcdrd, &Trcdwr, &Trp, &Tras, &Trc, &CpuTempWarning, &FastBootPrompt,
+          &FastBootScope, &NumLockState, &BootClassOrder, &AssetTag, &CsmChoice, &CsmState, &BootDeviceControl,
+          &NetworkBootPolicy, &StorageBootPolicy, &ExpansionBootPolicy, &VideoBootPolicy, &SetupMode, &TuningMode, &PageAnimation, &kQuietBoot, &kTimeout};
 }
 
 std::vector<UINT8> DefaultVariableBytes(UINT16 variable, bool manufacturing) {
@@ -32,8 +31,7 @@ std::vector<UINT8> DefaultVariableBytes(UINT16 variable, bool manufacturing) {
   if (variable == kTavoFanIndex) {
     for (UINT16 fan = 0; fan < kFanBlocks; ++fan) {
       UINT8 *block = bytes.data() + fan * kFanBlockBytes;
-      for (auto [offset, value] : kFanBlockDefaults) block[offset] = value;
-      block[kFanLimitByte] = kFanDefaults[fan].limit;
+      for (UINT8 byte = 0; byte < kFanBlockBytes; ++byte) block[byte] = FanBlockDefault(fan, byte);
     }
   }
   if (variable == kTavoFanConfigIndex) {

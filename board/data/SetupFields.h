@@ -97,10 +97,7 @@ inline constexpr SetupField Trp = S(123, 0);
 inline constexpr SetupField Tras = S(124, 0);
 inline constexpr SetupField Trc = S(125, 0);
 // Hardware monitor.
-inline constexpr SetupField CpuFanControl = S(140, 1);
-inline constexpr SetupField ChassisFanControl = S(141, 1);
-inline constexpr SetupField CpuFanSpeedLow = S(142, 2, 200, 200);
-inline constexpr SetupField CpuTempWarning = S(144, 0);
+inline constexpr SetupField CpuTempWarning = S(144, 0);  // the fans' own settings are in "TavoFan"
 // Boot.
 inline constexpr SetupField FastBootPrompt = S(353, 0);  // with FastBootScope: the fast-boot key window
 inline constexpr SetupField FastBootScope = S(354, 0);
@@ -131,6 +128,19 @@ inline constexpr UINT16 kAssetTagChars = 16;
 inline constexpr UINT16 kFanBlockBytes = 18;
 inline constexpr UINT16 kFanBlocks = 5;
 inline constexpr UINT16 kFanLimitByte = 4;
+// Bytes of a block; a DC/PWM pair keeps the PWM value in the byte after the DC one.
+enum FanBlockByte : UINT8 {
+  kFanControlByte = 0,  // 0 full speed, 1 the monitor's type, 2 PWM, 3 DC
+  kFanProfileByte = 1,  // 0 Standard, 1 Silent, 2 Turbo, 3 Manual
+  kFanPoint3TempByte = 5,
+  kFanPoint3DutyByte = 6,
+  kFanPoint2TempByte = 7,
+  kFanPoint2DutyByte = 9,
+  kFanPoint1TempByte = 11,
+  kFanPoint1DutyByte = 13,
+  kFanStopByte = 15,
+};
+inline constexpr UINT8 kFanPointTempMax = 75;  // the top of every manual curve
 struct FanDefaults {
   UINT8 limit;
 };
@@ -139,6 +149,24 @@ inline constexpr std::array<FanDefaults, kFanBlocks> kFanDefaults = {{{2}, {1}, 
 inline constexpr std::array<std::pair<UINT8, UINT8>, 12> kFanBlockDefaults = {{
     {0, 1}, {1, 0}, {5, 75}, {6, 100}, {7, 60}, {8, 60}, {9, 70}, {10, 70}, {11, 45}, {12, 45}, {13, 40}, {14, 40},
 }};
+constexpr UINT8 FanBlockDefault(UINT16 fan, UINT8 byte) {
+  if (byte == kFanLimitByte) return kFanDefaults[fan].limit;
+  for (auto [offset, value] : kFanBlockDefaults) {
+    if (offset == byte) return value;
+  }
+  return 0;
+}
+// Byte `byte` of the block of fan `fan`, as a setting with its default.
+constexpr SetupField FanField(UINT16 fan, UINT8 byte) {
+  const UINT8 value = FanBlockDefault(fan, byte);
+  return {kTavoFanIndex, (UINT16)(fan * kFanBlockBytes + byte), 1, value, value};
+}
+// "SetupHWMFeatures", a byte per header: 1 drives the fan as PWM while its block's control type
+// is 0 or 1. The chassis headers are 4-pin; the CPU header and the pump run as DC.
+inline constexpr std::array<UINT8, 7> kHwmFeatures = {0, 0, 1, 1, 1, 0, 0};
+// The "SetupHWMFeatures" byte of each block.
+inline constexpr std::array<UINT8, kFanBlocks> kFanFeatureByte = {0, 2, 3, 4, 6};
+constexpr bool FanHeaderIsPwm(UINT16 fan) { return kHwmFeatures[kFanFeatureByte[fan]] == 1; }
 // "TavoFanConfig": the board's preset curves, a DC and a PWM group {t0..t4 C, d0..d3 duty} per
 // fan in block order, then the Turbo decrements (DC, PWM) and Silent increments (DC, PWM) of
 // each point. DC curves rise through t1 to full at t2; PWM curves from t0 to full at t1.

@@ -9,6 +9,8 @@
 
 #include "board/data/BoardVariables.h"
 #include "board/data/SetupFields.h"
+#include "boot/events/SetupVariableAccess.h"
+#include "lib/FanCurvePoints.h"
 #include "lib/FanCurveSlope.h"
 
 namespace vexo::board {
@@ -17,12 +19,10 @@ namespace {
 constexpr EFI_GUID kFanCalibrateDataGuid = {0x948343ac, 0xa700, 0x4fab, {0x91, 0xc1, 0xac, 0x27, 0xc1, 0x6a, 0x0c, 0xc3}};
 constexpr UINT32 kVolatile = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
 constexpr UINT8 kHeaders = 4;
-// What the board measured: chassis fan 1 spins up from 30 % on PWM. The chassis headers are
-// 4-pin (PWM); the CPU header and the pump are driven as DC unless chosen otherwise.
+// What the board measured: chassis fan 1 spins up from 30 % on PWM. Which headers are 4-pin
+// (PWM) is kHwmFeatures.
 constexpr std::array<UINT8, 4> kCalibration = {0, 30, 0, 0};
 constexpr std::array<UINT32, 4> kCalibrationFlags = {0, 1, 0, 0};
-constexpr std::array<UINT8, 7> kHwmFeatures = {0, 0, 1, 1, 1, 0, 0};
-constexpr std::array<UINT8, kHeaders> kFeatureByte = {0, 2, 3, 4};
 
 struct Curve {
   UINT8 t1, d1, t2, d2, t3, d3;  // start, break and full-speed points
@@ -38,10 +38,11 @@ class Chip {
     return v;
   }
 
-  void Program(UINT8 header, const Curve *curve) {
+  // stop: the temperature below which the fan stops, or FAN_STOP_OFF.
+  void Program(UINT8 header, const Curve *curve, UINT8 stop) {
     const UINT8 a = (UINT8)(8 * (header - 1)), b = (UINT8)(16 * (header - 1));
     Set(FAN_BANK_SLOPE, FAN_REG_SLOPE_CHANGE + b, 0);
-    Set(FAN_BANK_CURVE, FAN_REG_STOP + a, FAN_STOP_OFF);
+    Set(FAN_BANK_CURVE, FAN_REG_STOP + a, curve == nullptr ? FAN_STOP_OFF : stop);
     if (curve == nullptr) {  // full speed
       Set(FAN_BANK_CURVE, FAN_REG_START_DUTY + a, 0xFF);
       return;
@@ -77,8 +78,10 @@ UINT8 Shift(int t, int by) { return (UINT8)std::clamp(t + by, 0, 255); }
 Curve StoredCurve(const UINT8 *block, const UINT8 *config, UINT8 fan, bool pwm) {
   const UINT8 *g = config + (2 * fan + (pwm ? 1 : 0)) * 9;
   const UINT8 p = pwm ? 1 : 0;
-  if (block[1] == 3) {
-    return {block[11 + p], Duty(block[13 + p]), block[7 + p], Duty(block[9 + p]), block[5], Duty(block[6])};
+  if (block[1] == 3) {  // the points kept in order as the setup keeps them
+    UINT32 x[5] = {0, block[11 + p], block[7 + p], block[5], kFanPointTempMax};
+    ClampFanPoints(x, kFanPointTempMax, 0);
+    return {(UINT8)x[1], Duty(block[13 + p]), (UINT8)x[2], Duty(block[9 + p]), (UINT8)x[3], Duty(block[6])};
   }
   std::array<int, 5> shift{};
   const UINT8 *turbo = config + 90 + 5 * p, *silent = config + 100 + 5 * p;
@@ -105,6 +108,27 @@ VOID Publish(EFI_RUNTIME_SERVICES *rt, const CHAR16 *name, const EFI_GUID &guid,
   rt->SetVariable(const_cast<CHAR16 *>(name), &copy, kVolatile, size, const_cast<VOID *>(data));
 }
 
+VOID *Locate(EFI_BOOT_SERVICES *bs, const EFI_GUID &guid) {
+  EFI_GUID copy = guid;
+  VOID *iface = nullptr;
+  return EFI_ERROR(bs->LocateProtocol(&copy, nullptr, &iface)) ? nullptr : iface;
+}
+
+// One header and its PWM/DC GPIO bit from the fan's "TavoFan" block and "TavoFanConfig".
+VOID ProgramHeader(Chip &chip, BOARD_BUS_PROTOCOL *board, UINT8 fan, const UINT8 *block, const UINT8 *config) {
+  const bool pwm = block[0] == 2 || (block[0] <= 1 && FanHeaderIsPwm(fan));
+  if (board != nullptr) {
+    const UINT32 bit = 1u << (fan + 2);
+    board->MmioWrite(board, FAN_GPIO_SELECT, BoardBusWidth32, board->MmioRead(board, FAN_GPIO_SELECT, BoardBusWidth32) | bit);
+    const UINT64 dc = board->MmioRead(board, FAN_GPIO_DC, BoardBusWidth32);
+    board->MmioWrite(board, FAN_GPIO_DC, BoardBusWidth32, pwm ? dc & ~bit : dc | bit);
+  }
+  const Curve curve = StoredCurve(block, config, fan, pwm);
+  // Fan stop holds for a chassis fan on PWM with a manual curve: it stops below point 1.
+  const bool stops = fan != 0 && pwm && block[kFanProfileByte] == 3 && block[kFanStopByte] == 1;
+  chip.Program((UINT8)(fan + 1), block[0] == 0 ? nullptr : &curve, stops ? curve.t1 : FAN_STOP_OFF);
+}
+
 }  // namespace
 
 EFI_STATUS StartBoardFans(EFI_SYSTEM_TABLE *SystemTable) {
@@ -113,26 +137,36 @@ EFI_STATUS StartBoardFans(EFI_SYSTEM_TABLE *SystemTable) {
   Publish(rt, u"FanCalibrateFlag", kSetupVariableGuid, kCalibrationFlags.data(), sizeof(kCalibrationFlags));
   Publish(rt, u"SetupHWMFeatures", kSetupVariableGuid, kHwmFeatures.data(), kHwmFeatures.size());
 
-  EFI_GUID hwGuid = FAN_HARDWARE_PROTOCOL_GUID, busGuid = VEXO_BOARD_BUS_PROTOCOL_GUID;
-  VOID *hw = nullptr, *bus = nullptr;
-  if (EFI_ERROR(SystemTable->BootServices->LocateProtocol(&hwGuid, nullptr, &hw))) return EFI_NOT_FOUND;
-  SystemTable->BootServices->LocateProtocol(&busGuid, nullptr, &bus);
+  auto *hw = static_cast<FAN_HARDWARE_PROTOCOL *>(Locate(SystemTable->BootServices, FAN_HARDWARE_PROTOCOL_GUID));
+  if (hw == nullptr) return EFI_NOT_FOUND;
+  auto *board = static_cast<BOARD_BUS_PROTOCOL *>(Locate(SystemTable->BootServices, VEXO_BOARD_BUS_PROTOCOL_GUID));
   const std::vector<UINT8> fans = Stored(rt, kTavoFanIndex);
   const std::vector<UINT8> config = Stored(rt, kTavoFanConfigIndex);
-  Chip chip(static_cast<FAN_HARDWARE_PROTOCOL *>(hw));
-  auto *board = static_cast<BOARD_BUS_PROTOCOL *>(bus);
+  Chip chip(hw);
   for (UINT8 fan = 0; fan < kHeaders; ++fan) {
-    const UINT8 *block = fans.data() + fan * kFanBlockBytes;
-    const bool pwm = block[0] == 2 || (block[0] <= 1 && kHwmFeatures[kFeatureByte[fan]] == 1);
-    if (board != nullptr) {
-      const UINT32 bit = 1u << (fan + 2);
-      board->MmioWrite(board, FAN_GPIO_SELECT, BoardBusWidth32, board->MmioRead(board, FAN_GPIO_SELECT, BoardBusWidth32) | bit);
-      const UINT64 dc = board->MmioRead(board, FAN_GPIO_DC, BoardBusWidth32);
-      board->MmioWrite(board, FAN_GPIO_DC, BoardBusWidth32, pwm ? dc & ~bit : dc | bit);
-    }
-    const Curve curve = StoredCurve(block, config.data(), fan, pwm);
-    chip.Program((UINT8)(fan + 1), block[0] == 0 ? nullptr : &curve);
+    ProgramHeader(chip, board, fan, fans.data() + fan * kFanBlockBytes, config.data());
   }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS ProgramBoardFanFromSetup(EFI_SYSTEM_TABLE *SystemTable, UINT16 Fan) {
+  if (Fan >= kHeaders) return EFI_INVALID_PARAMETER;
+  EFI_BOOT_SERVICES *bs = SystemTable->BootServices;
+  auto *access = static_cast<SetupVariableAccessProtocol *>(Locate(bs, SETUP_VARIABLE_ACCESS_PROTOCOL_GUID));
+  auto *hw = static_cast<FAN_HARDWARE_PROTOCOL *>(Locate(bs, FAN_HARDWARE_PROTOCOL_GUID));
+  if (access == nullptr || access->FindCachedVariable == nullptr || hw == nullptr) return EFI_NOT_FOUND;
+  const EFI_GUID guid = kSetupVariableGuid;
+  UINT8 *fans = nullptr, *config = nullptr;
+  UINT64 fansSize = 0, configSize = 0;
+  if (EFI_ERROR(access->FindCachedVariable(u"TavoFan", &guid, &fans, &fansSize)) || fans == nullptr ||
+      fansSize < (UINT64)kFanBlocks * kFanBlockBytes ||
+      EFI_ERROR(access->FindCachedVariable(u"TavoFanConfig", &guid, &config, &configSize)) || config == nullptr ||
+      configSize < kFanConfigBytes) {
+    return EFI_NOT_FOUND;
+  }
+  Chip chip(hw);
+  ProgramHeader(chip, static_cast<BOARD_BUS_PROTOCOL *>(Locate(bs, VEXO_BOARD_BUS_PROTOCOL_GUID)), (UINT8)Fan,
+                fans + Fan * kFanBlockBytes, config);
   return EFI_SUCCESS;
 }
 

@@ -9,6 +9,7 @@
 
 #include "board/data/BoardGuids.h"
 #include "board/data/BoardImageLayout.h"
+#include "board/data/FormIds.h"
 #include "board/data/SetupFields.h"
 #include "board/driver/OwnFileSections.h"
 #include "board/forms/FormStrings.h"
@@ -167,6 +168,11 @@ EFI_STATUS EFIAPI Callback(CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This, EFI_BROWS
   if (Action == EFI_BROWSER_ACTION_CHANGED && ActionRequest != nullptr) {
     if (QuestionId == kStrSaveAndReset) *ActionRequest = EFI_BROWSER_ACTION_REQUEST_SUBMIT;
     if (QuestionId == kStrDiscardAndExit) *ActionRequest = EFI_BROWSER_ACTION_REQUEST_EXIT;
+  }
+  // A fan setting takes effect at once, as the fan page's choices do; it is stored with the save.
+  const UINT16 fan = FanOfQuestion(QuestionId);
+  if (Action == EFI_BROWSER_ACTION_CHANGED && fan < kFanQuestionBlocks && gState != nullptr) {
+    ProgramBoardFanFromSetup(gState->st, fan);
   }
   return EFI_SUCCESS;
 }

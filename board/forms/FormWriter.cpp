@@ -11,8 +11,8 @@ UINT8 NumericType(UINT8 width) {
   }
 }
 
-fwbuild::QuestionInfo FormWriter::Question(const SetupField &field, FormStr prompt, UINT8 flags) const {
-  return {prompt, kStrEmpty, prompt, VarStoreIdOf(field.variable), field.offset, flags};
+fwbuild::QuestionInfo FormWriter::Question(const SetupField &field, const Prompt &prompt, UINT8 flags) const {
+  return {prompt.text, prompt.help, prompt.id, VarStoreIdOf(field.variable), field.offset, flags};
 }
 
 void FormWriter::Defaults(const SetupField &field, UINT8 type) {
@@ -24,7 +24,7 @@ void FormWriter::Defaults(const SetupField &field, UINT8 type) {
   ifr_.Default(EFI_HII_DEFAULT_CLASS_MANUFACTURING, type, manufacturing);
 }
 
-void FormWriter::OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags,
+void FormWriter::OneOf(const SetupField &field, const Prompt &prompt, std::initializer_list<Option> options, UINT8 flags,
                        const Inside &inside) {
   const UINT8 type = NumericType(field.width);
   ifr_.OneOf(Question(field, prompt, flags), type);
@@ -34,13 +34,13 @@ void FormWriter::OneOf(const SetupField &field, FormStr prompt, std::initializer
   ifr_.End();
 }
 
-void FormWriter::CheckBox(const SetupField &field, FormStr prompt, UINT8 flags) {
+void FormWriter::CheckBox(const SetupField &field, const Prompt &prompt, UINT8 flags) {
   ifr_.CheckBox(Question(field, prompt, flags), 0, fwbuild::Scope::Open);
   Defaults(field, EFI_IFR_TYPE_BOOLEAN);
   ifr_.End();
 }
 
-void FormWriter::Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags,
+void FormWriter::Numeric(const SetupField &field, const Prompt &prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags,
                          const Inside &inside) {
   const UINT8 type = NumericType(field.width);
   // The board's numerics are all unsigned; display 0 would declare them signed decimal.

@@ -18,6 +18,17 @@ struct Option {
   UINT64 value;
 };
 
+// A question's prompt and help text and its question id: the prompt's id, unless the same
+// prompt stands on several questions (as on each fan's block) and the board numbers them.
+struct Prompt {
+  Prompt(FormStr prompt) : text(prompt), help(kStrEmpty), id(prompt) {}
+  Prompt(FormStr prompt, FormStr helpText, EFI_QUESTION_ID questionId)
+      : text(prompt), help(helpText), id(questionId) {}
+  FormStr text;
+  FormStr help;
+  EFI_QUESTION_ID id;
+};
+
 class FormWriter {
  public:
   explicit FormWriter(fwbuild::IfrBuilder &ifr) : ifr_(ifr) {}
@@ -27,10 +38,10 @@ class FormWriter {
   // Inside writes what goes in the question's scope after its defaults (inconsistent-if and
   // no-submit-if checks, a refresh interval).
   using Inside = std::function<void(fwbuild::IfrBuilder &)>;
-  void OneOf(const SetupField &field, FormStr prompt, std::initializer_list<Option> options, UINT8 flags = 0,
+  void OneOf(const SetupField &field, const Prompt &prompt, std::initializer_list<Option> options, UINT8 flags = 0,
              const Inside &inside = {});
-  void CheckBox(const SetupField &field, FormStr prompt, UINT8 flags = 0);
-  void Numeric(const SetupField &field, FormStr prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags = 0,
+  void CheckBox(const SetupField &field, const Prompt &prompt, UINT8 flags = 0);
+  void Numeric(const SetupField &field, const Prompt &prompt, UINT64 min, UINT64 max, UINT64 step, UINT8 flags = 0,
                const Inside &inside = {});
   void Submenu(FormStr prompt, UINT16 formId);
   void Text(FormStr prompt, FormStr value = kStrEmpty);
@@ -40,7 +51,7 @@ class FormWriter {
     OneOf(field, prompt, {{kStrDisabled, 0}, {kStrEnabled, 1}});
   }
 
-  fwbuild::QuestionInfo Question(const SetupField &field, FormStr prompt, UINT8 flags = 0) const;
+  fwbuild::QuestionInfo Question(const SetupField &field, const Prompt &prompt, UINT8 flags = 0) const;
 
  private:
   void Defaults(const SetupField &field, UINT8 type);

@@ -27,7 +27,8 @@ namespace {
 using fwbuild::Bytes;
 
 // Variables whose defaults the stores carry.
-constexpr UINT16 kDefaultStoreVariables[] = {kSetupIndex, kTimeoutIndex, kEngineVariableIndex};
+constexpr UINT16 kDefaultStoreVariables[] = {kSetupIndex, kTimeoutIndex, kEngineVariableIndex, kTavoFanIndex,
+                                              kTavoFanConfigIndex};
 
 fwbuild::FfsFileSpec RawFile(const EFI_GUID &name, const Bytes &data) {
   Bytes run;

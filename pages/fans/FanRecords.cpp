@@ -67,13 +67,4 @@ FanRecord *LiveFanRecord(UINT32 FanId) {
 UINT32 FanPercentToDuty(UINT32 Percent) { return (UINT32)((float)Percent * 255.0f / 100.0f + 0.5f); }
 UINT32 FanDutyToPercent(UINT32 Duty) { return (UINT32)((float)Duty * 100.0f / 255.0f + 0.5f); }
 
-VOID ClampFanPoints(UINT32 *X, UINT32 Top, UINT32 Base) {
-  X[0] = Base;
-  for (UINT32 i = 1; i < FAN_CURVE_POINTS; ++i) X[i] = std::max(X[i], Base + 5 * (i - 1));
-  X[4] = std::min(X[4], Top);
-  X[3] = std::min(X[3], X[4]);
-  X[2] = std::min(X[2], X[3] - 5);
-  X[1] = std::min(X[1], X[2] - 5);
-}
-
 }  // namespace vexo::pages

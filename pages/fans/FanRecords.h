@@ -6,6 +6,8 @@
 #include <uefi/FanRecord.h>
 #include <uefi/Uefi.h>
 
+#include "lib/FanCurvePoints.h"  // ClampFanPoints
+
 struct FAN_HARDWARE_PROTOCOL;
 
 namespace vexo::pages {
@@ -66,8 +68,5 @@ FanRecord *LiveFanRecord(UINT32 FanId);
 UINT32 FanPercentToDuty(UINT32 Percent);
 UINT32 FanDutyToPercent(UINT32 Duty);
 
-// Orders a manual curve's temperatures: x[0] is the base, each point at least 5 degrees above
-// the last, none above 75.
-VOID ClampFanPoints(UINT32 *X, UINT32 Top, UINT32 Base);
 
 }  // namespace vexo::pages

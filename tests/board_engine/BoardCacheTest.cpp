@@ -1,6 +1,7 @@
 // Settings on the board's forms: changed in the variable cache, saved, found after a reset,
 // discarded, and both default loads against the board's default stores.
 #include "BoardEngineWorld.h"
+#include "board/data/FormIds.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/cache/VariableCache.h"
 #include "engine/forms/ControlConditions.h"
@@ -143,6 +144,41 @@ TEST_F(BoardCache, ASaveWritesOnlyTheVariablesThatChanged) {
   EXPECT_EQ(StoredSetup().size(), 443u);
   EXPECT_EQ(StoredSetup()[setup::TuningMode.offset], 3);
   EXPECT_EQ(store.Count(), variables);
+}
+
+// "TavoFan" is a plain UEFI variable behind an EFI varstore: its questions on the Monitor tab
+// read the stored bytes, and a save writes the variable back with the attributes it has.
+TEST_F(BoardCache, AFanQuestionReadsTavoFanAndASaveWritesItBackWithItsAttributes) {
+  constexpr UINT32 kNvBs = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  const SetupField profile = FanField(1, kFanProfileByte);
+  std::vector<UINT8> fans = DefaultVariableBytes(kTavoFanIndex, false);
+  fans[profile.offset] = 2;  // Turbo
+  EFI_GUID guid = kSetupVariableGuid;
+  ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"TavoFan"), &guid, 0, 0, nullptr), EFI_SUCCESS);  // new attributes
+  ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"TavoFan"), &guid, kNvBs, fans.size(), fans.data()), EFI_SUCCESS);
+  RebootBoard();
+  ASSERT_EQ(StartSetupEngine(), EFI_SUCCESS);
+
+  UINT16 formId = 0;
+  const SetupControl *control = ControlAtOffset(gForms.Tables, kTavoFanIndex, profile.offset, &formId);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(formId, kFormMonitor);
+  EXPECT_EQ(control->QuestionId, FanQuestionId(1, kFanProfileByte));
+  UINT8 value = 0xEE;
+  ASSERT_EQ(ReadCachedValue(kTavoFanIndex, profile.offset, 1, &value, FALSE), EFI_SUCCESS);
+  EXPECT_EQ(value, 2);
+
+  value = 3;
+  ASSERT_EQ(WriteCachedValue(kTavoFanIndex, profile.offset, 1, &value), EFI_SUCCESS);
+  ASSERT_EQ(SaveAllSetupVariables(), EFI_SUCCESS);
+  fans[profile.offset] = 3;
+  std::vector<UINT8> stored(fans.size() + 8);
+  UINTN size = stored.size();
+  UINT32 attributes = 0;
+  ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"TavoFan"), &guid, &attributes, &size, stored.data()), EFI_SUCCESS);
+  stored.resize(size);
+  EXPECT_EQ(stored, fans);
+  EXPECT_EQ(attributes, kNvBs);
 }
 
 }  // namespace
