@@ -21,10 +21,16 @@ toolkit::LayoutNode *DashboardRoot();
 // Password dialog: its typed password cleared, and the password of its question cleared.
 VOID ClearPasswordDialogText();
 VOID ClearBoundPassword();
-// Save confirmation: its tree built into its slot, its root and its Ok node's descriptor.
+// Save confirmation (pages/savechanges): its tree built, released, and its root (null when
+// none stands).
 VOID BuildSaveChangesPage();
 VOID ReleaseSaveChangesPage();
 toolkit::LayoutNode *SaveChangesRoot();
+// The frame's "Last Modified": the popup of the latest saved changes built again and shown.
+VOID BuildLastModifiedPage();
+VOID ShowLastModifiedPopup();
+// Favourites: "MyFav" written from the favourites list when that list exists.
+VOID SaveFavoritesList();
 
 // The function keys of later pages (UINTN (UINTN, UINTN, UINTN), result ignored).
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN);

@@ -13,6 +13,7 @@
 #include "engine/forms/SetupDataFormat.h"
 #include "engine/text/MessageBoxTemplate.h"
 #include "pages/builder/PageBuilder.h"
+#include "pages/savechanges/SaveChangesState.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
@@ -106,6 +107,7 @@ struct PagesState {
   ProgressState Progress;
   EditBoxState EditBox;
   PasswordDialogState Password;
+  SaveChangesState SaveChanges;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

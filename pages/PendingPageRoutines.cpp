@@ -1,5 +1,5 @@
-// TODO(pages): the start page, the dashboard, the save
-// confirmation and the function keys' pages define these; until each is built nothing is kept,
+// TODO(pages): the start page, the dashboard, the favourites
+// and the function keys' pages define these; until each is built nothing is kept,
 // no page exists and the key does nothing.
 #include "pages/PageRoutines.h"
 
@@ -9,9 +9,8 @@ VOID SaveStartPageOrder() {}
 VOID ApplyBootPriority() {}
 VOID ReloadDashboardAfterDefaults() {}
 toolkit::LayoutNode *DashboardRoot() { return nullptr; }
-VOID BuildSaveChangesPage() {}
-VOID ReleaseSaveChangesPage() {}
-toolkit::LayoutNode *SaveChangesRoot() { return nullptr; }
+// No favourites list exists yet, so there is nothing to write.
+VOID SaveFavoritesList() {}
 
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN OnLumexHotKey(UINTN, UINTN, UINTN) { return 0; }

@@ -1,9 +1,11 @@
+#include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
 #include "pages/password/PasswordDialog.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
+#include "pages/savechanges/SaveChangesPage.h"
 
 namespace vexo::pages {
 
@@ -13,6 +15,8 @@ VOID ReleaseResidentPages() {
   ReleaseProgressPage();
   ReleaseEditBoxPage();
   ReleasePasswordPage();
+  ReleaseSaveChangesPage();
+  ReleaseLastModifiedPage();
 }
 
 }  // namespace vexo::pages

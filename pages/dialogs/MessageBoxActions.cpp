@@ -82,24 +82,10 @@ VOID GoToStartPage() {
   toolkit::ShowPage(start, pages.CurrentFocus);
 }
 
-// The save behind actions 1, 9 and 3. A refused save keeps setup open: the engine's checks show
-// their own box, failed writes get one here.
-EFI_STATUS SaveSettings() {
-  const EFI_STATUS status = SaveAllSetupVariables();
-  if (EFI_ERROR(status) && !gSettings.FailedIndexes.empty()) MessageBoxById(kErrorTitle, kSubmitErrorText, kMessageBoxOk, nullptr);
-  return status;
-}
-
 VOID SaveAndLeave(BOOLEAN Reset) {
   SaveStartPageOrder();
-  LayoutNode *dashboard = DashboardRoot();
-  if (dashboard != nullptr && gToolkit.Pages.CurrentPage == dashboard) {
-    // A mode the board cannot store leaves the tuning as it was; the save goes on.
-    const EFI_STATUS tuning = SetTuningMode(gPages.DashboardTuningMode);
-    if (EFI_ERROR(tuning)) DebugPrint(kDebugError, u"Tuning mode not stored: %r\n", tuning);
-    ApplyBootPriority();
-  }
-  if (EFI_ERROR(SaveSettings())) {
+  ApplyDashboardChoices();
+  if (EFI_ERROR(SaveSettingsOrShowFailure())) {
     ShowCurrentPage();
     return;
   }
@@ -188,6 +174,21 @@ struct RoutineScope {
 
 }  // namespace
 
+VOID ApplyDashboardChoices() {
+  LayoutNode *dashboard = DashboardRoot();
+  if (dashboard == nullptr || gToolkit.Pages.CurrentPage != dashboard) return;
+  // A mode the board cannot store leaves the tuning as it was; the save goes on.
+  const EFI_STATUS tuning = SetTuningMode(gPages.DashboardTuningMode);
+  if (EFI_ERROR(tuning)) DebugPrint(kDebugError, u"Tuning mode not stored: %r\n", tuning);
+  ApplyBootPriority();
+}
+
+EFI_STATUS SaveSettingsOrShowFailure() {
+  const EFI_STATUS status = SaveAllSetupVariables();
+  if (EFI_ERROR(status) && !gSettings.FailedIndexes.empty()) MessageBoxById(kErrorTitle, kSubmitErrorText, kMessageBoxOk, nullptr);
+  return status;
+}
+
 EFI_STATUS RunMessageBoxAction(NodeDescriptor *Descriptor, VOID *) {
   UINT32 action = 0;
   if (!ActionOf(Descriptor, &action)) return EFI_SUCCESS;
@@ -200,7 +201,7 @@ EFI_STATUS RunMessageBoxAction(NodeDescriptor *Descriptor, VOID *) {
       Quit();
       break;
     case kActionSaveSetupValues:
-      if (!EFI_ERROR(SaveSettings())) {
+      if (!EFI_ERROR(SaveSettingsOrShowFailure())) {
         KeepSavedLanguage();
         gChangesSaved = 1;
       }

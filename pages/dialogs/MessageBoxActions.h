@@ -34,4 +34,11 @@ enum MessageBoxAction : UINT32 {
 EFI_STATUS RunMessageBoxAction(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 EFI_STATUS OnMessageBoxCancel(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 
+// When the dashboard is the current page: its tuning mode through the board and its boot order
+// into the cache.
+VOID ApplyDashboardChoices();
+// The engine's save of every setup variable. A refused save keeps setup open: the engine's
+// checks show their own box, failed writes get one here. The save's status.
+EFI_STATUS SaveSettingsOrShowFailure();
+
 }  // namespace vexo::pages

@@ -113,7 +113,7 @@ class CacheWorld : public EngineWorld {
       gForms.Builders.Variables.push_back(v);
     }
     fwbuild::IfrBuilder b;
-    b.FormSet(kCacheFormSetGuid, 1, 2);
+    b.FormSet(formSetGuid, 1, 2);
     b.VarStoreEfi(kCacheVarGuid, 1, 7, kSetupSize, "Setup");
     b.VarStoreEfi(kEngineSetupVariableGuid, 2, 7, kEngineSize, "OzrVynSetup");
     BuildVarStores(b);
@@ -126,7 +126,7 @@ class CacheWorld : public EngineWorld {
     fwbuild::StringPackageBuilder strings({"en-US", "fr-FR"});
     strings.Add(u"Cache");
     AddStrings(strings);
-    ASSERT_EQ(driver_->Publish(fwbuild::PackageListBuilder(kCacheFormSetGuid).Add(package).Add(strings.Packages()).Build(),
+    ASSERT_EQ(driver_->Publish(fwbuild::PackageListBuilder(formSetGuid).Add(package).Add(strings.Packages()).Build(),
                                &handle),
               EFI_SUCCESS);
     HiiHandleRecord record;
@@ -176,6 +176,7 @@ class CacheWorld : public EngineWorld {
   }
 
   UINT8 interactiveFlags = 0;
+  EFI_GUID formSetGuid = kCacheFormSetGuid;  // the fake driver's form set
   std::function<EFI_STATUS(EFI_BROWSER_ACTION, EFI_QUESTION_ID, UINT8, EFI_IFR_TYPE_VALUE *,
                            EFI_BROWSER_ACTION_REQUEST *)>
       onCallback;

@@ -169,7 +169,7 @@ namespace {
 // help answered, then the Save & Exit box.
 TEST_F(DialogSession, ABoxShownASecondTimeDrawsItsVeilAndBandAgain) {
   UINT32 veil[2] = {}, band[2] = {};
-  bool saveShown = false;
+  bool secondShown = false;
   auto sample = [&](int i) {
     veil[i] = ScreenPixel(10, 700);
     band[i] = ScreenPixel(60, 400);
@@ -185,11 +185,11 @@ TEST_F(DialogSession, ABoxShownASecondTimeDrawsItsVeilAndBandAgain) {
         Key(0, u'\r');
       }},
       Idle(3),
-      {[&] { Key(SCAN_F10); }},
+      {[&] { Key(SCAN_F2); }},
       Idle(3),
       {[&] {
         sample(1);
-        saveShown = Shows("Save & Exit Setup");
+        secondShown = Shows("Load Previous Values");
         Key(SCAN_ESC);
       }},
       Idle(3),
@@ -197,7 +197,7 @@ TEST_F(DialogSession, ABoxShownASecondTimeDrawsItsVeilAndBandAgain) {
       Idle(3),
   });
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
-  EXPECT_TRUE(saveShown);
+  EXPECT_TRUE(secondShown);
   EXPECT_EQ(band[0] & 0xFFFFFF, kBandColour & 0xFFFFFF);
   EXPECT_EQ(band[1], band[0]);
   EXPECT_EQ(veil[1], veil[0]);

@@ -1,12 +1,15 @@
 // The value records the node widgets edit: option lists with their texts, numeric limits, text
 // limits, and the parts of the date and time dialogs and of the address fields.
 #include "engine/core/Memory.h"
+#include "engine/core/Strings.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/hii/HiiStrings.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/ItemEventHandlers.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/PageNeeds.h"
+#include "toolkit/nodes/StaticItemData.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/ValueRecord.h"
 
@@ -73,6 +76,22 @@ VOID *OneOfRecord(NodeDescriptor *Descriptor) {
   return record;
 }
 
+// The list's data routine fills its block; the option list takes a copy of each text. The list
+// box counts its options in 8 bits, so it shows the first 255.
+VOID *SelfFillingListRecord(NodeDescriptor *Descriptor, StaticListData *List) {
+  constexpr UINT16 kMaxShownRows = 255;
+  INT32 fill = -1;
+  RunStaticRoutine(Descriptor, StaticRoutine::Change, &fill);
+  const auto *items = (CHAR16 *const *)(UINTN)List->Items;
+  const UINT16 count = items == nullptr ? 0 : (List->Count < kMaxShownRows ? List->Count : kMaxShownRows);
+  OptionListRecord *record = MakeOptionListRecord(count);
+  if (record == nullptr) return nullptr;
+  for (UINT16 i = 0; i < count; ++i) {
+    record->Entries[i].Value = items[i] != nullptr ? DuplicateWideString(items[i]) : nullptr;
+  }
+  return record;
+}
+
 VOID *LengthRecord(const SetupControl *Control) {
   const UINT8 *op = QuestionOpcodeOf(Control);
   return MakeTextLimitsRecord((UINT16)GetQuestionMinimum(op), (UINT16)GetQuestionMaximum(op));
@@ -84,7 +103,10 @@ VOID *BuildNodeValueData(LayoutNode *Node) {
   if (Node == nullptr || !HasDescriptor(Node->Descriptor)) return nullptr;
   NodeDescriptor *d = Node->Descriptor;
   if (d->Kind == kDescriptorStaticItem) {
-    if (d->SubKind == kSubKindPopupList) return PopupListEntries();
+    if (d->SubKind == kSubKindPopupList) {
+      StaticListData *list = StaticListOf(d);
+      return list != nullptr ? SelfFillingListRecord(d, list) : PopupListEntries();
+    }
     for (const TextLimit &limit : kStaticTextLimits) {
       if (limit.Role == d->SubKind) return MakeTextLimitsRecord(0, limit.Maximum);
     }

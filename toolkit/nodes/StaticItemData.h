@@ -46,6 +46,21 @@ static_assert(offsetof(StaticItemRoutines, TargetSize) == 36);
 static_assert(offsetof(StaticItemRoutines, Target) == 40);
 static_assert(offsetof(StaticItemRoutines, EntryId) == 48);
 
+// The block of a dialog's list node (sub-kind 0x1001E) that fills itself: the header's routine
+// is the list's data routine, which the value build calls with a pointer to the INT32 index -1
+// and which leaves the texts (owned by the page) and their count here.
+struct StaticListData {
+  StaticItemData Header;  // BlockSize = sizeof(StaticListData); Callback: the data routine
+  UINT64 Items;           // CHAR16 ** of Count texts, 0: none
+  UINT16 Count;
+  UINT16 Selected;
+  UINT32 Reserved;
+};
+static_assert(sizeof(StaticListData) == 32);
+static_assert(offsetof(StaticListData, Items) == 16);
+static_assert(offsetof(StaticListData, Count) == 24);
+static_assert(offsetof(StaticListData, Selected) == 26);
+
 // The header of a static descriptor's data, or null.
 inline StaticItemData *StaticDataOf(NodeDescriptor *Descriptor) {
   if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorStaticItem) return nullptr;
@@ -57,6 +72,13 @@ inline StaticItemRoutines *StaticRoutinesOf(NodeDescriptor *Descriptor) {
   StaticItemData *data = StaticDataOf(Descriptor);
   if (data == nullptr || data->BlockSize < sizeof(StaticItemRoutines)) return nullptr;
   return reinterpret_cast<StaticItemRoutines *>(data);
+}
+
+// The list block, or null when the data is another block.
+inline StaticListData *StaticListOf(NodeDescriptor *Descriptor) {
+  StaticItemData *data = StaticDataOf(Descriptor);
+  if (data == nullptr || data->BlockSize != sizeof(StaticListData)) return nullptr;
+  return reinterpret_cast<StaticListData *>(data);
 }
 
 }  // namespace vexo::toolkit

@@ -22,6 +22,9 @@ EFI_STATUS RunGraphicalSession(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemT
 VOID RunGraphicalSetup();
 // Prepares the engine (once per session) and shows the advanced frame or the dashboard.
 VOID StartGraphicalSetup();
+// Once per driver lifetime, at the first setup entry: a private copy of each variable's working
+// copy (gToolkit.Session.EntryValueCopy), the base the change list compares with.
+VOID KeepEntryValues();
 // The pointer stopped, the on-screen keyboard closed, the fonts released.
 VOID EndGraphicalSession();
 // The graphical boot menu: the screen saved, the list built and shown, the selection hook

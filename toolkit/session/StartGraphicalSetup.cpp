@@ -55,24 +55,6 @@ VOID KeepEntryLanguage() {
   gBS->FreePool(code);
 }
 
-// Once per driver lifetime: a private copy of each variable's working copy.
-VOID KeepEntryValues() {
-  SessionState &session = gToolkit.Session;
-  if (session.EntryValueCopy != nullptr || gVariableCache.Working == nullptr) return;
-  const UINTN count = gVariableCache.WorkingCount;
-  auto *copies = static_cast<VariableCacheEntry *>(AllocateZeroPool(count * sizeof(VariableCacheEntry)));
-  if (copies == nullptr) return;
-  for (UINTN i = 0; i < count; ++i) {
-    const VariableCacheEntry &working = gVariableCache.Working[i];
-    if (working.Bytes == nullptr || working.Size == 0) continue;
-    copies[i].Bytes = static_cast<UINT8 *>(AllocateZeroPool(working.Size));
-    if (copies[i].Bytes == nullptr) continue;
-    std::memcpy(copies[i].Bytes, working.Bytes, working.Size);
-    copies[i].Size = working.Size;
-  }
-  session.EntryValueCopy = copies;
-  session.EntryValueCount = count;
-}
 
 // The working copy of a setup variable by name and GUID: through the variable-access protocol,
 // else straight from the cache.
@@ -133,6 +115,24 @@ VOID ShowAdvancedFrame() {
 }
 
 }  // namespace
+
+VOID KeepEntryValues() {
+  SessionState &session = gToolkit.Session;
+  if (session.EntryValueCopy != nullptr || gVariableCache.Working == nullptr) return;
+  const UINTN count = gVariableCache.WorkingCount;
+  auto *copies = static_cast<VariableCacheEntry *>(AllocateZeroPool(count * sizeof(VariableCacheEntry)));
+  if (copies == nullptr) return;
+  for (UINTN i = 0; i < count; ++i) {
+    const VariableCacheEntry &working = gVariableCache.Working[i];
+    if (working.Bytes == nullptr || working.Size == 0) continue;
+    copies[i].Bytes = static_cast<UINT8 *>(AllocateZeroPool(working.Size));
+    if (copies[i].Bytes == nullptr) continue;
+    std::memcpy(copies[i].Bytes, working.Bytes, working.Size);
+    copies[i].Size = working.Size;
+  }
+  session.EntryValueCopy = copies;
+  session.EntryValueCount = count;
+}
 
 VOID StartGraphicalSetup() {
   ReadBoardItemControl();
