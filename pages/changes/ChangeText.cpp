@@ -44,14 +44,37 @@ UINTN FindOptionIndex(const SetupControl *Control, const UINT64 *OptionValues, U
   return found;
 }
 
-CHAR16 *FormatNumber(UINTN Base, UINT64 Value) {
-  constexpr UINTN kChars = 21;
+CHAR16 *FormatNumber(UINTN Base, UINT64 Value, UINTN SignedWidth) {
+  constexpr UINTN kChars = 21;  // 20 digits of the largest unsigned value, or a sign and 19
   auto *text = static_cast<CHAR16 *>(AllocateZeroPool(kChars * sizeof(CHAR16)));
   if (text == nullptr) return nullptr;
-  if (Base == 16)
+  if (Base == 16) {
     FormatWideTextN(text, kChars, u"%lx", Value);
-  else
-    FormatWideTextN(text, kChars, u"%d", static_cast<INT32>(static_cast<UINT32>(Value)));
+    return text;
+  }
+  BOOLEAN negative = FALSE;
+  UINT64 magnitude = Value;
+  if (SignedWidth >= 1 && SignedWidth <= 8) {
+    const UINTN bits = SignedWidth * 8;
+    const UINT64 value = bits == 64 ? Value : Value & ((1ull << bits) - 1);
+    const UINT64 sign = 1ull << (bits - 1);
+    if ((value & sign) != 0) {
+      negative = TRUE;
+      magnitude = (bits == 64 ? 0 : (1ull << bits)) - value;  // two's complement, wraps for 64
+    } else {
+      magnitude = value;
+    }
+  }
+  CHAR16 digits[kChars] = {};
+  UINTN count = 0;
+  do {
+    digits[count++] = static_cast<CHAR16>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0 && count < kChars - 1);
+  UINTN at = 0;
+  if (negative) text[at++] = u'-';
+  while (count > 0 && at < kChars - 1) text[at++] = digits[--count];
+  text[at] = 0;
   return text;
 }
 

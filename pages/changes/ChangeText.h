@@ -19,8 +19,10 @@ UINTN TrimLeadingSpaces(CHAR16 *Text, UINTN Length);
 // first 64 bits); 0 when none equals or the value cannot be read.
 UINTN FindOptionIndex(const SetupControl *Control, const UINT64 *OptionValues, UINTN Count);
 
-// A new 21-character block holding Value as lower-case "%x" for base 16, else as the signed
-// decimal of its low 32 bits; nullptr when no block could be had. The caller frees it.
-CHAR16 *FormatNumber(UINTN Base, UINT64 Value);
+// A new 21-character block holding the whole 64-bit Value: lower-case hexadecimal without
+// prefix for base 16, else decimal. SignedWidth (1-8 bytes) reads the value as a signed number
+// of that width (a numeric question whose display says signed); 0 reads it unsigned. nullptr
+// when no block could be had; the caller frees it.
+CHAR16 *FormatNumber(UINTN Base, UINT64 Value, UINTN SignedWidth = 0);
 
 }  // namespace vexo::pages

@@ -127,13 +127,15 @@ EFI_STATUS OptionTexts(const SetupControl *Control, const ValuePlace &Place, CHA
 
 EFI_STATUS NumberTexts(const SetupControl *Control, const ValuePlace &Place, CHAR16 **Old, CHAR16 **New) {
   const UINT8 *op = QuestionOpcodeOf(Control);
-  const UINTN base = (QuestionFieldOr<UINT8>(op, 13, 0) & EFI_IFR_DISPLAY) == EFI_IFR_DISPLAY_UINT_HEX ? 16 : 10;
+  const UINT8 display = QuestionFieldOr<UINT8>(op, 13, 0) & EFI_IFR_DISPLAY;
+  const UINTN base = display == EFI_IFR_DISPLAY_UINT_HEX ? 16 : 10;
   const UINTN width = Place.Width < kNumberBytes ? Place.Width : kNumberBytes;
+  const UINTN signedWidth = display == EFI_IFR_DISPLAY_INT_DEC ? width : 0;
   UINT64 old = 0, current = 0;
   ReadEntryValue(Place, width, &old);
   ReadWorkingValue(Place, width, &current);
-  *Old = FormatNumber(base, old);
-  *New = FormatNumber(base, current);
+  *Old = FormatNumber(base, old, signedWidth);
+  *New = FormatNumber(base, current, signedWidth);
   return EFI_SUCCESS;
 }
 

@@ -83,6 +83,8 @@ class ChangeList : public test::CacheWorld {
     b.CheckBox(CacheQuestion(5, 4, 1));
     b.End();
     b.String(CacheQuestion(6, 6, 1), 0, 4);
+    b.Numeric(CacheQuestion(7, 16, 1), EFI_IFR_NUMERIC_SIZE_8 | EFI_IFR_DISPLAY_UINT_DEC, 0, ~0ull, 1);
+    b.Numeric(CacheQuestion(8, 24, 1), EFI_IFR_NUMERIC_SIZE_1 | EFI_IFR_DISPLAY_INT_DEC, 0, 255, 1);
     for (UINTN i = 0; many && i < kManyQuestions; ++i) {
       b.Numeric(CacheQuestion((EFI_QUESTION_ID)(10 + i), 14, 1), EFI_IFR_NUMERIC_SIZE_1, 0, 255, 1);
     }
@@ -106,6 +108,8 @@ class ChangeList : public test::CacheWorld {
     set(104, u"Hidden");
     set(105, u"Grayed");
     set(106, u"Name");
+    set(107, u"Big");
+    set(108, u"Signed");
     set(kSameA, u"Same");
     set(kSameB, u"Same");
     set(kOther, u"Other");
@@ -153,9 +157,13 @@ TEST_F(ChangeList, ListsWhatChangedAndHowItIsShown) {
   Write(4, 1);
   const CHAR16 name[] = u"ab";
   ASSERT_EQ(WriteCachedValue(kSetup, 6, sizeof(name), name), EFI_SUCCESS);
+  const UINT64 big = ~0ull;  // an 8-byte question shows its whole value
+  ASSERT_EQ(WriteCachedValue(kSetup, 16, sizeof(big), &big), EFI_SUCCESS);
+  Write(24, 0xFF);  // a signed one-byte question
   ASSERT_EQ(RecordLastModified(), EFI_SUCCESS);
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Hex [1f]->[20]", "Dec [31]->[32]", "Grayed [Disabled]->[Enabled]",
-                                               "Name []->[ab]"}));
+                                               "Name []->[ab]", "Big [0]->[18446744073709551615]",
+                                               "Signed [0]->[-1]"}));
   EXPECT_TRUE(gPages.SaveChanges.EventLogHasChanges);
 
   // The one-of's new option has another text; the prompt loses its blanks at both ends.
