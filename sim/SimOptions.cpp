@@ -25,6 +25,14 @@ bool ParseNetMode(SimOptions &o, const char *v) {
   return true;
 }
 
+bool ParseResetRequest(SimOptions &o, const char *v) {
+  const std::string_view type = v;
+  if (type == "cold") o.resetRequest = EfiResetCold;
+  else if (type == "warm") o.resetRequest = EfiResetWarm;
+  else return false;
+  return true;
+}
+
 constexpr SimFlag kSimFlags[] = {
     {"board", "FILE", "the board image to boot (default: the demo board the build made)",
      [](SimOptions &o, const char *v) { o.boardPath = v; return true; }},
@@ -63,6 +71,9 @@ constexpr SimFlag kSimFlags[] = {
      ParseNetMode},
     {"update-server", "DIR", "the folder the board's update servers serve over HTTP/1.1 (with --net ns or loopback)",
      [](SimOptions &o, const char *v) { o.updateServerDir = v; return true; }},
+    {"reset-request", "TYPE", "arm the board's reset request (cold or warm) on the first boot: the board\n"
+     "                          resets at console-ready and boots again with the variables kept",
+     ParseResetRequest},
     {"help", nullptr, "this text", nullptr},
 };
 

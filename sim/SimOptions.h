@@ -39,6 +39,8 @@ struct SimOptions {
   host::BoardNetworkMode net = host::BoardNetworkMode::None;
   std::string updateServerDir;                // served by the update hosts over HTTP/1.1
   int maxBoots = 16;                          // a reset loop beyond this ends the session
+  // Armed on the first boot: the board's reset request asks for this reset at console-ready.
+  std::optional<EFI_RESET_TYPE> resetRequest;
 
   std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first
 };

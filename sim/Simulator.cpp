@@ -23,6 +23,7 @@
 #include "board/driver/SecureBootVariables.h"
 #include "engine/core/DriverEntry.h"
 #include "fv/FvParser.h"
+#include "platform/host/board/ResetRequestDriver.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "board/devices/DemoLegacyDevices.h"
 #include "platform/host/loader/StandInScreen.h"
@@ -418,6 +419,13 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
     return;
   }
   boardDispatched_ = true;
+  if (options_.resetRequest && result_.boots == 1) {
+    if (host::ResetRequestDriver *request = platform.Find<host::ResetRequestDriver>()) {
+      request->Arm(*options_.resetRequest);
+    } else {
+      Warn("the board has no reset request to arm");
+    }
+  }
   if (EFI_ERROR(dispatched.boardDriverStatus)) {
     Warn("board setup driver failed: " + StatusText(dispatched.boardDriverStatus));
   }

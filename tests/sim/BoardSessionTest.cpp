@@ -87,5 +87,34 @@ TEST_F(BoardSession, ARebootKeepsTheVariableTheFirstBootChanged) {
   EXPECT_TRUE(ReadVariable(u"BootNext").empty());  // taken once, then deleted
 }
 
+// The board's reset request armed (--reset-request warm): the first boot resets at console-ready,
+// the second boots the system disk, and a variable the first boot wrote is still there.
+std::vector<UINT32> gBootsSeen;
+const EFI_GUID kBootCounterVendor = {0x5d0c7e12, 0x9a4b, 0x4f6e, {0x8c, 0x21, 0x37, 0xa9, 0x50, 0x6b, 0xe2, 0x14}};
+
+TEST_F(BoardSession, AnArmedResetRequestRebootsAtConsoleReadyWithTheVariablesKept) {
+  gBootsSeen.clear();
+  options.resetRequest = EfiResetWarm;
+  options.hostDrivers.push_back([](EFI_HANDLE, EFI_SYSTEM_TABLE *st) -> EFI_STATUS {
+    EFI_GUID vendor = kBootCounterVendor;
+    UINT32 boots = 0;
+    UINTN size = sizeof(boots);
+    if (EFI_ERROR(st->RuntimeServices->GetVariable(const_cast<CHAR16 *>(u"TestBoots"), &vendor, nullptr, &size,
+                                                   &boots)))
+      boots = 0;
+    gBootsSeen.push_back(boots++);
+    return st->RuntimeServices->SetVariable(const_cast<CHAR16 *>(u"TestBoots"), &vendor,
+                                            EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS,
+                                            sizeof(boots), &boots);
+  });
+  SessionResult r = Run("+60s quit\n");
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << (r.failures.empty() ? "" : r.failures[0]);
+  EXPECT_EQ(r.boots, 2);
+  EXPECT_EQ(gBootsSeen, (std::vector<UINT32>{0, 1}));
+  EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
+  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "reset: rebooting"), r.log.end());
+}
+
 }  // namespace
 }  // namespace vexo::sim
