@@ -132,4 +132,31 @@ TEST_F(PopupListData, AControlWithoutOptionsLeavesTheCallersItems) {
   EXPECT_EQ(selected, 1);
 }
 
+// Esc on the bound list ends the popup with nothing chosen, as on the list of the caller's items.
+TEST_F(PopupListData, EscLeavesABoundList) {
+  EFI_STATUS status = EFI_ABORTED;
+  UINT16 selected = 0xEEEE;
+  bool running = false, endedAfter = false;
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        Bind(FindControl(ControlType::OneOf, board::setup::GlobalCState));
+        items_.assign(3, PopupItem{});
+        status = pages::ShowPopupList(nullptr, 43, 0xFFFF, items_.data(), 3, &selected);
+        endedAfter = !gToolkit.Pages.ModalDialogRunning;
+      }},
+      Idle(2),
+      {[&] {
+        running = gToolkit.Pages.ModalDialogRunning && Shows("Auto");
+        Key(SCAN_ESC);
+      }},
+      Idle(3),
+  });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_TRUE(running) << Dump();
+  EXPECT_EQ(status, EFI_UNSUPPORTED);
+  EXPECT_TRUE(endedAfter);
+  EXPECT_EQ(selected, 0xEEEE);
+}
+
 }  // namespace
