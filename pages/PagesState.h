@@ -52,9 +52,13 @@ struct MessageBoxState {
 };
 
 // The popup list: its page, the package its items' strings are in, the shown items' ids, the
-// choice, and the temporary strings of its title and help.
+// choice, the temporary strings of its title and help, and the kept copy of an engine
+// control's descriptor that the list shows (with the list node's own descriptor while the
+// copy stands in for it).
 struct PopupListState {
   StaticPage Page;
+  toolkit::NodeDescriptor *Kept = nullptr;     // pool block, allocated once
+  toolkit::NodeDescriptor *ListOwn = nullptr;  // the builder's, while Kept is bound
   EFI_HII_HANDLE Package = nullptr;
   UINT16 *ShownIds = nullptr;  // pool block
   UINT16 ShownCount = 0;

@@ -62,6 +62,12 @@ BoardMedia AttachBoardMedia(host::Platform &platform, const SimOptions &options,
   auto drives = std::make_unique<SecureDriveSet>();
   drives->drives =
       host::InstallSecureDrives(platform.BootServices(), options.secureDrives.value_or(board::DemoBoardDrives()));
+  std::vector<host::SecureDrive *> onBus;
+  for (const auto &drive : drives->drives) onBus.push_back(drive.get());
+  drives->bus = std::make_unique<host::DiskControllerBus>(onBus);
+  if (EFI_STATUS status = drives->bus->Install(platform.BootServices()); EFI_ERROR(status)) {
+    log("the SATA controller's bus protocol not installed: " + StatusText(status));
+  }
   platform.Attach(std::move(drives));
   return media;
 }

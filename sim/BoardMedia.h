@@ -11,14 +11,17 @@
 #include "MediaBootOptions.h"
 #include "Platform.h"
 #include "SimOptions.h"
+#include "drivesec/DiskControllerBus.h"
 #include "drivesec/DriveSecurity.h"
 #include "fwbuild/image/ImageSigning.h"
 
 namespace vexo::sim {
 
-// The board's secure drives, kept alive as long as the boot's Platform.
+// The board's secure drives and the SATA controller's bus over them, kept alive as long as the
+// boot's Platform (the bus goes first: it observes the drives).
 struct SecureDriveSet {
   std::vector<std::unique_ptr<host::SecureDrive>> drives;
+  std::unique_ptr<host::DiskControllerBus> bus;
 };
 
 struct BoardMedia {

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <cstdio>
+
 #include <string_view>
 
 namespace vexo::sim {
@@ -22,6 +24,24 @@ bool ParseNetMode(SimOptions &o, const char *v) {
   else if (mode == "loopback") o.net = host::BoardNetworkMode::Loopback;
   else if (mode == "none") o.net = host::BoardNetworkMode::None;
   else return false;
+  return true;
+}
+
+bool ParseResetRequest(SimOptions &o, const char *v) {
+  const std::string_view type = v;
+  if (type == "cold") o.resetRequest = EfiResetCold;
+  else if (type == "warm") o.resetRequest = EfiResetWarm;
+  else return false;
+  return true;
+}
+
+// "WIDTHxHEIGHT", each from 320 to 7680.
+bool ParseDisplayMode(SimOptions &o, const char *v) {
+  unsigned width = 0, height = 0;
+  char tail = 0;
+  if (std::sscanf(v, "%ux%u%c", &width, &height, &tail) != 2) return false;
+  if (width < 320 || height < 200 || width > 7680 || height > 4320) return false;
+  o.displayMode = host::DisplayMode{width, height};
   return true;
 }
 
@@ -63,6 +83,10 @@ constexpr SimFlag kSimFlags[] = {
      ParseNetMode},
     {"update-server", "DIR", "the folder the board's update servers serve over HTTP/1.1 (with --net ns or loopback)",
      [](SimOptions &o, const char *v) { o.updateServerDir = v; return true; }},
+    {"display", "WxH", "the display's mode at power-on, e.g. 1920x1080 (default 1024x768)", ParseDisplayMode},
+    {"reset-request", "TYPE", "arm the board's reset request (cold or warm) on the first boot: the board\n"
+     "                          resets at console-ready and boots again with the variables kept",
+     ParseResetRequest},
     {"help", nullptr, "this text", nullptr},
 };
 

@@ -10,6 +10,7 @@
 
 #include "board/devices/DemoDrives.h"
 #include "Platform.h"
+#include "console/GraphicsOutput.h"
 #include "drivesec/DriveSecurity.h"
 #include "net/BoardNetwork.h"
 
@@ -39,8 +40,15 @@ struct SimOptions {
   host::BoardNetworkMode net = host::BoardNetworkMode::None;
   std::string updateServerDir;                // served by the update hosts over HTTP/1.1
   int maxBoots = 16;                          // a reset loop beyond this ends the session
+  // Armed on the first boot: the board's reset request asks for this reset at console-ready.
+  std::optional<EFI_RESET_TYPE> resetRequest;
 
   std::vector<HostDriver> hostDrivers;        // in-process sessions: drivers dispatched first
+  // In-process sessions: drivers dispatched after the board's own, before the front end (a
+  // board variable the board's drivers write, changed by a test).
+  std::vector<HostDriver> afterBoardDrivers;
+  // The display's mode at power-on (default 1024 x 768); a size the display lacks is added.
+  std::optional<host::DisplayMode> displayMode;
 };
 
 // Parses argv[1..] with getopt_long; false with a message in *error (or "help" for --help).

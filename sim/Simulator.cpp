@@ -1,5 +1,6 @@
 #include "Simulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "board/driver/SecureBootVariables.h"
 #include "engine/core/DriverEntry.h"
 #include "fv/FvParser.h"
+#include "platform/host/board/ResetRequestDriver.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 #include "board/devices/DemoLegacyDevices.h"
 #include "platform/host/loader/StandInScreen.h"
@@ -295,6 +297,15 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     host::Platform platform(po);
     host::ConsoleOptions co;
     co.serialMirror = options_.serialConsole ? stdout : nullptr;
+    if (options_.displayMode) {
+      std::vector<host::DisplayMode> &modes = co.display.modes;
+      auto same = [&](const host::DisplayMode &m) {
+        return m.width == options_.displayMode->width && m.height == options_.displayMode->height;
+      };
+      auto found = std::find_if(modes.begin(), modes.end(), same);
+      if (found == modes.end()) found = modes.insert(modes.end(), *options_.displayMode);
+      co.display.initialMode = (UINT32)(found - modes.begin());
+    }
     host::HostConsole &console = platform.Attach(std::make_unique<host::HostConsole>(co));
     platform_ = &platform;
     console_ = &console;
@@ -387,9 +398,9 @@ void Simulator::Boot(host::Platform &platform, host::HostConsole &console) {
   if (WaitForKey(st)) st->RuntimeServices->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
 }
 
-void Simulator::DispatchBoardDrivers(host::Platform &platform) {
+void Simulator::RunHostDrivers(host::Platform &platform, const std::vector<HostDriver> &drivers) {
   EFI_SYSTEM_TABLE *st = platform.SystemTable();
-  for (size_t i = 0; i < options_.hostDrivers.size(); ++i) {
+  for (size_t i = 0; i < drivers.size(); ++i) {
     // Each driver gets an image handle of its own, as LoadImage would give it.
     EFI_HANDLE image = nullptr;
     EFI_GUID marker = kHostDriverImageGuid;
@@ -398,9 +409,13 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
       Warn("no image handle for host driver " + std::to_string(i) + ": " + StatusText(status));
       continue;
     }
-    status = options_.hostDrivers[i](image, st);
+    status = drivers[i](image, st);
     if (EFI_ERROR(status)) Warn("host driver " + std::to_string(i) + " failed: " + StatusText(status));
   }
+}
+
+void Simulator::DispatchBoardDrivers(host::Platform &platform) {
+  RunHostDrivers(platform, options_.hostDrivers);
 #ifdef VEXO_SIM_BOARD
   // The board image: its volume and the board's drivers, the drives and media, the factory
   // boot options, then the front end's own file. The program defaults to the built board;
@@ -418,10 +433,18 @@ void Simulator::DispatchBoardDrivers(host::Platform &platform) {
     return;
   }
   boardDispatched_ = true;
+  if (options_.resetRequest && result_.boots == 1) {
+    if (host::ResetRequestDriver *request = platform.Find<host::ResetRequestDriver>()) {
+      request->Arm(*options_.resetRequest);
+    } else {
+      Warn("the board has no reset request to arm");
+    }
+  }
   if (EFI_ERROR(dispatched.boardDriverStatus)) {
     Warn("board setup driver failed: " + StatusText(dispatched.boardDriverStatus));
   }
   if (!options_.enrollDbPath.empty()) Log(board::EnrollDbCertificateFile(platform, options_.enrollDbPath));
+  RunHostDrivers(platform, options_.afterBoardDrivers);
 
   if (options_.disks.empty() && !options_.systemDiskDir.empty()) {
     if (!updateKey_) {

@@ -61,6 +61,7 @@ class Simulator {
   void ReportStore(host::Platform &platform);
   void NoteBoot(host::Platform &platform);
   void Boot(host::Platform &platform, host::HostConsole &console);
+  void RunHostDrivers(host::Platform &platform, const std::vector<HostDriver> &drivers);
   void DispatchBoardDrivers(host::Platform &platform);
   void ShowPlaceholder(EFI_SYSTEM_TABLE *st, const char16_t *reason, const char16_t *hint);
   bool WaitForKey(EFI_SYSTEM_TABLE *st);

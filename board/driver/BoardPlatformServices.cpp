@@ -5,6 +5,7 @@
 #include "board/driver/BadgeProvider.h"
 #include "board/driver/SecureBootVariables.h"
 #include "board/driver/VersionRecordProvider.h"
+#include "platform/host/board/ResetRequestDriver.h"
 #include "resource/ResourcePackageReader.h"
 
 namespace vexo::board {
@@ -19,6 +20,9 @@ EFI_STATUS InstallBoardPlatformServices(host::Platform &platform, std::span<cons
   status = host::InstallResourcePackageReader(platform);
   if (EFI_ERROR(status)) return status;
   status = InstallDemoBoardHardware(platform);
+  if (EFI_ERROR(status)) return status;
+  // Unarmed: a test or vexo-sim arms it to ask for a reset at console-ready.
+  status = platform.Attach(std::make_unique<host::ResetRequestDriver>()).Install(platform.BootServices());
   if (EFI_ERROR(status)) return status;
   return ProvisionSecureBootVariables(platform, dbCertificate);
 }

@@ -1,6 +1,6 @@
 // The firmware services of the demo board that other drivers of a real board would publish
 // before the front end runs: ACPI tables, the OEM badge, the version record, the resource
-// package reader, the board's hardware drivers and the Secure Boot variables.
+// package reader, the board's hardware drivers, the reset request and the Secure Boot variables.
 #pragma once
 
 #include <span>

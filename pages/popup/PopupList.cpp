@@ -14,6 +14,7 @@
 #include "pages/dialogs/MessageBoxActions.h"
 #include "pages/dialogs/TemporaryStrings.h"
 #include "pages/popup/PopupListChoice.h"
+#include "pages/popup/PopupListData.h"
 #include "pages/popup/PopupListLayout.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/MainLoop.h"
@@ -69,17 +70,17 @@ EFI_STRING_ID TemporaryCopy(EFI_HII_HANDLE Package, EFI_STRING_ID Id, EFI_STRING
 
 // The page's list box takes the focus first, so that the arrows move in the list.
 NodeDescriptor *ListDescriptor(LayoutNode *Root) {
-  for (LayoutNode *node = Root->FirstChild; node != nullptr; node = node->NextSibling) {
-    if (node->Key == kPopupListKey) return node->Descriptor;
-    if (NodeDescriptor *below = ListDescriptor(node)) return below;
-  }
-  return nullptr;
+  LayoutNode *list = FindPopupListNode(Root);
+  return list != nullptr ? list->Descriptor : nullptr;
 }
 
 }  // namespace
 
 VOID BuildPopupListPage() {
-  RebuildStaticPage(PopupListPageTable(), &gPages.PopupList.Page, &PopupSlot());
+  PopupListState &popup = gPages.PopupList;
+  NodeDescriptor *own = TakePopupListOwnDescriptor(popup.Page.Root());
+  if (EFI_ERROR(RebuildStaticPage(PopupListPageTable(), &popup.Page, &PopupSlot()))) return;
+  FreePopupListOwnDescriptor(own);
 }
 
 VOID SetPopupListTexts(EFI_STRING_ID TitleId, EFI_STRING_ID HelpId) {
@@ -113,6 +114,7 @@ UINT16 RunPopupList(EFI_HII_HANDLE Package, const PopupListData *Data) {
   pages.ModalDialogRunning = TRUE;
   BuildPopupListPage();
   LayoutNode *root = popup.Page.Root();
+  ApplyPopupListData(root);
   if (root != nullptr) {
     toolkit::CreateNodeWidgets(root);
     toolkit::BindNodeTree(root, toolkit::kBindWidgets);
@@ -170,7 +172,11 @@ VOID *PopupListEntries() {
 
 VOID ReleasePopupListPage() {
   ForgetChoice();
-  ReleaseStaticPage(&gPages.PopupList.Page);
+  PopupListState &popup = gPages.PopupList;
+  NodeDescriptor *own = TakePopupListOwnDescriptor(popup.Page.Root());
+  ReleaseStaticPage(&popup.Page);
+  FreePopupListOwnDescriptor(own);
+  DropPopupListData();
   PopupSlot() = nullptr;
 }
 

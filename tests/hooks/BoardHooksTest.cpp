@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "board/devices/DemoDrives.h"
+#include "drivesec/DiskControllerBus.h"
 #include "PlatformFixture.h"
 #include "engine/core/DriverEntry.h"
 #include "engine/core/EngineGlobals.h"
@@ -129,6 +131,36 @@ TEST_F(BoardHooks, RequestedResetIsConsumedThenCarriedOutWithItsType) {
     EXPECT_EQ(reset.status, EFI_SUCCESS);
     EXPECT_EQ(request.Requested, 0) << "cleared before the reset";
   }
+}
+
+// The demo board's drives behind the SATA controller's bus: the NVMe disk is not on it; the
+// data disk is told to keep its settings only once it is unlocked, and the bus turns the
+// preservation on and shows it in IDENTIFY word 79.
+TEST_F(BoardHooks, TheDemoBoardsUnlockedSecureSataDriveKeepsItsSettings) {
+  auto drives = host::InstallSecureDrives(bs(), board::DemoBoardDrives());
+  ASSERT_EQ(drives.size(), 2u);
+  host::SecureDrive &data = *drives[1];
+  host::DiskControllerBus bus({drives[0].get(), drives[1].get()});
+  ASSERT_EQ(bus.Install(bs()), EFI_SUCCESS);
+  ASSERT_EQ(bus.DriveCount(), 1u);
+  // The record is packed: its words are read by value.
+  auto word = [&](size_t index) -> UINT16 { return bus.Drive(0)->Identify[index]; };
+  EXPECT_EQ(word(128), data.SecurityStatus());
+
+  EnableSataSsp();  // locked at power-on: nothing sent
+  EXPECT_TRUE(bus.Sent().empty());
+  UINT8 password[HDD_PASSWORD_BYTES] = {'D', 'A', 'T', 'A'};
+  ASSERT_EQ(data.Protocol()->Unlock(data.Protocol(), HDD_USER_PASSWORD, password), EFI_SUCCESS);
+  EXPECT_EQ(word(128) & 0x6, 0x2) << "enabled, no longer locked";
+  EXPECT_EQ(word(79) & (1u << 6), 0u);
+
+  EnableSataSsp();
+  ASSERT_EQ(bus.Sent().size(), 1u);
+  EXPECT_EQ(bus.Sent()[0].command.Command, 0xEF);
+  EXPECT_EQ(bus.Sent()[0].command.Feature, 0x90);
+  EXPECT_EQ(bus.Sent()[0].command.Count, 6);
+  EXPECT_TRUE(bus.SettingsPreserved(0));
+  EXPECT_NE(word(79) & (1u << 6), 0u);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
   SimOptions o;
   std::string error;
   ASSERT_TRUE(ParseSimArgs({"--headless", "--usb", "a", "--usb=b", "--disk", "d.img", "--nvram=n.bin", "--csm",
-                            "--serial", "--virtual-time", "--board", "x.fd", "--net", "ns", "--update-server", "upd"},
+                            "--serial", "--virtual-time", "--board", "x.fd", "--net", "ns", "--update-server", "upd",
+                            "--display", "1920x1080", "--reset-request", "warm"},
                            o, error))
       << error;
   EXPECT_TRUE(o.headless);
@@ -24,6 +25,10 @@ TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
   EXPECT_EQ(o.time, host::TimeMode::Virtual);
   EXPECT_EQ(o.net, host::BoardNetworkMode::Namespace);
   EXPECT_EQ(o.updateServerDir, "upd");
+  ASSERT_TRUE(o.displayMode.has_value());
+  EXPECT_EQ(o.displayMode->width, 1920u);
+  EXPECT_EQ(o.displayMode->height, 1080u);
+  EXPECT_EQ(o.resetRequest, EfiResetWarm);
 
   const struct {
     std::vector<std::string> args;
@@ -33,6 +38,10 @@ TEST(SimOptionsTest, FlagsParseAsGetoptLongDoes) {
       {{"--script="}, "--script needs a value"},
       {{"--bogus"}, "unknown option --bogus"},
       {{"--net", "wifi"}, "--net does not take wifi"},
+      {{"--display", "1920x"}, "--display does not take 1920x"},
+      {{"--display", "1920x1080p"}, "--display does not take 1920x1080p"},
+      {{"--display", "16x16"}, "--display does not take 16x16"},
+      {{"--reset-request", "hot"}, "--reset-request does not take hot"},
       {{"-x"}, "unknown option -x"},
       {{"stray"}, "unexpected argument stray"},
       {{"--help"}, "help"},

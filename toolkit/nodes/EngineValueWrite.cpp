@@ -81,6 +81,8 @@ VOID WriteSubmenu(SetupControl *Control, NodeDescriptor *Descriptor) {
   BuildPopupListPage();
   SetPopupListData(ResidentPageRoot(2), Descriptor);
   const EFI_STATUS status = CallControlCallback(Control, Control->QuestionId, 0, kEngineActionChange);
+  // The control's options were for the popups its callback opened; later ones list their items.
+  SetPopupListData(ResidentPageRoot(2), nullptr);
   if (!EFI_ERROR(status) || status == EFI_INVALID_PARAMETER) {
     ShowFormPageById(Control->DestinationPageId);
   } else {

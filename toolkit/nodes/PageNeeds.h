@@ -39,9 +39,10 @@ VOID UpdateKeyboardForPage(LayoutNode *Root);
 using pages::BuildPasswordPage;
 using pages::BuildPopupListPage;
 using pages::ShowFormPage;
-// The node's popup items handed to the popup list's list box; the password dialog bound to the
-// engine password control, and a typed character (0x20-0x7E) appended to its focused buffer or,
-// for code 12, the last one removed.
+// The engine one-of's options handed to the popup list's list box (any other descriptor, or
+// none, hands the list back to the caller's items); the password dialog bound to the engine
+// password control, and a typed character (0x20-0x7E) appended to its focused buffer or, for
+// code 12, the last one removed.
 VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor);
 // The popup list's list node (sub-kind 0x1001E) and its entries: the texts of the shown items as
 // an option-list record, or null.

@@ -10,8 +10,6 @@ LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
 
 // TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
 // until they are built nothing is shown and no page exists.
-VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor) {}
-
 VOID OnInfoLineTick() {}
 
 VOID OnDashboardTick(NodeDescriptor *Descriptor) {}

@@ -76,10 +76,15 @@ VOID CloseFramePage() {
 VOID OnPopupClosed(NodeDescriptor *Descriptor) {
   if (SetupControl *control = EngineControlOf(Descriptor)) {
     const auto type = (ControlType)control->ControlType;
-    if (type == ControlType::Date || type == ControlType::Time) RefreshAfterValueChange();
+    if (type == ControlType::Date || type == ControlType::Time) {
+      RefreshAfterValueChange();
+      return;
+    }
+    // The popup list's list bound to an engine control closes as its own list does.
+    if (LayoutNode *popup = ResidentPageRoot(2); popup == nullptr || gToolkit.Pages.ShownRoot != popup) return;
+  } else if (Descriptor->Kind != kDescriptorStaticItem) {
     return;
   }
-  if (Descriptor->Kind != kDescriptorStaticItem) return;
   const UINT32 role = Descriptor->SubKind;
   if (Contains(kNotifyOnClose, role)) {
     RunStaticRoutine(Descriptor, StaticRoutine::Notify, nullptr);

@@ -97,16 +97,20 @@ bool SecureDrive::Matches(UINT16 Which, const UINT8 *Password) const {
   return !expected.empty() && Text(Password) == expected;
 }
 
+UINT16 SecureDrive::SecurityStatus() const {
+  UINT16 s = 0;
+  if (options_.supported) s |= HDD_SECURITY_SUPPORTED;
+  if (Enabled()) s |= HDD_SECURITY_ENABLED;
+  if (locked_) s |= HDD_SECURITY_LOCKED;
+  if (frozen_) s |= HDD_SECURITY_FROZEN;
+  if (failed_ >= kDriveUnlockAttempts) s |= HDD_SECURITY_COUNT_EXPIRED;
+  return s;
+}
+
 EFI_STATUS EFIAPI SecureDrive::ReturnSecurityStatus(HDD_SECURITY_PROTOCOL *This, UINT16 *Status) {
   SecureDrive *d = From(This);
   if (d == nullptr || Status == nullptr) return EFI_INVALID_PARAMETER;
-  UINT16 s = 0;
-  if (d->options_.supported) s |= HDD_SECURITY_SUPPORTED;
-  if (d->Enabled()) s |= HDD_SECURITY_ENABLED;
-  if (d->locked_) s |= HDD_SECURITY_LOCKED;
-  if (d->frozen_) s |= HDD_SECURITY_FROZEN;
-  if (d->failed_ >= kDriveUnlockAttempts) s |= HDD_SECURITY_COUNT_EXPIRED;
-  *Status = s;
+  *Status = d->SecurityStatus();
   return EFI_SUCCESS;
 }
 
@@ -118,6 +122,7 @@ EFI_STATUS EFIAPI SecureDrive::SetPassword(HDD_SECURITY_PROTOCOL *This, UINT16 W
   const std::string text = Text(Password);
   if (text.empty()) return EFI_INVALID_PARAMETER;
   (Which == HDD_USER_PASSWORD ? d->user_ : d->master_) = text;
+  d->Changed();
   return EFI_SUCCESS;
 }
 
@@ -129,10 +134,12 @@ EFI_STATUS EFIAPI SecureDrive::Unlock(HDD_SECURITY_PROTOCOL *This, UINT16 Which,
   if (Which == HDD_MASTER_PASSWORD && !d->options_.masterUsable) return EFI_ACCESS_DENIED;
   if (!d->Matches(Which, Password)) {
     ++d->failed_;
+    d->Changed();
     return EFI_ACCESS_DENIED;
   }
   d->locked_ = false;
   d->failed_ = 0;
+  d->Changed();
   return EFI_SUCCESS;
 }
 
@@ -143,9 +150,11 @@ EFI_STATUS EFIAPI SecureDrive::DisablePassword(HDD_SECURITY_PROTOCOL *This, UINT
   if (d->locked_ || d->frozen_ || d->failed_ >= kDriveUnlockAttempts) return EFI_ACCESS_DENIED;
   if (!d->Matches(Which, Password)) {
     ++d->failed_;
+    d->Changed();
     return EFI_ACCESS_DENIED;
   }
   d->user_.clear();  // either password removes the user password; the master one stays
+  d->Changed();
   return EFI_SUCCESS;
 }
 
@@ -154,6 +163,7 @@ EFI_STATUS EFIAPI SecureDrive::FreezeLock(HDD_SECURITY_PROTOCOL *This) {
   if (d == nullptr) return EFI_INVALID_PARAMETER;
   if (d->locked_) return EFI_ACCESS_DENIED;
   d->frozen_ = true;
+  d->Changed();
   return EFI_SUCCESS;
 }
 

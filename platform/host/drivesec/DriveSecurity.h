@@ -8,6 +8,7 @@
 #include <uefi/HddSecurity.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ class SecureDrive {
   UINTN FailedAttempts() const { return failed_; }
   const std::string &UserPassword() const { return user_; }
   const std::string &MasterPassword() const { return master_; }
+  HddBusKind Bus() const { return options_.bus; }
+  // The security status (the bits of IDENTIFY word 128) and the IDENTIFY DEVICE data.
+  UINT16 SecurityStatus() const;
+  const std::array<UINT8, ATA_IDENTIFY_DATA_SIZE> &IdentifyData() const { return identify_; }
+  // Called after every change of the security state (the disk controller's records follow it).
+  void SetStateObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
  private:
   struct Instance {
@@ -84,6 +91,10 @@ class SecureDrive {
   bool frozen_ = false;
   UINTN failed_ = 0;
   EFI_HANDLE handle_ = nullptr;
+  std::function<void()> observer_;
+  void Changed() const {
+    if (observer_) observer_();
+  }
 };
 
 // Makes and installs the given drives; the caller keeps them alive as long as the boot.
