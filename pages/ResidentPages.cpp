@@ -4,6 +4,7 @@
 #include "pages/password/PasswordDialog.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
+#include "update/FlashUtility.h"
 
 namespace vexo::pages {
 
@@ -13,6 +14,7 @@ VOID ReleaseResidentPages() {
   ReleaseProgressPage();
   ReleaseEditBoxPage();
   ReleasePasswordPage();
+  update::ReleaseFlashUtilityPages();
 }
 
 }  // namespace vexo::pages

@@ -5,6 +5,7 @@
 
 #include "update/image/FlashProgress.h"
 #include "update/settings/UpdateBuildSettings.h"
+#include "update/utility/FlashUtilityState.h"
 
 namespace vexo {
 
@@ -12,6 +13,7 @@ struct UpdateState {
   BOOLEAN SettingsRead = FALSE;
   UpdateBuildSettings Settings = {};
   FlashProgressState Progress = {};
+  FlashUtilityState Utility;
 };
 extern UpdateState gUpdate;
 
