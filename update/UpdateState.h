@@ -4,6 +4,7 @@
 #include <uefi/Uefi.h>
 
 #include "update/image/FlashProgress.h"
+#include "update/profile/UserProfileState.h"
 #include "update/settings/UpdateBuildSettings.h"
 #include "update/utility/FlashUtilityState.h"
 
@@ -14,6 +15,7 @@ struct UpdateState {
   UpdateBuildSettings Settings = {};
   FlashProgressState Progress = {};
   FlashUtilityState Utility;
+  UserProfileState Profile;
 };
 extern UpdateState gUpdate;
 

@@ -10,6 +10,7 @@
 #include "pages/dialogs/MessageBox.h"
 #include "update/UpdateState.h"
 #include "update/browser/PageListRoutines.h"
+#include "update/browser/PageMessages.h"
 #include "update/files/UsbFiles.h"
 #include "update/image/UpdateImages.h"
 #include "update/utility/FlashPageLayout.h"
@@ -25,22 +26,6 @@ constexpr UINTN kStoredBitlockerByte = 13;
 constexpr UINTN kWorkingBitlockerSuspendedByte = 18;
 constexpr UINTN kConfirmChars = 101;
 constexpr UINTN kDriveNameChars = 101;
-
-UINT8 Ask(EFI_STRING_ID Title, EFI_STRING_ID Text) {
-  UINT8 answer = pages::kAnswerCancel;
-  pages::MessageBoxById(Title, Text, pages::kMessageBoxYesNo, &answer);
-  return answer;
-}
-
-VOID Tell(EFI_STRING_ID Title, EFI_STRING_ID Text) {
-  UINT8 answer = 0;
-  pages::MessageBoxById(Title, Text, pages::kMessageBoxOk, &answer);
-}
-
-VOID TellText(EFI_STRING_ID Title, const CHAR16 *Text) {
-  UINT8 answer = 0;
-  pages::MessageBoxWithText(Title, Text, pages::kMessageBoxOk, &answer);
-}
 
 // The stored "Setup" byte, 0 when the variable cannot be read.
 UINT8 StoredSetupByte(UINTN Index) {
@@ -60,7 +45,7 @@ BOOLEAN AcceptBitlockerNotice() {
   UINT8 *working = nullptr;
   if (!FindWorkingCopy(u"Setup", SETUP_VARIABLE_GUID, kSetupVariableSize, &working)) return TRUE;
   if (working[kWorkingBitlockerSuspendedByte] != 0 || StoredSetupByte(kStoredBitlockerByte) != 1) return TRUE;
-  return Ask(640, 641) == pages::kAnswerOk;
+  return AskYesNo(640, 641);
 }
 
 // Steps c to k for the file at Path. EFI_LOAD_ERROR when the file cannot be opened or read.
@@ -73,19 +58,19 @@ EFI_STATUS UpdateFromFile(const CHAR16 *Path) {
   file->Close(file);
   if (read == 0) {
     FreeAndClear(&image);
-    Tell(kTitle, 558);
+    TellOk(kTitle, 558);
     return EFI_LOAD_ERROR;
   }
   if (EFI_ERROR(CheckFirmwareImage(image, size))) {
     FreeAndClear(&image);
-    Tell(kTitle, 557);
+    TellOk(kTitle, 557);
     return EFI_SUCCESS;
   }
   CHAR16 errorText[kFlashErrorTextChars] = {};
   FlashInterface *flash = nullptr;
   if (EFI_ERROR(LocateFlashInterface(&flash)) || EFI_ERROR(VerifyImageWithFlashInterface(image, EFI_SUCCESS, flash))) {
     FreeAndClear(&image);
-    TellText(kTitle, u"Selected file is not a proper BIOS!");
+    TellOk(kTitle, u"Selected file is not a proper BIOS!");
     return EFI_SUCCESS;
   }
   ShowNewFirmwareInfo(flash);
@@ -113,8 +98,7 @@ EFI_STATUS UpdateFromFile(const CHAR16 *Path) {
   const EFI_STATUS written = FlashFirmwareImage(image, errorText);
   FreeAndClear(&image);
   if (EFI_ERROR(written)) {
-    UINT8 ok = 0;
-    pages::MessageBoxWithTexts(const_cast<CHAR16 *>(u"BIOS update failed!"), errorText, pages::kMessageBoxOk, &ok);
+    TellOk(u"BIOS update failed!", (const CHAR16 *)errorText);
     RunOneModalPass();
     return EFI_SUCCESS;
   }
@@ -180,7 +164,7 @@ EFI_STATUS OnFlashFileChosen(INT64 Row, toolkit::PageListItems *Items) {
   }
   if (choice != ListingChoice::File) return EFI_SUCCESS;
   EFI_STATUS status = EFI_SUCCESS;
-  if (AcceptBitlockerNotice() && Ask(kTitle, 559) == pages::kAnswerOk) status = UpdateFromFile(path);
+  if (AcceptBitlockerNotice() && AskYesNo(kTitle, 559)) status = UpdateFromFile(path);
   FreeAndClear(&path);
   ShowFlashPage(kFileListKey);
   return status;

@@ -4,7 +4,7 @@
 
 #include "engine/core/BoardBusAccess.h"
 #include "engine/core/EngineGlobals.h"
-#include "pages/dialogs/MessageBox.h"
+#include "update/browser/PageMessages.h"
 #include "toolkit/session/GraphicalSession.h"
 #include "update/image/UpdateImages.h"
 #include "update/utility/FlashUtilityPages.h"
@@ -26,8 +26,7 @@ VOID RunFlashResetSequence() {
   }
   LockConsoleInput();
   if (gST->ConIn != nullptr) gST->ConIn->Reset(gST->ConIn, TRUE);
-  UINT8 answer = 0;
-  pages::MessageBoxById(592, 555, pages::kMessageBoxOk, &answer);
+  TellOk(592, 555);
   gRT->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
   for (;;) IoWrite8(kPostCodePort, kResetFailedCode);
 }
@@ -44,8 +43,7 @@ VOID RunCapsuleUpdate() {
       !EFI_ERROR(FlashFirmwareImage(image, errorText))) {
     RunFlashResetSequence();
   }
-  UINT8 answer = 0;
-  pages::MessageBoxWithText(592, u"Update failed!", pages::kMessageBoxOk, &answer);
+  TellOk(592, u"Update failed!");
 }
 
 }  // namespace vexo::update

@@ -3,7 +3,7 @@
 #include <uefi/SimpleText.h>
 
 #include "engine/core/EngineGlobals.h"
-#include "pages/dialogs/MessageBox.h"
+#include "update/browser/PageMessages.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -76,10 +76,9 @@ EFI_STATUS OnMethodNextButton() {
 }
 
 VOID ConfirmLeaveFlash() {
-  UINT8 answer = pages::kAnswerCancel;
-  pages::MessageBoxById(591, 563, pages::kMessageBoxYesNo, &answer);
+  const BOOLEAN leave = AskYesNo(591, 563);
   toolkit::PageState &pages = toolkit::gToolkit.Pages;
-  if (answer != pages::kAnswerOk) {
+  if (!leave) {
     toolkit::ShowPage(pages.CurrentPage, pages.CurrentFocus);
     return;
   }
