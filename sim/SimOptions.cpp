@@ -63,6 +63,9 @@ constexpr SimFlag kSimFlags[] = {
      ParseNetMode},
     {"update-server", "DIR", "the folder the board's update servers serve over HTTP/1.1 (with --net ns or loopback)",
      [](SimOptions &o, const char *v) { o.updateServerDir = v; return true; }},
+    {"capsule", "FILE", "the first boot is a flash-update boot with FILE (an update image, or a capsule of\n"
+     "                          one) handed over as a capsule",
+     [](SimOptions &o, const char *v) { o.capsulePath = v; return true; }},
     {"help", nullptr, "this text", nullptr},
 };
 

@@ -170,6 +170,7 @@ constexpr FormString kTable[] = {
     {kStrDdr3200, {"DDR4-3200MHz"}},
     {kStrVoltageLoadLineError, {"Above 1450 mV use a load-line level below 3"}},
     {kStrRcdMatchNote, {"tRCD read and write are alike"}},
+    {kStrUserProfile, {"Vexo User Profile", "Profil utilisateur Vexo", "Vexo 使用者設定檔", "Vexo 用户配置文件", "Vexo ユーザー プロファイル", "Vexo-Benutzerprofil", "Perfil de usuario Vexo", "Профиль пользователя Vexo", "Vexo 사용자 프로필"}},
 };
 
 }  // namespace

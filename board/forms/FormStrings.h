@@ -177,6 +177,7 @@ enum FormStr : UINT16 {
   kStrDdr3200,
   kStrVoltageLoadLineError,
   kStrRcdMatchNote,
+  kStrUserProfile,
 };
 
 struct FormString {

@@ -282,6 +282,7 @@ TEST_F(RecoveryBoot, LeavingTheUtilityResets) {
 }
 
 TEST_F(FlashUtilityTest, LeavingGoesBackToThePageItWasOpenedFrom) {
+  SetBoardItemControl(0, 0);
   toolkit::LayoutNode *before = nullptr;
   bool back = false;
   UINT8 request = 0xEE;

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "UtilitySession.h"
+#include "board/driver/DemoProfileWorker.h"
 #include "boot/events/SetupVariableAccess.h"
 #include "engine/core/Memory.h"
 #include "update/profile/UserProfileLayout.h"
@@ -38,7 +39,13 @@ class UserProfileTest : public UtilitySession {
     UtilitySession::TearDown();
   }
   Step Launch() {
-    return Then([this] { status_ = LocateSetupVariableAccess()->LaunchUserProfile((VOID *)TestWorker); });
+    return Then([this] {
+      if (boardWorker_) {
+        board::LaunchDemoUserProfile(bs());  // as the board's Save & Exit item does
+      } else {
+        status_ = LocateSetupVariableAccess()->LaunchUserProfile((VOID *)TestWorker);
+      }
+    });
   }
   // Leaves the page once the previous step is done.
   std::vector<Step> Leave() {
@@ -58,6 +65,9 @@ class UserProfileTest : public UtilitySession {
   }
   static std::string Folder() { return Utf16ToUtf8(gUpdate.Profile.Folder); }
   EFI_STATUS status_ = EFI_NOT_STARTED;
+  bool boardWorker_ = false;
+  std::filesystem::path stickPath_;
+  std::filesystem::path ReadPath() const { return stickPath_; }
 };
 
 TEST_F(UserProfileTest, OnlyUsbDrivesAreListedAndTheSecondOpensItsRoot) {
@@ -165,6 +175,51 @@ TEST_F(UserProfileTest, CtrlF2WritesTheSettingsTextWithItsMarkAndStamp) {
   EXPECT_NE(utf8.find("\r\nGlobal C-state Control [Disabled]\r\n"), std::string::npos);
   EXPECT_EQ(utf8.substr(utf8.size() - 2), "\r\n");
   EXPECT_EQ(text.find(u'\0'), std::u16string::npos);
+}
+
+// The board's own worker: its file is the header and the "Setup" working copy; a file of another
+// CPU family is refused, its own file loads back.
+TEST_F(UserProfileTest, TheBoardsWorkerSavesAndLoadsItsOwnFormat) {
+  boardWorker_ = true;
+  const std::filesystem::path stick = Mount();
+  UINT8 before = 0, after = 0;
+  bool refused = false, loaded = false;
+  std::vector<Step> steps = SaveAs(EFI_SHIFT_STATE_VALID, u"D");
+  steps.push_back(When("BIOS settings saved: fs0:\\D.CMO", [this] {
+    std::vector<UINT8> file = ReadFile(ReadPath());
+    std::vector<UINT8> other = file;
+    other[offsetof(board::DemoProfileHeader, CpuFamily)] ^= 1;
+    WriteFile(ReadPath().parent_path() / "E.CMO", other);
+    Key(0, u'\r');
+  }));
+  auto choose = [](const char *name) {
+    return Then([name] {
+      ChooseRow(update::ProfileNode(update::kProfileFileListKey), RowOf(gUpdate.Profile.FileLines, name));
+    });
+  };
+  steps.push_back(Then([] {}));
+  steps.push_back(choose("E.CMO"));
+  steps.push_back(When("Do you want to load the BIOS settings?", [this] { Key(0, u'\r'); }));
+  steps.push_back(When("(File is not for this CPU family)", [&, this] {
+    refused = true;
+    before = Working(board::setup::FastBoot);
+    SetWorking(board::setup::FastBoot, before ^ 1);
+    Key(0, u'\r');
+  }));
+  steps.push_back(Then([] {}));
+  steps.push_back(choose("D.CMO"));
+  steps.push_back(When("Do you want to load the BIOS settings?", [this] { Key(0, u'\r'); }));
+  steps.push_back(When("BIOS settings loaded successfully!", [&, this] {
+    loaded = true;
+    after = Working(board::setup::FastBoot);
+    Key(0, u'\r');
+  }));
+  stickPath_ = stick / "D.CMO";
+  Run(With(steps));
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(ReadFile(stick / "D.CMO").size(), sizeof(board::DemoProfileHeader) + 443);
 }
 
 }  // namespace
