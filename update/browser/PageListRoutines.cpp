@@ -29,4 +29,13 @@ VOID RefillPageList(toolkit::LayoutNode *Node) {
   if (index != nullptr) item->SetData(index, sizeof(UINT64));
 }
 
+VOID RefreshPageLabel(toolkit::LayoutNode *Node) {
+  if (Node == nullptr) return;
+  if (Node->Widget == nullptr) {
+    Node->DirtyLevel |= toolkit::kDirtyText;
+    return;
+  }
+  toolkit::RefreshNodeText(Node);
+}
+
 }  // namespace vexo

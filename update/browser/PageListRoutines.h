@@ -41,5 +41,18 @@ BOOLEAN BindPageList(toolkit::LayoutNode *Root, UINT32 StyleId) {
 
 // The node's rows taken again at the next refresh, with the first row selected.
 VOID RefillPageList(toolkit::LayoutNode *Node);
+// A label's string taken again (at the next refresh when the node has no widget yet).
+VOID RefreshPageLabel(toolkit::LayoutNode *Node);
+
+// A page root's key routine (its notify routine): the page's handler sets *Handled for the keys
+// it took, which then go no further.
+using PageKeyRoutine = EFI_STATUS (*)(UINT8 *Handled);
+template <PageKeyRoutine Routine>
+EFI_STATUS PageKeyEvent(toolkit::NodeDescriptor *, VOID *Detail) {
+  UINT8 handled = 0;
+  Routine(&handled);
+  if (Detail != nullptr && handled != 0) *static_cast<UINT8 *>(Detail) = handled;
+  return EFI_SUCCESS;
+}
 
 }  // namespace vexo

@@ -5,6 +5,9 @@
 
 #include <iterator>
 
+#include "update/browser/PageListRoutines.h"
+#include "update/profile/UserProfilePage.h"
+
 namespace vexo::update {
 namespace {
 
@@ -14,7 +17,7 @@ using toolkit::LayoutRecord;
 using toolkit::StyleRow;
 
 constexpr LayoutRecord kUserProfileLayoutTable[] = {
-    Row(0xAB000, 0, kContainer, 0, 0, OnProfilePageKeyEvent),
+    Row(0xAB000, 0, kContainer, 0, 0, PageKeyEvent<OnProfilePageKey>),
     Row(0xAB001, 0xAB000, kImage),
     Row(0xAB003, 0xAB000, kImage),
     Row(0xAB004, 0xAB000, kImage),

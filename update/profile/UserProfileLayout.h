@@ -28,7 +28,6 @@ inline constexpr EFI_STRING_ID kProfileVersionString = 668;
 inline constexpr EFI_STRING_ID kProfileDateString = 670;
 
 // The rows' routines (UserProfilePage.cpp).
-EFI_STATUS OnProfilePageKeyEvent(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 EFI_STATUS OnProfileExitButtonEvent(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 
 const toolkit::LayoutRecord (&UserProfileLayoutTable())[kUserProfileRows];

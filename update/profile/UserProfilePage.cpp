@@ -42,15 +42,7 @@ VOID SetPrefixed(EFI_STRING_ID Id, EFI_STRING_ID Prefix, const CHAR16 *Format, c
   FreeAndClear(&prefix);
 }
 
-VOID RefreshLabel(UINT32 Key) {
-  LayoutNode *node = ProfileNode(Key);
-  if (node == nullptr) return;
-  if (node->Widget == nullptr) {
-    node->DirtyLevel |= toolkit::kDirtyText;
-    return;
-  }
-  toolkit::RefreshNodeText(node);
-}
+VOID RefreshLabel(UINT32 Key) { RefreshPageLabel(ProfileNode(Key)); }
 
 // The folder set to a volume's plain name (at most 100 characters).
 VOID SetVolumeFolder(const CHAR16 *Name) {
@@ -100,13 +92,6 @@ EFI_STATUS LoadProfile(const CHAR16 *Path) {
 }
 
 }  // namespace
-
-EFI_STATUS OnProfilePageKeyEvent(toolkit::NodeDescriptor *, VOID *Detail) {
-  UINT8 handled = 0;
-  OnProfilePageKey(&handled);
-  if (Detail != nullptr && handled != 0) *static_cast<UINT8 *>(Detail) = handled;
-  return EFI_SUCCESS;
-}
 
 EFI_STATUS OnProfileExitButtonEvent(toolkit::NodeDescriptor *, VOID *) {
   ConfirmLeaveUserProfile();

@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "update/browser/BrowserPageRows.h"
+#include "update/browser/PageListRoutines.h"
+#include "update/utility/FlashUtilityPages.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/PageListBinding.h"
 
@@ -21,7 +23,7 @@ using toolkit::StyleEnd;
 using toolkit::StyleRow;
 
 constexpr LayoutRecord kFlashPageLayoutTable[] = {
-    Row(0xAB000, 0, kContainer, 0, 0, OnFlashPageKeyEvent),
+    Row(0xAB000, 0, kContainer, 0, 0, PageKeyEvent<OnFlashPageKey>),
     Row(0xAB001, 0xAB000, kImage),
     Row(0xAB002, 0xAB000, kImage),
     Row(0xAB003, 0xAB000, kImage),

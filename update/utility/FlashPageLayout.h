@@ -50,8 +50,7 @@ inline constexpr EFI_STRING_ID kNewVersionString = 585;
 inline constexpr EFI_STRING_ID kNewDateString = 586;
 inline constexpr EFI_STRING_ID kInternetButtonString = 597;
 
-// The page routines the rows bind (FlashUtility.cpp and FlashFileList.cpp).
-EFI_STATUS OnFlashPageKeyEvent(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
+// The buttons' routines the rows bind (FlashUtilityButtons.cpp).
 EFI_STATUS OnInternetButtonEvent(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 EFI_STATUS OnFlashExitButtonEvent(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 EFI_STATUS OnStorageMethodButtonEvent(toolkit::NodeDescriptor *Descriptor, VOID *Detail);

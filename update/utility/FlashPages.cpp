@@ -118,15 +118,7 @@ VOID ShowFlashPage(UINT32 FocusKey) {
   toolkit::ShowPage(root, focus != nullptr ? focus->Descriptor : nullptr);
 }
 
-VOID RefreshFlashLabel(UINT32 Key) {
-  LayoutNode *node = FlashNode(Key);
-  if (node == nullptr) return;
-  if (node->Widget == nullptr) {
-    node->DirtyLevel |= toolkit::kDirtyText;
-    return;
-  }
-  toolkit::RefreshNodeText(node);
-}
+VOID RefreshFlashLabel(UINT32 Key) { RefreshPageLabel(FlashNode(Key)); }
 
 VOID ShowCurrentFirmwareInfo() {
   FlashInterface *flash = nullptr;

@@ -15,12 +15,6 @@
 
 namespace vexo::update {
 
-EFI_STATUS OnFlashPageKeyEvent(toolkit::NodeDescriptor *, VOID *Detail) {
-  UINT8 handled = 0;
-  OnFlashPageKey(&handled);
-  if (Detail != nullptr && handled != 0) *static_cast<UINT8 *>(Detail) = handled;
-  return EFI_SUCCESS;
-}
 EFI_STATUS OnInternetButtonEvent(toolkit::NodeDescriptor *, VOID *) {
   OpenInternetUpdate();
   return EFI_SUCCESS;
