@@ -93,8 +93,11 @@ constexpr pages::OwnKeyRule ListRule(UINT32 Key) {
       ::vexo::toolkit::StyleValue(::vexo::update::StyleOf(Key), 310, 14),                                   \
       ::vexo::toolkit::StyleGuid(::vexo::update::StyleOf(Key), 309, ::vexo::pages::kDialogFont),            \
       ::vexo::toolkit::StyleEnd(::vexo::update::StyleOf(Key))
+// A list box on the panel colour, its rows white with the accent when focused.
 #define VEXO_BROWSER_LIST(Key, W, H)                                                                            \
   VEXO_BROWSER_BOX(Key, 0, 0, W, H), ::vexo::toolkit::StyleValue(::vexo::update::StyleOf(Key), 310, 14),      \
+      VEXO_DIALOG_FILL(::vexo::update::StyleOf(Key), ::vexo::toolkit::palette::kPanel),                      \
+      ::vexo::toolkit::StyleValue(::vexo::update::StyleOf(Key), 1011, ::vexo::toolkit::palette::kPanel),     \
       ::vexo::toolkit::StyleValue(::vexo::update::StyleOf(Key), 305, ::vexo::toolkit::palette::kText),       \
       ::vexo::toolkit::StyleValue(::vexo::update::StyleOf(Key), 314, ::vexo::toolkit::palette::kAccentCyan), \
       ::vexo::toolkit::StyleGuid(::vexo::update::StyleOf(Key), 309, ::vexo::pages::kDialogFont),            \
