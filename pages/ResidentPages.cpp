@@ -6,6 +6,7 @@
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
 #include "pages/savechanges/SaveChangesPage.h"
+#include "update/FlashUtility.h"
 
 namespace vexo::pages {
 
@@ -17,6 +18,7 @@ VOID ReleaseResidentPages() {
   ReleasePasswordPage();
   ReleaseSaveChangesPage();
   ReleaseLastModifiedPage();
+  update::ReleaseFlashUtilityPages();
 }
 
 }  // namespace vexo::pages

@@ -87,6 +87,9 @@ constexpr SimFlag kSimFlags[] = {
     {"reset-request", "TYPE", "arm the board's reset request (cold or warm) on the first boot: the board\n"
      "                          resets at console-ready and boots again with the variables kept",
      ParseResetRequest},
+    {"capsule", "FILE", "the first boot is a flash-update boot with FILE (an update image, or a capsule of\n"
+     "                          one) handed over as a capsule",
+     [](SimOptions &o, const char *v) { o.capsulePath = v; return true; }},
     {"help", nullptr, "this text", nullptr},
 };
 

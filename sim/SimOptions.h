@@ -39,6 +39,7 @@ struct SimOptions {
   // The board's network: NIC 0 in a namespace of our own or on loopback, with its peers; or none.
   host::BoardNetworkMode net = host::BoardNetworkMode::None;
   std::string updateServerDir;                // served by the update hosts over HTTP/1.1
+  std::string capsulePath;                    // the first boot is a flash update with this capsule
   int maxBoots = 16;                          // a reset loop beyond this ends the session
   // Armed on the first boot: the board's reset request asks for this reset at console-ready.
   std::optional<EFI_RESET_TYPE> resetRequest;

@@ -1,7 +1,11 @@
 #include "Simulator.h"
 
 #include <algorithm>
+
+#include <uefi/Capsule.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include "StatusText.h"
 #include "board/data/BoardNetworkSettings.h"
 #include "Clock.h"
+#include "HobList.h"
 #include "VariableStore.h"
 #include "console/PngWriter.h"
 #include "console/SerialTerminal.h"
@@ -30,6 +35,7 @@
 #include "platform/host/loader/StandInScreen.h"
 #include "toolkit/session/GraphicalSession.h"
 #include "toolkit/view/ViewTreeDump.h"
+#include "update/image/FlashInterface.h"
 #endif
 
 namespace vexo::sim {
@@ -184,6 +190,24 @@ void Simulator::NoteBoot(host::Platform &platform) {
   throw host::PlatformReset{EfiResetShutdown, EFI_SUCCESS};  // ResetSystem never returns
 }
 
+// The file as a capsule of the flash-update boot: a capsule of the update GUID is taken as it
+// is, anything else (an update image) goes behind such a capsule header.
+bool Simulator::ReadCapsule(const std::string &path, std::vector<UINT8> *capsule) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<UINT8> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (file.empty()) return false;
+  const EFI_GUID guid = DEFAULT_UPDATE_CAPSULE_GUID;
+  if (file.size() >= sizeof(EFI_CAPSULE_HEADER) && std::memcmp(file.data(), &guid, sizeof(guid)) == 0) {
+    *capsule = std::move(file);
+    return true;
+  }
+  EFI_CAPSULE_HEADER header{guid, sizeof(EFI_CAPSULE_HEADER), 0, (UINT32)(sizeof(EFI_CAPSULE_HEADER) + file.size())};
+  capsule->assign((const UINT8 *)&header, (const UINT8 *)&header + sizeof(header));
+  capsule->insert(capsule->end(), file.begin(), file.end());
+  return true;
+}
+
 SessionResult Simulator::Run(const std::string *scriptText) {
   result_ = SessionResult{};
   std::string script;
@@ -281,6 +305,13 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     std::filesystem::create_directories(options_.systemDiskDir, ec);
   }
 
+  std::vector<UINT8> capsule;
+  if (!options_.capsulePath.empty() && !ReadCapsule(options_.capsulePath, &capsule)) {
+    result_.failures.push_back("cannot read capsule " + options_.capsulePath + ": " + StatusText(EFI_NOT_FOUND));
+    result_.exitCode = kExitBadInput;
+    return result_;
+  }
+
   for (;;) {
     if (result_.boots >= options_.maxBoots) {
       result_.failures.push_back("more than " + std::to_string(options_.maxBoots) + " boots: reset loop");
@@ -294,7 +325,11 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     // In virtual time the RTC's reference runs on from where the last boot left it (the first
     // boot starts at the fixed date); its offset, set by SetTime, comes from the CMOS store.
     if (time == host::TimeMode::Virtual && rtcReference_) po.rtcStart = *rtcReference_;
+    // The capsule is handed over once: the boot after the update's reset is a normal one.
+    const bool flashUpdate = result_.boots == 1 && !capsule.empty();
+    if (flashUpdate) po.bootMode = BOOT_ON_FLASH_UPDATE;
     host::Platform platform(po);
+    if (flashUpdate) platform.Hobs().AddCapsuleHob(capsule);
     host::ConsoleOptions co;
     co.serialMirror = options_.serialConsole ? stdout : nullptr;
     if (options_.displayMode) {

@@ -78,6 +78,7 @@ class Simulator {
   void Warn(const std::string &line);
   // A bad input or a board that cannot boot: said, and the session ends with kExitBadInput.
   void Fail(const std::string &line);
+  static bool ReadCapsule(const std::string &path, std::vector<UINT8> *capsule);
 
   SimOptions options_;
   SessionResult result_;

@@ -4,7 +4,9 @@
 #include <uefi/Uefi.h>
 
 #include "update/image/FlashProgress.h"
+#include "update/profile/UserProfileState.h"
 #include "update/settings/UpdateBuildSettings.h"
+#include "update/utility/FlashUtilityState.h"
 
 namespace vexo {
 
@@ -12,6 +14,8 @@ struct UpdateState {
   BOOLEAN SettingsRead = FALSE;
   UpdateBuildSettings Settings = {};
   FlashProgressState Progress = {};
+  FlashUtilityState Utility;
+  UserProfileState Profile;
 };
 extern UpdateState gUpdate;
 

@@ -1,6 +1,7 @@
 #include "board/driver/BoardSetupDriver.h"
 #include "board/driver/BoardFanDriver.h"
 #include "board/driver/DemoFlashDriver.h"
+#include "board/driver/DemoProfileWorker.h"
 
 #include <uefi/HiiDatabase.h>
 
@@ -73,13 +74,15 @@ EFI_STATUS WriteBoardVariable(EFI_RUNTIME_SERVICES *rt, UINTN index, std::vector
 }
 
 // "SIBoardItemControl", the board's switches for setup, written afresh at every boot: the F8
-// boot menu on the dashboard (byte 1) and the setup-entry prompt kept on the boot screen
-// (byte 7); the other bytes stay 0.
+// boot menu on the dashboard (byte 1), the setup-entry prompt kept on the boot screen (byte 7)
+// and the internet update offered by the update utility (byte 24); the update pages' second
+// image stays shown (byte 9 = 0) and the other bytes stay 0.
 VOID PublishBoardItemControl(EFI_RUNTIME_SERVICES *rt) {
-  constexpr UINTN kSize = 29, kDashboardBootMenu = 1, kKeepSetupPrompt = 7;
+  constexpr UINTN kSize = 29, kDashboardBootMenu = 1, kKeepSetupPrompt = 7, kInternetUpdate = 24;
   UINT8 bytes[kSize] = {};
   bytes[kDashboardBootMenu] = 1;
   bytes[kKeepSetupPrompt] = 1;
+  bytes[kInternetUpdate] = 1;
   EFI_GUID guid = kBoardItemControlGuid;
   rt->SetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), &guid,
                   EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS, kSize, bytes);
@@ -173,6 +176,10 @@ EFI_STATUS EFIAPI Callback(CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This, EFI_BROWS
   const UINT16 fan = FanOfQuestion(QuestionId);
   if (Action == EFI_BROWSER_ACTION_CHANGED && fan < kFanQuestionBlocks && gState != nullptr) {
     ProgramBoardFanFromSetup(gState->st, fan);
+  }
+  // The settings profiles: the front end's profile page with the board's profile format.
+  if (Action == EFI_BROWSER_ACTION_CHANGED && QuestionId == kStrUserProfile && gState != nullptr) {
+    LaunchDemoUserProfile(gState->st->BootServices);
   }
   return EFI_SUCCESS;
 }

@@ -237,6 +237,7 @@ constexpr FormString kTable[] = {
                        "El ventilador se detiene por debajo de la temperatura del punto 1 (ventiladores PWM en Manual).",
                        "Вентилятор останавливается ниже температуры точки 1 (PWM-вентиляторы в ручном режиме).",
                        "포인트 1 온도 미만에서 팬이 멈춥니다(수동 모드의 PWM 팬)."}},
+    {kStrUserProfile, {"Vexo User Profile", "Profil utilisateur Vexo", "Vexo 使用者設定檔", "Vexo 用户配置文件", "Vexo ユーザー プロファイル", "Vexo-Benutzerprofil", "Perfil de usuario Vexo", "Профиль пользователя Vexo", "Vexo 사용자 프로필"}},
 };
 
 }  // namespace

@@ -205,6 +205,7 @@ enum FormStr : UINT16 {
   kStrFanPointHelp,
   kStrFanStop,
   kStrFanStopHelp,
+  kStrUserProfile,
 };
 
 struct FormString {

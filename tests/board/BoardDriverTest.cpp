@@ -68,10 +68,12 @@ TEST_F(BoardDriver, FirstBootWritesTheDefaultsOfSetupAndTheDefaultStores) {
   EXPECT_EQ(std::memcmp(standard.data(), "NVAR", 4), 0);
   EXPECT_FALSE(Variable(u"MfgDefaults", kDefaultStoreGuid).empty());
 
-  // The board's switches: the boot menu on the dashboard and the setup prompt kept.
+  // The board's switches: the boot menu on the dashboard, the setup prompt kept and the update
+  // utility's internet update offered.
   std::vector<UINT8> control(29, 0);
   control[1] = 1;
   control[7] = 1;
+  control[24] = 1;
   EXPECT_EQ(Variable(u"SIBoardItemControl", board::kBoardItemControlGuid), control);
 }
 

@@ -107,6 +107,19 @@ TEST_F(UserSession, AfterTheDrivePasswordTheBootScreenComesBackAndTheBootIsNamed
   EXPECT_TRUE(shown);
 }
 
+// --capsule: the first boot is a flash update; setup opens the update utility, which writes the
+// capsule without asking and resets; the boot after it is a normal one.
+TEST_F(UserSession, ACapsuleBootFlashesTheCapsuleAndResets) {
+  options.secureDrives.reset();
+  options.capsulePath = VEXO_BOARD_SAMPLE_UPDATE;
+  SessionResult r = Run("wait\ntype \"DATA\"\nkey Enter\n+500ms key Del\n"
+                        "+3s expect-text \"Update successfully! System will be reset!\"\n"
+                        "+10s expect-text \"Enter User password:\"\ntype \"DATA\"\nkey Enter\n");
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  EXPECT_EQ(r.boots, 2);
+}
+
 // The bounds of where a colour is drawn.
 struct Bounds {
   UINT32 left = ~0u, top = ~0u, right = 0, bottom = 0;

@@ -41,7 +41,8 @@ constexpr UINT32 kProgressBarRole = 65825;
 // The edit-box dialog's field: the caller's text it edits (its target).
 constexpr UINT32 kEditFieldRole = 65567;
 // Roles that show nothing.
-constexpr UINT32 kEmptyRoles[] = {65559, 65668};
+// 0x10029: a page list, whose rows are its value and whose selection stays the widget's.
+constexpr UINT32 kEmptyRoles[] = {65559, 65668, 0x10029};
 
 EFI_STATUS Give(VOID *Block, UINT32 Length, VOID **Data, UINT32 *Length_) {
   if (Block == nullptr) return EFI_OUT_OF_RESOURCES;

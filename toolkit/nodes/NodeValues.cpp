@@ -1,13 +1,17 @@
 // The value records the node widgets edit: option lists with their texts, numeric limits, text
 // limits, and the parts of the date and time dialogs and of the address fields.
+#include <cstring>
+
 #include "engine/core/Memory.h"
 #include "engine/core/Strings.h"
 #include "engine/forms/IfrAccessors.h"
 #include "engine/hii/HiiStrings.h"
+#include "lib/Utf16.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/ItemEventHandlers.h"
 #include "toolkit/nodes/NodeCodes.h"
+#include "toolkit/nodes/PageListBinding.h"
 #include "toolkit/nodes/PageNeeds.h"
 #include "toolkit/nodes/StaticItemData.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -99,6 +103,22 @@ VOID *LengthRecord(const SetupControl *Control) {
 
 }  // namespace
 
+VOID *PageListEntries(NodeDescriptor *Descriptor) {
+  PageListItems items = {nullptr, 0};
+  RunStaticRoutine(Descriptor, StaticRoutine::Notify, &items);
+  if (items.Texts == nullptr || items.Count == 0) return nullptr;
+  OptionListRecord *record = MakeOptionListRecord(items.Count < 0xFFFF ? (UINTN)items.Count : 0xFFFF);
+  if (record == nullptr) return nullptr;
+  for (UINTN i = 0; i < record->Count; ++i) {
+    const CHAR16 *text = items.Texts[i] != nullptr ? items.Texts[i] : u"";
+    const UINTN size = StrSize16(text);
+    VOID *copy = AllocateZeroPool(size);
+    if (copy != nullptr) std::memcpy(copy, text, size);
+    record->Entries[i].Value = copy;
+  }
+  return record;
+}
+
 VOID *BuildNodeValueData(LayoutNode *Node) {
   if (Node == nullptr || !HasDescriptor(Node->Descriptor)) return nullptr;
   NodeDescriptor *d = Node->Descriptor;
@@ -107,6 +127,7 @@ VOID *BuildNodeValueData(LayoutNode *Node) {
       StaticListData *list = StaticListOf(d);
       return list != nullptr ? SelfFillingListRecord(d, list) : PopupListEntries();
     }
+    if (d->SubKind == kSubKindPageList) return PageListEntries(d);
     for (const TextLimit &limit : kStaticTextLimits) {
       if (limit.Role == d->SubKind) return MakeTextLimitsRecord(0, limit.Maximum);
     }

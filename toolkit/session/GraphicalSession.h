@@ -4,6 +4,7 @@
 #pragma once
 
 #include <uefi/GraphicsOutput.h>
+#include <uefi/Hob.h>
 #include <uefi/Uefi.h>
 
 namespace vexo::toolkit {
@@ -33,6 +34,8 @@ VOID ShowBootMenuPopup();
 // The boot-menu entries and "Enter Setup" in the popup list over the backdrop; the selection
 // goes to the boot-menu state (an error or a cancel selects entry 0).
 EFI_STATUS BuildBootMenuPopup();
+// The boot mode of the first HOB (the hand-off table); full configuration without a list.
+EFI_BOOT_MODE HobBootMode();
 // True while a session's screen is up (its texts are what the screen shows).
 BOOLEAN IsGraphicalSessionRunning();
 

@@ -89,13 +89,6 @@ VOID BuildBackdrop() {
   ApplyStyleTable(&backdrop, kBackdropStyleTable);
 }
 
-// The boot mode of the first HOB (the hand-off table); full configuration without a list.
-EFI_BOOT_MODE HobBootMode() {
-  const auto *phit = static_cast<const EFI_HOB_HANDOFF_INFO_TABLE *>(GetSystemConfigTable(&EFI_HOB_LIST_GUID));
-  if (phit == nullptr || phit->Header.HobType != EFI_HOB_TYPE_HANDOFF) return BOOT_WITH_FULL_CONFIGURATION;
-  return phit->BootMode;
-}
-
 BOOLEAN UpdateRequestedByVariable() {
   UINT8 value = 0;
   UINTN size = sizeof(value);
@@ -105,6 +98,12 @@ BOOLEAN UpdateRequestedByVariable() {
 }
 
 }  // namespace
+
+EFI_BOOT_MODE HobBootMode() {
+  const auto *phit = static_cast<const EFI_HOB_HANDOFF_INFO_TABLE *>(GetSystemConfigTable(&EFI_HOB_LIST_GUID));
+  if (phit == nullptr || phit->Header.HobType != EFI_HOB_TYPE_HANDOFF) return BOOT_WITH_FULL_CONFIGURATION;
+  return phit->BootMode;
+}
 
 VOID RunGraphicalSetup() {
   if (EFI_ERROR(BuildScreen())) return;

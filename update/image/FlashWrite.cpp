@@ -14,6 +14,8 @@ namespace {
 
 constexpr UINTN kAfterWriteStallMicros = 500000;
 
+}  // namespace
+
 // Locks console input for the write with the build's password; nothing unlocks it again,
 // the system resets after the write. Without a password setting input stays as it is.
 VOID LockConsoleInput() {
@@ -36,8 +38,6 @@ VOID LockConsoleInput() {
   for (UINTN i = 0; i <= kConsoleLockPasswordChars; ++i) wipe[i] = 0;
   if (EFI_ERROR(status)) DebugPrint(DEBUG_WARN, u"Flash write: console input not locked: %r", status);
 }
-
-}  // namespace
 
 EFI_STATUS FlashFirmwareImage(VOID *Image, CHAR16 *ErrorText) {
   FlashInterface *flash = nullptr;

@@ -55,6 +55,9 @@ EFI_STATUS VerifyImageWithFlashInterface(VOID *Image, EFI_STATUS Status, FlashIn
 // 0 when written; the locate status with "Updating failed!" when there is no interface;
 // EFI_UNSUPPORTED with the interface's error text when the update entry fails.
 EFI_STATUS FlashFirmwareImage(VOID *Image, CHAR16 *ErrorText);
+// Locks console input with the build's console-lock password (nothing unlocks it again: a
+// write ends in a reset); without the console-control protocol or a password nothing happens.
+VOID LockConsoleInput();
 // The image of the flash-update boot's capsule (the inner image-capsule header and what
 // follows); both outputs null when there is none.
 VOID FindUpdateCapsule(VOID **Image, UINTN *Length);
