@@ -64,7 +64,7 @@ VOID CloseFramePage() {
     if (FindPageByFormId(kListFormId, &index) != nullptr) ShowFormPage((UINT16)index);
     return;
   }
-  if (page->ParentPageId > 1) {
+  if (!IsTopLevelFormPage(page)) {
     ShowFormPageById(page->ParentPageId);
     return;
   }
