@@ -95,6 +95,20 @@ VOID BringPageToFront(LayoutNode *PageNode) {
   frame.ShownFormId = PageNode->Descriptor->FormId;
 }
 
+// The first focusable item of the page's rows in list order (the list's last active row is
+// not where a fresh visit starts).
+CView *FirstFocusableRow(LayoutNode *PageNode) {
+  LayoutNode *list = FindNodeById(PageNode, kStyleFormRowList);
+  for (LayoutNode *row = list != nullptr ? list->FirstChild : nullptr; row != nullptr; row = row->NextSibling) {
+    CView *view = NodeView(row);
+    if (view == nullptr || !view->IsVisible()) continue;
+    if (view->IsFocusable()) return view;
+    if (CView *found = view->GetFirstChild() != nullptr ? CView::FindFocusableForward(view->GetFirstChild()) : nullptr)
+      return found;
+  }
+  return nullptr;
+}
+
 // The remembered row when asked for and still there, else the page's first focusable item.
 VOID FocusPage(LayoutNode *PageNode) {
   FrameState &frame = gPages.Frame;
@@ -112,8 +126,7 @@ VOID FocusPage(LayoutNode *PageNode) {
       return;
     }
   }
-  CView *first = view->GetFirstChild() != nullptr ? CView::FindFocusableForward(view->GetFirstChild()) : nullptr;
-  if (first != nullptr) FocusViewInListeners(manager, first);
+  if (CView *first = FirstFocusableRow(PageNode)) FocusViewInListeners(manager, first);
 }
 
 LayoutNode *FindOrBuildPage(UINT16 PageIndex) {

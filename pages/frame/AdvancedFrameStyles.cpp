@@ -19,6 +19,8 @@ using toolkit::StyleValue;
 constexpr const EFI_GUID &kFrameFont = toolkit::kGuiFontGuids[0];
 constexpr UINT32 kLabelGrey = 0xFF9FA0A0;
 constexpr UINT32 kBarFill = 0xFF0F1E3C;
+// A fill of no colour (0 would keep the look's own grey).
+constexpr UINT32 kClear = 0x01000000;
 
 #define VEXO_PLACE(Style, X, Y, W, H) \
   StyleValue(Style, 301, X), StyleValue(Style, 302, Y), StyleValue(Style, 303, W), StyleValue(Style, 304, H)
@@ -35,8 +37,8 @@ constexpr UINT32 kBarFill = 0xFF0F1E3C;
 #define VEXO_BAR_BUTTON(Style, W, H, Size)                                                                  \
   StyleValue(Style, 303, W), StyleValue(Style, 304, H), VEXO_TEXT(Style, Size, kText, 1),                   \
       StyleValue(Style, 314, kAccentCyan), StyleValue(Style, 315, kTextMuted), StyleValue(Style, 316, kAccentCyan), \
-      StyleValue(Style, 317, kAccentCyan), StyleValue(Style, 393, 1), StyleValue(Style, 1005, kNone),        \
-      StyleValue(Style, 1006, kRowHovered), StyleValue(Style, 1007, kNone), StyleValue(Style, 1008, kRowHovered), \
+      StyleValue(Style, 317, kAccentCyan), StyleValue(Style, 393, 1), StyleValue(Style, 1005, kClear),        \
+      StyleValue(Style, 1006, kRowHovered), StyleValue(Style, 1007, kClear), StyleValue(Style, 1008, kRowHovered), \
       StyleValue(Style, 1009, kRowHovered), StyleEnd(Style)
 
 constexpr StyleRow kAdvancedFrameStyleTable[] = {
@@ -59,12 +61,12 @@ constexpr StyleRow kAdvancedFrameStyleTable[] = {
     // The top bar: the clock and the tool bar.
     VEXO_PLACE(0x7007, 0, 0, 1024, 75), StyleEnd(0x7007),
     VEXO_PLACE(0x7008, 18, 43, 170, 36), StyleEnd(0x7008),
-    VEXO_PLACE(0x7009, 0, 0, 170, 36), VEXO_TEXT(0x7009, 16, kText, 0), StyleEnd(0x7009),
+    VEXO_PLACE(0x7009, 0, 0, 170, 30), VEXO_TEXT(0x7009, 12, kText, 0), StyleEnd(0x7009),
     VEXO_PLACE(0x700a, 196, 46, 1, 20), VEXO_FILL(0x700a, kFieldBorder), StyleEnd(0x700a),
     VEXO_PLACE(0x700b, 0, 74, 1024, 2), VEXO_FILL(0x700b, kAccentCyan), StyleValue(0x700b, 329, 120), StyleEnd(0x700b),
     VEXO_PLACE(0x700c, 208, 46, 816, 20), StyleValue(0x700c, 346, 16), StyleEnd(0x700c),
-    VEXO_BAR_BUTTON(0x7012, 120, 18, 13), VEXO_BAR_BUTTON(0x700f, 120, 18, 13), VEXO_BAR_BUTTON(0x7013, 120, 18, 13),
-    VEXO_BAR_BUTTON(0x700e, 120, 18, 13), VEXO_BAR_BUTTON(30742, 120, 18, 13),
+    VEXO_BAR_BUTTON(0x7012, 120, 18, 11), VEXO_BAR_BUTTON(0x700f, 120, 18, 11), VEXO_BAR_BUTTON(0x7013, 120, 18, 11),
+    VEXO_BAR_BUTTON(0x700e, 120, 18, 11), VEXO_BAR_BUTTON(30742, 120, 18, 11),
     // The bottom bar.
     VEXO_PLACE(0x7028, 0, 708, 1024, 29), VEXO_FILL(0x7028, kBarFill), StyleValue(0x7028, 407, 0),
     StyleValue(0x7028, 342, 60), StyleValue(0x7028, 344, 40), StyleEnd(0x7028),
@@ -78,7 +80,7 @@ constexpr StyleRow kAdvancedFrameStyleTable[] = {
     StyleValue(kStylePanelBody, 345, 4), StyleEnd(kStylePanelBody),
     StyleValue(0x7022, 303, 162), StyleValue(0x7022, 304, 20), StyleValue(0x7022, 344, 4), StyleEnd(0x7022),
     StyleValue(0x7023, 303, 18), StyleValue(0x7023, 304, 18), VEXO_FILL(0x7023, kAccentCyan), StyleEnd(0x7023),
-    StyleValue(0x7024, 303, 141), StyleValue(0x7024, 304, 18), VEXO_TEXT(0x7024, 16, kText, 0), StyleEnd(0x7024),
+    StyleValue(0x7024, 303, 136), StyleValue(0x7024, 304, 18), VEXO_TEXT(0x7024, 14, kText, 0), StyleEnd(0x7024),
     StyleValue(kPanelTitleRow, 303, 162), StyleValue(kPanelTitleRow, 304, 20), StyleEnd(kPanelTitleRow),
     StyleValue(kPanelTitleLabel, 303, 162), StyleValue(kPanelTitleLabel, 304, 20),
     VEXO_TEXT(kPanelTitleLabel, 16, kAccentCyan, 0), StyleEnd(kPanelTitleLabel),
@@ -103,8 +105,8 @@ constexpr StyleRow kTabBarStyleTable[] = {
     StyleValue(kStyleTabButton, 303, 120), StyleValue(kStyleTabButton, 304, 29), VEXO_TEXT(kStyleTabButton, 18, kText, 1),
     StyleValue(kStyleTabButton, 314, kAccentCyan), StyleValue(kStyleTabButton, 315, kTextMuted),
     StyleValue(kStyleTabButton, 316, kAccentCyan), StyleValue(kStyleTabButton, 317, kAccentCyan),
-    StyleValue(kStyleTabButton, 393, 1), StyleValue(kStyleTabButton, 1005, kNone),
-    StyleValue(kStyleTabButton, 1006, kRowHovered), StyleValue(kStyleTabButton, 1007, kNone),
+    StyleValue(kStyleTabButton, 393, 1), StyleValue(kStyleTabButton, 1005, kClear),
+    StyleValue(kStyleTabButton, 1006, kRowHovered), StyleValue(kStyleTabButton, 1007, kClear),
     StyleValue(kStyleTabButton, 1008, kRowHovered), StyleValue(kStyleTabButton, 1009, kRowHovered),
     StyleEnd(kStyleTabButton),
     toolkit::kStyleTableEnd,

@@ -86,8 +86,12 @@ constexpr StyleRow kEngineStyleTable[] = {
     VEXO_PROMPT_ROWS(kStyleOneOfPrompt, kText), StyleEnd(kStyleOneOfPrompt),
     // 65548: a password field.
     VEXO_VALUE_ROWS(kStylePasswordValue), VEXO_FIELD_LOOKS(kStylePasswordValue), StyleEnd(kStylePasswordValue),
-    // 65549, 65550: values of the other kinds.
-    VEXO_VALUE_ROWS(65549), StyleEnd(65549),
+    // 65549: a subtitle statement's prompt, a heading in the accent.
+    StyleValue(kStyleTypeEightPrompt, 305, kAccentCyan), StyleValue(kStyleTypeEightPrompt, 310, 16),
+    StyleValue(kStyleTypeEightPrompt, 304, 30), StyleValue(kStyleTypeEightPrompt, 402, 30),
+    StyleValue(kStyleTypeEightPrompt, 330, 1), StyleValue(kStyleTypeEightPrompt, 312, 0),
+    StyleGuid(kStyleTypeEightPrompt, 309, kRowFont), StyleValue(kStyleTypeEightPrompt, 303, 780), StyleEnd(kStyleTypeEightPrompt),
+    // 65550: values of the other kinds.
     VEXO_VALUE_ROWS(65550), StyleEnd(65550),
     // 65551, 65552: date and time boxes with the images of their edit popups.
     VEXO_VALUE_ROWS(kStyleDateValue), VEXO_FIELD_LOOKS(kStyleDateValue), VEXO_POPUP_FIELDS(kStyleDateValue),
@@ -120,7 +124,8 @@ constexpr StyleRow kEngineStyleTable[] = {
     VEXO_ROW(kStyleDateTimeRow), StyleEnd(kStyleDateTimeRow),
     VEXO_ROW(kStyleSubmenuRow), StyleEnd(kStyleSubmenuRow),
     // 30746: a sub-page's back button, "<" and the parent's way back.
-    VEXO_PROMPT_ROWS(kStyleBackButton, kAccentCyan), StyleValue(kStyleBackButton, 303, 120),
+    VEXO_PROMPT_ROWS(kStyleBackButton, kAccentCyan), StyleValue(kStyleBackButton, 303, 760), StyleValue(kStyleBackButton, 393, 1),
+    StyleValue(kStyleBackButton, 1005, 0x01000000), StyleValue(kStyleBackButton, 1007, 0x01000000), StyleValue(kStyleBackButton, 1008, kRowHovered),
     StyleValue(kStyleBackButton, 314, kText), StyleValue(kStyleBackButton, 1001, kRowFocused),
     StyleValue(kStyleBackButton, 1006, kRowFocused), StyleValue(kStyleBackButton, 1009, kRowFocused),
     StyleEnd(kStyleBackButton),

@@ -42,6 +42,9 @@ VOID UpdateKeyboardForPage(LayoutNode *Root);
 using pages::BuildPasswordPage;
 using pages::BuildPopupListPage;
 using pages::ShowFormPage;
+// Esc on the frame: back a level (the remembered row focused again), or at the top the
+// "Exit Without Saving" question.
+using pages::GoBackFromFormPage;
 // The node's popup items handed to the popup list's list box; the password dialog bound to the
 // engine password control, and a typed character (0x20-0x7E) appended to its focused buffer or,
 // for code 12, the last one removed.
