@@ -25,6 +25,11 @@ inline constexpr UINT32 kStyleTabButton = 30745;
 inline constexpr UINT32 kStylePanelBody = 30755;
 inline constexpr UINT32 kFrameRowCount = 36;
 inline constexpr UINT32 kSubKindFormTab = 0x10004;
+// The frame's pictures in the driver's image package (the board generator draws them).
+inline constexpr UINT16 kFrameTitleImageId = 2600;
+inline constexpr UINT16 kFrameGlowImageId = 2601;
+inline constexpr UINT16 kHelpIconImageId = 2602;
+inline constexpr UINT16 kPanelIconImageId = 2603;
 
 // The frame's rows (the 37th, all zero, is never built) and their own-key rules.
 std::span<const LayoutRecord> AdvancedFrameLayoutTable();
