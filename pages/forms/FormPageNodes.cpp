@@ -19,35 +19,20 @@ constexpr EFI_GUID kBootFlowFormSetGuid = {0x80e1202e, 0x2697, 0x4264, {0x9c, 0x
 constexpr UINT16 kBootFlowEntryForm = 1;
 constexpr UINT32 kNoFirstPage = 0xFFFFFFFF;
 
-LayoutNode *NewNode(UINT32 Kind, UINT32 SubKind, VOID *Data) {
-  auto *node = static_cast<LayoutNode *>(AllocateZeroPool(sizeof(LayoutNode)));
-  auto *descriptor = static_cast<NodeDescriptor *>(AllocateZeroPool(sizeof(NodeDescriptor)));
-  if (node == nullptr || descriptor == nullptr) {
-    FreeAndClear(&node);
-    FreeAndClear(&descriptor);
-    return nullptr;
-  }
-  descriptor->Kind = Kind;
-  descriptor->SubKind = SubKind;
-  descriptor->Data = Data;
-  node->Descriptor = descriptor;
-  node->DirtyLevel = kDirtyValue;
-  return node;
-}
-
 }  // namespace
-
-LayoutNode *NewEngineNode(UINT32 SubKind, SetupControl *Control) {
-  return NewNode(kDescriptorEngineControl, SubKind, Control);
-}
 
 LayoutNode *NewStaticNode(UINT32 SubKind, UINT16 DataSize) {
   const UINT16 size = DataSize < sizeof(StaticItemData) ? (UINT16)sizeof(StaticItemData) : DataSize;
   auto *data = static_cast<StaticItemData *>(AllocateZeroPool(size));
   if (data == nullptr) return nullptr;
   data->BlockSize = size;
-  LayoutNode *node = NewNode(kDescriptorStaticItem, SubKind, data);
-  if (node == nullptr) FreeAndClear(&data);
+  LayoutNode *node = NewEngineNode(SubKind, nullptr);
+  if (node == nullptr) {
+    FreeAndClear(&data);
+    return nullptr;
+  }
+  node->Descriptor->Kind = kDescriptorStaticItem;
+  node->Descriptor->Data = data;
   return node;
 }
 

@@ -13,10 +13,9 @@ using toolkit::LayoutNode;
 
 inline constexpr UINT32 kRowListKey = 0x701c;
 
-// A node with an engine descriptor over the control (or null), or with a static descriptor
-// and a zero-filled data block of DataSize bytes (0: none; a block starts with the toolkit's
-// header and says its size). Null when memory runs out (nothing left allocated).
-LayoutNode *NewEngineNode(UINT32 SubKind, SetupControl *Control);
+// A node with a static descriptor and a zero-filled data block of DataSize bytes (at least the
+// toolkit's header, which says its size); null when memory runs out (nothing left allocated).
+// Engine nodes are the toolkit's NewEngineNode.
 LayoutNode *NewStaticNode(UINT32 SubKind, UINT16 DataSize);
 // Frees a tree of such nodes bottom-up (widgets first); engine rows built by the toolkit inside
 // it go the toolkit's way.

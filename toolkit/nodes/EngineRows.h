@@ -77,6 +77,10 @@ static_assert(offsetof(EngineOptionList, HiiHandle) == 16);
 
 VOID FreeEngineOptionList(EngineOptionList **List);
 
+// A zero-filled node with an engine descriptor of the sub-kind over the control (dirty level 4),
+// or null when memory runs out (nothing left allocated).
+LayoutNode *NewEngineNode(UINT32 SubKind, SetupControl *Control);
+
 // The row of a control under the container: a row node (2004) with a prompt and, unless the
 // control is a submenu or a subtitle, a value node. Nothing is built when a node cannot be
 // allocated.
