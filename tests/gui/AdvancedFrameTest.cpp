@@ -11,6 +11,7 @@
 #include <uefi/SimpleText.h>
 
 #include "board/BoardWorld.h"
+#include "board/data/BoardGuids.h"
 #include "board/data/FormIds.h"
 #include "engine/forms/EngineTables.h"
 #include "engine/core/Memory.h"
@@ -33,6 +34,7 @@
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/PageNeeds.h"
 #include "toolkit/nodes/StaticItemData.h"
+#include "toolkit/repaint/RepaintManager.h"
 #include "toolkit/view/View.h"
 #include "toolkit/view/Widget.h"
 #include "widgets/PageContainer.h"
@@ -355,6 +357,60 @@ TEST_F(AdvancedFrame, F7OnTheFrameKeepsTheFocusAndOnADialogDoesNothing) {
   }});
   EXPECT_EQ(kept, focus);
   EXPECT_EQ(keptOnDialog, nullptr);
+}
+
+// The board-item flag (byte 1 of "SIBoardItemControl") takes the logo out of the frame.
+TEST_F(AdvancedFrame, TheBoardItemFlagTakesTheLogoOut) {
+  const EFI_GUID &kBoardItemControlGuid = board::kBoardItemControlGuid;
+  for (const UINT8 flag : {UINT8{1}, UINT8{0}}) {
+    SCOPED_TRACE(flag);
+    UINT8 bytes[29] = {};
+    UINTN size = sizeof(bytes);
+    UINT32 attributes = 0;
+    ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), const_cast<EFI_GUID *>(&kBoardItemControlGuid),
+                                &attributes, &size, bytes),
+              EFI_SUCCESS);
+    bytes[1] = flag;
+    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), const_cast<EFI_GUID *>(&kBoardItemControlGuid),
+                                attributes, size, bytes),
+              EFI_SUCCESS);
+    bool logo = false;
+    UINT32 rows = 0;
+    InSetup({[&] {
+      logo = pages::FrameNodeById(pages::kFrameLogoKey) != nullptr;
+      rows = pages::gPages.Frame.Page.Count;
+    }});
+    EXPECT_EQ(logo, flag == 0);
+    EXPECT_EQ(rows, flag == 0 ? 36u : 35u);
+  }
+}
+
+// Near the right edge the hot-key tooltip moves left; the language tooltip stays as it was.
+TEST_F(AdvancedFrame, TooltipsAtTheEdgeMoveLeftExceptTheLanguages) {
+  INT32 inside = -1, hotKeysX = -1, languageX = -1;
+  BOOLEAN shown = FALSE;
+  InSetup({[&] { Move(300, 300); },
+           [&] {
+             CView *tip = gToolkit.RepaintManager->TooltipView;
+             UINT16 enter = 0;
+             pages::OnHotKeysButton(pages::FrameNodeById(0x700d)->Descriptor, &enter);
+             inside = tip->GetX();
+             Move(1010, 700);
+           },
+           [&] {
+             CView *tip = gToolkit.RepaintManager->TooltipView;
+             UINT16 enter = 0;
+             pages::OnHotKeysButton(pages::FrameNodeById(0x700d)->Descriptor, &enter);
+             hotKeysX = tip->GetX();
+             shown = tip->IsVisible();
+             tip->SetX(5);
+             pages::OnLanguageButton(pages::FrameNodeById(0x7012)->Descriptor, &enter);
+             languageX = tip->GetX();
+           }});
+  EXPECT_EQ(inside, 300);
+  EXPECT_EQ(hotKeysX, 1024 - 125);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(languageX, 5);
 }
 
 }  // namespace
