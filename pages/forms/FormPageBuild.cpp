@@ -30,13 +30,11 @@ constexpr UINT8 kVoltageReadout = 0xFF;
 constexpr UINT8 kReadoutReload = 3;
 constexpr UINT16 kBackRowStringId = 0;
 
+// The item state of a row: engine states 1 and 2 hide it, 3 greys it out.
 UINT8 RowState(const SetupControl *Control) {
-  switch (EvaluateControlState(Control)) {
-    case ControlState::Hidden: return 2;
-    case (ControlState)2: return 2;
-    case ControlState::GrayedOut: return 1;
-    default: return 0;
-  }
+  const UINT8 state = (UINT8)EvaluateControlState(Control);
+  if (state == 1 || state == 2) return 2;
+  return state == 3 ? 1 : 0;
 }
 
 BOOLEAN IsSubtitleOpcode(const SetupControl *Control) {
