@@ -32,6 +32,17 @@ VOID ShowLastModifiedPopup();
 // Favourites: "MyFav" written from the favourites list when that list exists.
 VOID SaveFavoritesList();
 
+// What the frame's buttons open: the language and lighting popups (their roots, or null), the
+// fan page, the FAQ box, the date and time dialog, the way back from the dashboard (to the
+// frame with gCurrentFocus), and the "My Favorite" tab's routine.
+toolkit::LayoutNode *ShowLanguagePopup();
+toolkit::LayoutNode *ShowLedPopup();
+VOID OpenFanTuningPage();
+VOID ShowFaqBox();
+VOID OpenDateTimeDialog();
+VOID LeaveDashboard();
+EFI_STATUS OnFavoritesTab(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
+
 // The function keys of later pages (UINTN (UINTN, UINTN, UINTN), result ignored).
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN);
 UINTN OnLumexHotKey(UINTN, UINTN, UINTN);

@@ -6,6 +6,7 @@
 #include <uefi/Hii.h>
 #include <uefi/Uefi.h>
 
+#include "pages/forms/FormPages.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo {
@@ -28,14 +29,10 @@ VOID BuildProgressPage();
 // Lets the dialog pages that were built go (their widgets and blocks), at the session's end.
 VOID ReleaseResidentPages();
 
-// The advanced frame: its root (null before it is built), its page nodes by form id and by
-// engine page index, the tab of a form id, and the form pages hidden.
+// The advanced frame: its root (null before it is built) and the tab of a form id focused (its
+// page shown); its form pages are pages/forms/FormPages.h's.
 VOID BuildAdvancedFrame();
 LayoutNode *AdvancedFrameRoot();
-LayoutNode *FindPageNodeByFormId(UINT16 FormId);
-// Shows the question page of the engine page; null when it cannot be built.
-LayoutNode *ShowFormPage(UINT16 PageIndex);
-VOID HideAllFormPages();
 VOID SelectTabByFormId(UINT16 FormId);
 // The form id the frame shows (the first tab's at first) and the one shown before it.
 UINT16 CurrentFormId();

@@ -1,5 +1,4 @@
-// The pages' state: the advanced frame's stand-in (its root, one page node per form of the
-// main form set over its row list) and the form ids it shows. ResetPagesState() returns it to
+// The pages' state: the advanced frame with its form pages and the dialogs. ResetPagesState() returns it to
 // the driver's load-time values (ResetDriverState calls it).
 #pragma once
 
@@ -17,18 +16,6 @@
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
-
-// One form page: the page node over the list of its question rows.
-struct FormPageNodes {
-  toolkit::LayoutNode Page{};
-  toolkit::LayoutNode List{};
-  toolkit::NodeDescriptor PageDescriptor{};
-  toolkit::NodeDescriptor ListDescriptor{};
-  UINT16 PageIndex = 0;
-  UINT16 FormId = 0;
-  UINT16 PageId = 0;
-  UINT16 ParentPageId = 0;
-};
 
 // The message box: its page, the modal answer, and the templates of the three wrappers, which
 // keep the ids of their temporary strings between calls.
@@ -98,14 +85,50 @@ struct PasswordDialogState {
   BOOLEAN Installed = FALSE;
 };
 
-struct PagesState {
-  toolkit::LayoutNode FrameRoot{};
-  toolkit::NodeDescriptor FrameDescriptor{};
-  BOOLEAN FrameBuilt = FALSE;
-  // In tab order, the first tab's form first; the nodes keep their addresses.
-  std::vector<std::unique_ptr<FormPageNodes>> FormPages;
-  UINT16 CurrentFormId = 0;
+// A favourite question: its question key and second key, and its form id.
+struct QuestionRef {
+  UINT16 QuestionKey;
+  UINT16 SecondKey;
+  UINT16 FormId;
+};
+static_assert(sizeof(QuestionRef) == 6);
+inline constexpr UINTN kFavoritesBlockBytes = 600;
+
+// The advanced frame: its nodes, its tabs and panel rows (made one by one), its form pages,
+// what is shown and focused, the readout position and the favourites' seeding.
+struct FrameState {
+  StaticPage Page;
+  BOOLEAN Built = FALSE;
+  std::vector<toolkit::LayoutNode *> Tabs;       // under the tab bar, in page order
+  std::vector<toolkit::LayoutNode *> FormPages;  // under the page area, in build order
+  std::vector<toolkit::LayoutNode *> PanelNodes;  // the panel body's sections' nodes
+  UINT16 TopParentPageId = 0;  // the page id of the form-10001 page
+  BOOLEAN HasTopParent = FALSE;
+  toolkit::LayoutNode *CurrentFormPage = nullptr;
+  toolkit::LayoutNode *PreviousFormPage = nullptr;
+  UINT16 ShownFormId = 10004;
   UINT16 PreviousFormId = 0;
+  BOOLEAN TabSelecting = FALSE;  // SelectTabByFormId is under way
+  BOOLEAN ReturnToRememberedRow = FALSE;
+  BOOLEAN FavoritesTabMode = FALSE;
+  UINT8 FavoritesDepth = 0;
+  UINT8 NavigationDirection = 0;  // 0 forward, 1 back
+  toolkit::NodeDescriptor *FrameFocus = nullptr;
+  toolkit::NodeDescriptor *DashboardReturnFocus = nullptr;
+  UINT8 InfoReadoutPos = 0;
+  // The help line's descriptor while it shows a question's help, and the one it was built with.
+  toolkit::NodeDescriptor HelpDescriptor{};
+  toolkit::NodeDescriptor *HelpOriginal = nullptr;
+  // 0 undecided, 1 seeding, 2 "MyFav" exists.
+  UINT8 FavoritesSeedState = 0;
+  BOOLEAN AppendDefaultFavorites = FALSE;
+  // The favourites list: at most 600 bytes of references until the favourites page grows it.
+  std::vector<QuestionRef> Favorites;
+  BOOLEAN FavoritesCreated = FALSE;
+};
+
+struct PagesState {
+  FrameState Frame;
   MessageBoxState MessageBox;
   PopupListState PopupList;
   ProgressState Progress;
@@ -120,7 +143,7 @@ struct PagesState {
 };
 extern PagesState gPages;
 
-// Frees the frame's rows and property lists (their widgets go with the views).
+// Frees the frame's nodes, its tabs, panel rows and form pages (their widgets go with the views).
 VOID FreeAdvancedFrame();
 // Only lets the frame's widgets go (their views leave the screen); the blocks stay.
 VOID ForgetFrameWidgets();

@@ -11,7 +11,6 @@ VOID BuildBbsMenuPage() {}
 VOID FillDashboardInfo() {}
 // No dashboard exists yet: the advanced frame stays the page shown.
 VOID ShowDashboard(UINTN) {}
-VOID SeedDefaultFavorites() {}
 VOID LoadFavorites() {}
 
 }  // namespace vexo::pages

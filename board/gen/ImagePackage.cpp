@@ -2,6 +2,7 @@
 
 #include "board/gen/CursorArt.h"
 #include "board/gen/FanArt.h"
+#include "board/gen/FrameArt.h"
 #include "fwbuild/image/ResourcePackageWriter.h"
 
 namespace vexo::board {
@@ -31,6 +32,16 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
       !AddFanSequence(package, kFanFramesId, kFanFrameCount) ||
       !AddFanSequence(package, kSlowFanFramesId, kSlowFanFrameCount)) {
     return std::nullopt;
+  }
+  // The advanced frame's title, top-bar glow, help and panel icons.
+  const struct {
+    UINT16 Id;
+    std::optional<std::vector<UINT8>> (*Draw)();
+  } frameArt[] = {{kFrameTitleId, DrawFrameTitlePng}, {kFrameGlowId, DrawFrameGlowPng},
+                  {kHelpIconId, DrawHelpIconPng}, {kPanelIconId, DrawPanelIconPng}};
+  for (const auto &art : frameArt) {
+    std::optional<std::vector<UINT8>> png = art.Draw();
+    if (!png || !package.AddPng(art.Id, std::move(*png))) return std::nullopt;
   }
   return package.Build();
 }

@@ -19,6 +19,11 @@ inline constexpr UINT16 kFanFramesId = 1844;  // 1844 down to 1839
 inline constexpr int kFanFrameCount = 6;
 inline constexpr UINT16 kSlowFanFramesId = 1854;  // 1854 down to 1845
 inline constexpr int kSlowFanFrameCount = 10;
+// The advanced frame's title banner, top-bar glow, help icon and hardware panel icon.
+inline constexpr UINT16 kFrameTitleId = 2600;
+inline constexpr UINT16 kFrameGlowId = 2601;
+inline constexpr UINT16 kHelpIconId = 2602;
+inline constexpr UINT16 kPanelIconId = 2603;
 
 std::optional<std::vector<UINT8>> BuildImagePackage();
 

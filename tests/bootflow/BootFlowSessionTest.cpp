@@ -377,7 +377,8 @@ TEST_F(BootFlowSession, SetupEntryRaisesTheSetupHooks) {
   BootOrder({3}, 5);
   realSetupEntry = true;
   gSeen.bootsFor = 3;
-  Run("+1s key Del\n+2s key Esc\n");
+  // Esc on the first page asks "Exit Without Saving"; Enter answers Ok.
+  Run("+1s key Del\n+2s key Esc\n+500ms key Enter\n");
   EXPECT_EQ(gSeen.boardSetupEntries, 1) << log;
   EXPECT_TRUE(gSeen.variableAccessAtLaunch);
   EXPECT_EQ(gSeen.launched, std::vector<UINT16>{3}) << log;

@@ -18,8 +18,12 @@
 #include "boot/flow/PostManagerProtocol.h"
 #include "engine/cache/SettingsStore.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/forms/EngineTables.h"
+#include "engine/forms/FormsState.h"
+#include "toolkit/nodes/EngineRows.h"
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
+#include "pages/dialogs/MessageBox.h"
 #include "platform/host/BoardModel.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiManager.h"
@@ -148,23 +152,33 @@ TEST_F(GraphicalSession, OpensTheFirstFormFocusedAndEscOnItLeavesWithTheRoutines
   PostManagerProtocol *post = PostManager();
   ASSERT_NE(post, nullptr);
   const PostManagerProtocol before = *post;
-  bool shown = false, focused = false, replaced = false;
+  bool shown = false, focused = false, replaced = false, asked = false;
   int after = 0;
   std::vector<std::function<void()>> steps = {[&] {
-    PassUntilIdle();
-    shown = Shows("System Language");
-    focused = Focused() != nullptr && Focused()->IsVisible();
-    replaced = post->PostPopupMenu == pages::ShowPopupList && post->PostMessageBox == pages::MessageBoxWithTexts &&
-               post->PostProgressBox == pages::GraphicalProgressBox && post->SetupProgressBar != before.SetupProgressBar &&
-               post->StepProgressBar != before.StepProgressBar;
-    Key(SCAN_ESC);
-  }};
+                                                PassUntilIdle();
+                                                shown = Shows("System Language");
+                                                focused = Focused() != nullptr && Focused()->IsVisible();
+                                                replaced = post->PostPopupMenu == pages::ShowPopupList &&
+                                                           post->PostMessageBox == pages::MessageBoxWithTexts &&
+                                                           post->PostProgressBox == pages::GraphicalProgressBox &&
+                                                           post->SetupProgressBar != before.SetupProgressBar &&
+                                                           post->StepProgressBar != before.StepProgressBar;
+                                                Key(SCAN_ESC);
+                                              },
+                                              [&] {
+                                                // Esc on a top-level page asks before leaving.
+                                                PassUntilIdle();
+                                                asked = gToolkit.Pages.ShownRoot == pages::MessageBoxRoot() &&
+                                                        pages::gPages.MessageBox.Shown.Action == 2;
+                                                Key(0, u'\r');
+                                              }};
   for (int i = 0; i < 10; ++i) steps.push_back([&] { ++after; });
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
   EXPECT_TRUE(shown) << Dump();
   EXPECT_TRUE(focused);
   EXPECT_TRUE(replaced);
-  // Esc ended the main loop by itself, in the pass that read it.
+  EXPECT_TRUE(asked) << Dump();
+  // The answer ended the main loop by itself, in the pass that read it.
   EXPECT_LE(after, 1);
   EXPECT_EQ(std::memcmp(post, &before, sizeof(before)), 0);
   EXPECT_EQ(Pixel(512, 384) & 0x00FFFFFF, 0u);  // the screen cleared to black
@@ -218,24 +232,24 @@ TEST_F(GraphicalSession, TheFirstFormsTimeFollowsTheClock) {
 }
 
 TEST_F(GraphicalSession, EscOnASubPageShowsItsParentPage) {
-  const pages::FormPageNodes *sub = nullptr, *parent = nullptr;
-  UINT16 subForm = 0, parentForm = 0, shownBefore = 0, shownAfter = 0;
+  UINT16 subIndex = 0, subForm = 0, parentForm = 0, shownBefore = 0, shownAfter = 0;
   bool running = false;
   EXPECT_EQ(EnterSetup({[&] {
-                          for (const auto &form : pages::gPages.FormPages) {
-                            if (form->ParentPageId <= 1) continue;
-                            for (const auto &p : pages::gPages.FormPages) {
-                              if (p->PageId == form->ParentPageId) parent = p.get();
+                          // A page of the main form set below a top-level page.
+                          for (UINT32 i = 0; i < PageCount(gForms.Tables) && subForm == 0; ++i) {
+                            const SetupPage *page = PageAt(gForms.Tables, i);
+                            if (page == nullptr || page->HiiHandle == 0 || pages::IsTopLevelPage(page)) continue;
+                            if (FindPageByFormId(page->FormId) != page) continue;
+                            for (UINT32 j = 0; j < PageCount(gForms.Tables); ++j) {
+                              const SetupPage *p = PageAt(gForms.Tables, j);
+                              if (p != nullptr && p->HiiHandle != 0 && p->PageId == page->ParentPageId) parentForm = p->FormId;
                             }
-                            if (parent != nullptr) {
-                              sub = form.get();
-                              break;
-                            }
+                            if (parentForm == 0) continue;
+                            subIndex = (UINT16)i;
+                            subForm = page->FormId;
                           }
-                          if (sub == nullptr) return;
-                          subForm = sub->FormId;
-                          parentForm = parent->FormId;
-                          pages::ShowFormPage(sub->PageIndex);
+                          if (subForm == 0) return;
+                          pages::ShowFormPage(subIndex);
                           shownBefore = pages::CurrentFormId();
                           Key(SCAN_ESC);
                         },
@@ -244,7 +258,7 @@ TEST_F(GraphicalSession, EscOnASubPageShowsItsParentPage) {
                           running = gToolkit.Session.Running;
                         }}),
             EFI_SUCCESS);
-  ASSERT_NE(sub, nullptr) << "the main form set has no sub-form";
+  ASSERT_NE(subForm, 0) << "the main form set has no sub-form";
   EXPECT_EQ(shownBefore, subForm);
   EXPECT_EQ(shownAfter, parentForm);
   EXPECT_TRUE(running);
@@ -254,20 +268,29 @@ TEST_F(GraphicalSession, EscOnASubPageShowsItsParentPage) {
 TEST_F(GraphicalSession, EnterOnASubmenuRowShowsItsDestinationAndEscReturns) {
   UINT16 topForm = 0, destinationForm = 0, shownAfterEnter = 0, shownAfterEsc = 0;
   EXPECT_EQ(EnterSetup({[&] {
-                          for (const auto &form : pages::gPages.FormPages) {
-                            for (LayoutNode *row = form->List.FirstChild; row != nullptr && destinationForm == 0;
-                                 row = row->NextSibling) {
+                          for (LayoutNode *pageNode : pages::gPages.Frame.FormPages) {
+                            const auto *page = static_cast<const SetupPage *>(pageNode->Descriptor->Data);
+                            LayoutNode *list = FindNodeById(pageNode, kStyleFormRowList);
+                            for (LayoutNode *row = list != nullptr ? list->FirstChild : nullptr;
+                                 row != nullptr && destinationForm == 0; row = row->NextSibling) {
                               for (LayoutNode *node = row->FirstChild; node != nullptr; node = node->NextSibling) {
                                 const SetupControl *control = node->Descriptor ? EngineControlOf(node->Descriptor) : nullptr;
-                                if (control == nullptr || control->ControlType != (UINT8)ControlType::Submenu) continue;
-                                for (const auto &p : pages::gPages.FormPages) {
-                                  if (p->PageId == control->DestinationPageId && p->ParentPageId == form->PageId &&
-                                      p->ParentPageId > 1)
+                                if (control == nullptr || node->Descriptor->SubKind != kSubKindPrompt ||
+                                    control->ControlType != (UINT8)ControlType::Submenu)
+                                  continue;
+                                for (UINT32 j = 0; j < PageCount(gForms.Tables); ++j) {
+                                  const SetupPage *p = PageAt(gForms.Tables, j);
+                                  if (p != nullptr && p->HiiHandle != 0 && p->PageId == control->DestinationPageId &&
+                                      p->ParentPageId == page->PageId && !pages::IsTopLevelPage(p))
                                     destinationForm = p->FormId;
                                 }
-                                if (destinationForm == 0 || node->Widget == nullptr) continue;
-                                topForm = form->FormId;
-                                pages::ShowFormPage(form->PageIndex);
+                                if (destinationForm == 0) continue;
+                                topForm = page->FormId;
+                                pages::ShowFormPage(pageNode->Descriptor->PageIndex);
+                                if (node->Widget == nullptr) {
+                                  destinationForm = 0;
+                                  continue;
+                                }
                                 FocusViewInListeners(GetGuiManager(), node->Widget->GetView());
                                 Key(0, u'\r');
                                 break;
@@ -294,13 +317,11 @@ TEST_F(GraphicalSession, AClickOnARowsPromptFocusesItsValue) {
   std::vector<std::function<void()>> steps = {[&] {
     PassUntilIdle();
     focusedBefore = Focused();
-    const pages::FormPageNodes *form = nullptr;
-    for (const auto &f : pages::gPages.FormPages) {
-      if (f->FormId == pages::CurrentFormId()) form = f.get();
-    }
-    if (form == nullptr) return;
+    LayoutNode *form = pages::FindPageNodeByFormId(pages::CurrentFormId());
+    LayoutNode *list = form != nullptr ? FindNodeById(form, kStyleFormRowList) : nullptr;
+    if (list == nullptr) return;
     // A row further down than the focused one: its prompt a label, its value focusable.
-    for (LayoutNode *row = form->List.FirstChild; row != nullptr; row = row->NextSibling) {
+    for (LayoutNode *row = list->FirstChild; row != nullptr; row = row->NextSibling) {
       LayoutNode *p = row->FirstChild;
       LayoutNode *v = p != nullptr ? p->NextSibling : nullptr;
       if (p == nullptr || v == nullptr || p->Widget == nullptr || v->Widget == nullptr) continue;

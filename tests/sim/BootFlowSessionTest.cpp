@@ -68,7 +68,9 @@ size_t Occurrences(const std::string &text, const std::string &what) {
 }
 
 TEST_F(BootFlowSession, SetupOpensAndEscOnItsFirstPageLetsTheBootGoOn) {
-  SessionResult r = Run("+300ms key F2\n+3s expect-text \"System Language\"\n+100ms key Esc\n+60s quit\n");
+  // Esc on the first page asks "Exit Without Saving"; Enter answers Ok.
+  SessionResult r =
+      Run("+300ms key F2\n+3s expect-text \"System Language\"\n+100ms key Esc\n+300ms key Enter\n+60s quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r);
   EXPECT_TRUE(Shows(r, "Booting VEXO OS")) << r.consoleText;
@@ -78,7 +80,7 @@ TEST_F(BootFlowSession, SetupOpensAndEscOnItsFirstPageLetsTheBootGoOn) {
 // fails again and comes back to setup, on the same boot.
 TEST_F(BootFlowSession, NothingBootableComesBackToSetupEachTimeItIsLeft) {
   WriteBootOptions({{0, u"VEXO OS", kSystemLoaderFilePath, 0}}, {0});
-  SessionResult r = Run("+30s expect-text \"System Language\"\n+100ms key Esc\n"
+  SessionResult r = Run("+30s expect-text \"System Language\"\n+100ms key Esc\n+300ms key Enter\n"
                         "+30s expect-text \"System Language\"\n+100ms quit\n");
   ASSERT_FRONT_END();
   EXPECT_EQ(r.exitCode, 0) << FailureText(r) << "\n" << r.consoleText;
@@ -199,7 +201,7 @@ const EntryGate kEntryGates[] = {
      "VEXO Backup", "VEXO Backup", "Booting VEXO OS", 1},
     {"DelWithTheAdministratorPassword", nullptr, u"Admin1",
      "+300ms key Del\n+2s type \"admin1\"\n+100ms key Enter\n+3s expect-text \"System Language\"\n"
-     "+100ms key Esc\n+60s quit\n",
+     "+100ms key Esc\n+300ms key Enter\n+60s quit\n",
      "Booting VEXO OS", "System Language", "Booting VEXO OS", 1},
     {"DelWithThreeWrongPasswords", nullptr, u"Admin1", "+300ms key Del\n" + kThreeWrong, nullptr,
      "System Language", nullptr, 2},
@@ -212,7 +214,7 @@ const EntryGate kEntryGates[] = {
     // Both set, the administrator password typed at boot: setup opens without a second box.
     {"DelAtFullAccess", u"User1", u"Admin1",
      "+1s type \"admin1\"\n+100ms key Enter\n+500ms key Del\n+3s expect-text \"System Language\"\n"
-     "+100ms key Esc\n+60s quit\n",
+     "+100ms key Esc\n+300ms key Enter\n+60s quit\n",
      "Booting VEXO OS", "System Language", "Booting VEXO OS", 1},
     // Both set and not asked at boot: F8 asks; the user password there gives the limited level,
     // at which the menu stays shut, and the administrator password opens it.

@@ -13,23 +13,6 @@
 namespace vexo::toolkit {
 namespace {
 
-// A node with its engine descriptor, or null (nothing left allocated).
-LayoutNode *NewEngineNode(UINT32 SubKind, SetupControl *Control) {
-  auto *node = (LayoutNode *)AllocateZeroPool(sizeof(LayoutNode));
-  if (node == nullptr) return nullptr;
-  auto *descriptor = (NodeDescriptor *)AllocateZeroPool(sizeof(NodeDescriptor));
-  if (descriptor == nullptr) {
-    FreeAndClear(&node);
-    return nullptr;
-  }
-  descriptor->Kind = kDescriptorEngineControl;
-  descriptor->SubKind = SubKind;
-  descriptor->Data = Control;
-  node->Descriptor = descriptor;
-  node->DirtyLevel = kDirtyValue;
-  return node;
-}
-
 UINT32 PromptStyleOf(const SetupControl *Control) {
   const UINT8 *op = QuestionOpcodeOf(Control);
   if (op != nullptr && IfrOpCode(op) == EFI_IFR_SUBTITLE_OP) return kStyleSubtitle;
@@ -53,6 +36,22 @@ VOID FreeDescriptor(NodeDescriptor **Descriptor) {
 }
 
 }  // namespace
+
+LayoutNode *NewEngineNode(UINT32 SubKind, SetupControl *Control) {
+  auto *node = (LayoutNode *)AllocateZeroPool(sizeof(LayoutNode));
+  if (node == nullptr) return nullptr;
+  auto *descriptor = (NodeDescriptor *)AllocateZeroPool(sizeof(NodeDescriptor));
+  if (descriptor == nullptr) {
+    FreeAndClear(&node);
+    return nullptr;
+  }
+  descriptor->Kind = kDescriptorEngineControl;
+  descriptor->SubKind = SubKind;
+  descriptor->Data = Control;
+  node->Descriptor = descriptor;
+  node->DirtyLevel = kDirtyValue;
+  return node;
+}
 
 VOID FreeEngineOptionList(EngineOptionList **List) {
   if (List == nullptr || *List == nullptr) return;

@@ -116,7 +116,7 @@ VOID SyncDynamicPageNodes() {
   for (UINT32 i = 0; i < pages; ++i) {
     SetupPage *page = PageAt(gForms.Tables, i);
     if (!IsLivePage(page)) continue;
-    LayoutNode *pageNode = FindPageNodeById(page->PageId);
+    LayoutNode *pageNode = FindPageNodeById((UINT16)i);
     if (pageNode == nullptr || !HasDescriptor(pageNode->Descriptor)) continue;
     NodeDescriptor *d = pageNode->Descriptor;
     if (d->FormId != page->FormId || d->PageIndex != i) continue;

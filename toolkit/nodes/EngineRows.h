@@ -35,6 +35,24 @@ inline constexpr UINT32 kStyleDateValue = 65551;
 inline constexpr UINT32 kStyleTimeValue = 65552;
 inline constexpr UINT32 kStyleListHeading = 65553;
 inline constexpr UINT32 kStyleEditValue = 65554;  // numeric and string values
+inline constexpr UINT32 kStyleTypeEightPrompt = 65549;
+inline constexpr UINT32 kStyleReadoutPrompt = 65555;       // + readout kind 0-3, 65559 any other
+inline constexpr UINT32 kStyleReadoutOneOfPrompt = 65560;  // + readout kind 0-3, 65564 any other
+inline constexpr UINT32 kStyleInfoSubtitle = 65565;        // the information form's rows
+inline constexpr UINT32 kStyleInfoPrompt = 65566;
+inline constexpr UINT32 kStyleInfoValue = 65567;
+inline constexpr UINT32 kStyleStatementRow = 65568;  // subtitles and texts
+inline constexpr UINT32 kStyleDateTimeRow = 65569;
+inline constexpr UINT32 kStyleSubmenuRow = 65570;
+// The form pages' own nodes.
+inline constexpr UINT32 kStyleBackButton = 30746;
+inline constexpr UINT32 kStyleFormPage = 30748;
+inline constexpr UINT32 kStyleFormPageGround = 30749;
+inline constexpr UINT32 kStyleFormRowList = 30750;
+inline constexpr UINT32 kStyleReadout = 30783;  // + readout number 0-3; 30787 another, 30788 a voltage
+inline constexpr UINT32 kStyleSeparatorRow = 30789;
+inline constexpr UINT32 kStyleSubmenuArrow = 30790;
+inline constexpr UINT32 kStyleBackArrow = 30791;
 
 // Build modes of BuildControlNodes.
 inline constexpr UINT8 kReattachRows = 0;
@@ -58,6 +76,10 @@ static_assert(offsetof(EngineOptionList, Entries) == 8);
 static_assert(offsetof(EngineOptionList, HiiHandle) == 16);
 
 VOID FreeEngineOptionList(EngineOptionList **List);
+
+// A zero-filled node with an engine descriptor of the sub-kind over the control (dirty level 4),
+// or null when memory runs out (nothing left allocated).
+LayoutNode *NewEngineNode(UINT32 SubKind, SetupControl *Control);
 
 // The row of a control under the container: a row node (2004) with a prompt and, unless the
 // control is a submenu or a subtitle, a value node. Nothing is built when a node cannot be
@@ -99,6 +121,10 @@ SetupPage *FindPageByFormAndGuid(const FormReference &Form, UINTN *PageIndex = n
 VOID RebuildChangedControls(LayoutNode *PageNode, UINTN PageIndex);
 // Points the form pages' nodes at the page and control records the engine parsed again.
 VOID SyncDynamicPageNodes();
+// The ticks between two readings of a live value: the control's refresh interval, divided by 5
+// for dates and times and by 10 for others (an action keeps it whole; a period the page set
+// holds for the others); at least 1 for a non-zero interval, so a one-second clock still moves.
+UINT8 LiveRefreshCountdown(const SetupControl *Control, UINT8 RefreshPeriod);
 // One tick of the live-value countdown over the tree; Changed is set when a value was read.
 VOID RefreshLiveValues(LayoutNode *Node, BOOLEAN *Changed);
 // Frees a tree of individually allocated engine nodes bottom-up, with their descriptors, the

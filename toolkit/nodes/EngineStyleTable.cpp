@@ -38,6 +38,18 @@ constexpr const EFI_GUID &kRowFont = kGuiFontGuids[0];
       StyleValue(Style, 303, 280), StyleValue(Style, 304, 25), StyleValue(Style, 402, 25), StyleValue(Style, 312, 1), \
       StyleGuid(Style, 309, kRowFont)
 
+#define VEXO_ROW(Style)                                                                                      \
+  StyleValue(Style, 330, 1), StyleValue(Style, 303, 816), StyleValue(Style, 342, 50), StyleValue(Style, 343, 5), \
+      StyleValue(Style, 344, 0), StyleValue(Style, 345, 10), StyleValue(Style, 336, kRowFocused),            \
+      StyleValue(Style, 337, kRowHovered)
+
+#define VEXO_READOUT_PROMPT(Style, Width) VEXO_PROMPT_ROWS(Style, kText), StyleValue(Style, 303, Width), StyleEnd(Style)
+
+// A readout beside a board question: a small label in the accent, its value read live.
+#define VEXO_READOUT(Style)                                                                                  \
+  StyleValue(Style, 303, 80), StyleValue(Style, 304, 25), StyleValue(Style, 305, kAccentCyan),             \
+      StyleValue(Style, 310, 12), StyleValue(Style, 312, 1), StyleGuid(Style, 309, kRowFont), StyleEnd(Style)
+
 constexpr StyleRow kEngineStyleTable[] = {
     // 65536: a question row, its height following its content; its focused and hovered bands.
     StyleValue(kStyleRow, 330, 1), StyleValue(kStyleRow, 303, 816), StyleValue(kStyleRow, 342, 50),
@@ -74,20 +86,73 @@ constexpr StyleRow kEngineStyleTable[] = {
     VEXO_PROMPT_ROWS(kStyleOneOfPrompt, kText), StyleEnd(kStyleOneOfPrompt),
     // 65548: a password field.
     VEXO_VALUE_ROWS(kStylePasswordValue), VEXO_FIELD_LOOKS(kStylePasswordValue), StyleEnd(kStylePasswordValue),
-    // 65549, 65550: values of the other kinds.
-    VEXO_VALUE_ROWS(65549), StyleEnd(65549),
+    // 65549: a subtitle statement's prompt, a heading in the accent.
+    StyleValue(kStyleTypeEightPrompt, 305, kAccentCyan), StyleValue(kStyleTypeEightPrompt, 310, 16),
+    StyleValue(kStyleTypeEightPrompt, 304, 30), StyleValue(kStyleTypeEightPrompt, 402, 30),
+    StyleValue(kStyleTypeEightPrompt, 330, 1), StyleValue(kStyleTypeEightPrompt, 312, 0),
+    StyleGuid(kStyleTypeEightPrompt, 309, kRowFont), StyleValue(kStyleTypeEightPrompt, 303, 780), StyleEnd(kStyleTypeEightPrompt),
+    // 65550: values of the other kinds.
     VEXO_VALUE_ROWS(65550), StyleEnd(65550),
     // 65551, 65552: date and time boxes with the images of their edit popups.
     VEXO_VALUE_ROWS(kStyleDateValue), VEXO_FIELD_LOOKS(kStyleDateValue), VEXO_POPUP_FIELDS(kStyleDateValue),
     StyleGuid(kStyleDateValue, kPopupImageProperty, kDatePopupImageGuid), StyleEnd(kStyleDateValue),
     VEXO_VALUE_ROWS(kStyleTimeValue), VEXO_FIELD_LOOKS(kStyleTimeValue), VEXO_POPUP_FIELDS(kStyleTimeValue),
     StyleGuid(kStyleTimeValue, kPopupImageProperty, kTimePopupImageGuid), StyleEnd(kStyleTimeValue),
-    // 65553: the heading of a form page's list.
+    // 65553: the first row of a form page's list: a sub-page's back row.
     StyleValue(kStyleListHeading, 305, kAccentCyan), StyleValue(kStyleListHeading, 310, 18),
     StyleValue(kStyleListHeading, 304, 36), StyleValue(kStyleListHeading, 303, 816),
+    StyleValue(kStyleListHeading, 342, 10), StyleValue(kStyleListHeading, 344, 8),
     StyleGuid(kStyleListHeading, 309, kRowFont), StyleEnd(kStyleListHeading),
     // 65554: numeric and string edit boxes with their state looks.
     VEXO_VALUE_ROWS(kStyleEditValue), VEXO_FIELD_LOOKS(kStyleEditValue), StyleEnd(kStyleEditValue),
+    // 65555-65559 and 65560-65564: plain and one-of prompts with readouts beside them (kinds 0-3,
+    // then any other kind): narrower, so that the readouts stand between prompt and value.
+    VEXO_READOUT_PROMPT(kStyleReadoutPrompt + 0, 330), VEXO_READOUT_PROMPT(kStyleReadoutPrompt + 1, 250),
+    VEXO_READOUT_PROMPT(kStyleReadoutPrompt + 2, 250), VEXO_READOUT_PROMPT(kStyleReadoutPrompt + 3, 250),
+    VEXO_READOUT_PROMPT(kStyleReadoutPrompt + 4, 330),
+    VEXO_READOUT_PROMPT(kStyleReadoutOneOfPrompt + 0, 330), VEXO_READOUT_PROMPT(kStyleReadoutOneOfPrompt + 1, 250),
+    VEXO_READOUT_PROMPT(kStyleReadoutOneOfPrompt + 2, 250), VEXO_READOUT_PROMPT(kStyleReadoutOneOfPrompt + 3, 250),
+    VEXO_READOUT_PROMPT(kStyleReadoutOneOfPrompt + 4, 330),
+    // 65565-65567: the subtitle, text prompt and text value of the information form.
+    StyleValue(kStyleInfoSubtitle, 305, kAccentCyan), StyleValue(kStyleInfoSubtitle, 310, 16),
+    StyleValue(kStyleInfoSubtitle, 304, 30), StyleValue(kStyleInfoSubtitle, 330, 1),
+    StyleGuid(kStyleInfoSubtitle, 309, kRowFont), StyleValue(kStyleInfoSubtitle, 303, 816), StyleEnd(kStyleInfoSubtitle),
+    VEXO_PROMPT_ROWS(kStyleInfoPrompt, kTextValue), StyleValue(kStyleInfoPrompt, 303, 400), StyleEnd(kStyleInfoPrompt),
+    VEXO_VALUE_ROWS(kStyleInfoValue), StyleValue(kStyleInfoValue, 303, 380), StyleEnd(kStyleInfoValue),
+    // 65568-65570: the rows of statements, of dates and times and of submenus.
+    VEXO_ROW(kStyleStatementRow), StyleEnd(kStyleStatementRow),
+    VEXO_ROW(kStyleDateTimeRow), StyleEnd(kStyleDateTimeRow),
+    VEXO_ROW(kStyleSubmenuRow), StyleEnd(kStyleSubmenuRow),
+    // 30746: a sub-page's back button, "<" and the parent's way back.
+    VEXO_PROMPT_ROWS(kStyleBackButton, kAccentCyan), StyleValue(kStyleBackButton, 303, 760), StyleValue(kStyleBackButton, 393, 1),
+    StyleValue(kStyleBackButton, 1005, 0x01000000), StyleValue(kStyleBackButton, 1007, 0x01000000), StyleValue(kStyleBackButton, 1008, kRowHovered),
+    StyleValue(kStyleBackButton, 314, kText), StyleValue(kStyleBackButton, 1001, kRowFocused),
+    StyleValue(kStyleBackButton, 1006, kRowFocused), StyleValue(kStyleBackButton, 1009, kRowFocused),
+    StyleEnd(kStyleBackButton),
+    // 30748-30750: a form page over the frame's page area, its ground and its list of rows.
+    StyleValue(kStyleFormPage, 301, 0), StyleValue(kStyleFormPage, 302, 0), StyleValue(kStyleFormPage, 303, 837),
+    StyleValue(kStyleFormPage, 304, 466), StyleValue(kStyleFormPage, 353, 1), StyleEnd(kStyleFormPage),
+    StyleValue(kStyleFormPageGround, 301, 0), StyleValue(kStyleFormPageGround, 302, 0),
+    StyleValue(kStyleFormPageGround, 303, 837), StyleValue(kStyleFormPageGround, 304, 466),
+    StyleValue(kStyleFormPageGround, 306, kPanel), StyleValue(kStyleFormPageGround, 329, 160),
+    StyleValue(kStyleFormPageGround, 1005, kPanel), StyleValue(kStyleFormPageGround, 1006, kPanel),
+    StyleValue(kStyleFormPageGround, 1007, kPanel), StyleValue(kStyleFormPageGround, 1008, kPanel),
+    StyleValue(kStyleFormPageGround, 1009, kPanel), StyleEnd(kStyleFormPageGround),
+    StyleValue(kStyleFormRowList, 301, 10), StyleValue(kStyleFormRowList, 302, 6), StyleValue(kStyleFormRowList, 303, 822),
+    StyleValue(kStyleFormRowList, 304, 454), StyleEnd(kStyleFormRowList),
+    // 30783-30788: the readouts of channel A, B, C, D, of another number and of a voltage.
+    VEXO_READOUT(kStyleReadout + 0), VEXO_READOUT(kStyleReadout + 1), VEXO_READOUT(kStyleReadout + 2),
+    VEXO_READOUT(kStyleReadout + 3), VEXO_READOUT(kStyleReadout + 4), VEXO_READOUT(kStyleReadout + 5),
+    // 30789: the line a ":--:" text statement becomes.
+    StyleValue(kStyleSeparatorRow, 303, 800), StyleValue(kStyleSeparatorRow, 304, 1),
+    StyleValue(kStyleSeparatorRow, 305, kFieldBorder), StyleValue(kStyleSeparatorRow, 306, kFieldBorder),
+    StyleEnd(kStyleSeparatorRow),
+    // 30790: a submenu's arrow; 30791: the back row's arrow.
+    StyleValue(kStyleSubmenuArrow, 303, 12), StyleValue(kStyleSubmenuArrow, 304, 25),
+    StyleValue(kStyleSubmenuArrow, 306, kAccentCyan), StyleValue(kStyleSubmenuArrow, 329, 0),
+    StyleEnd(kStyleSubmenuArrow),
+    StyleValue(kStyleBackArrow, 303, 12), StyleValue(kStyleBackArrow, 304, 25),
+    StyleValue(kStyleBackArrow, 306, kAccentCyan), StyleValue(kStyleBackArrow, 329, 0), StyleEnd(kStyleBackArrow),
     kStyleTableEnd,
 };
 static_assert(kEngineStyleTable[0].StyleId == kStyleRow && kEngineStyleTable[0].PropertyId == 330);
@@ -96,6 +161,9 @@ static_assert(kEngineStyleTable[std::size(kEngineStyleTable) - 1].StyleId == 0);
 #undef VEXO_PROMPT_ROWS
 #undef VEXO_FIELD_LOOKS
 #undef VEXO_VALUE_ROWS
+#undef VEXO_ROW
+#undef VEXO_READOUT_PROMPT
+#undef VEXO_READOUT
 
 }  // namespace
 

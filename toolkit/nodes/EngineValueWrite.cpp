@@ -219,6 +219,8 @@ BOOLEAN NeedsResetCheck(ControlType Type) {
 SetupControl *EngineControlOf(const NodeDescriptor *Descriptor) {
   if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorEngineControl || Descriptor->SubKind == 0)
     return nullptr;
+  // A form page and its row list carry the engine page, not a control.
+  if (Descriptor->SubKind == kSubKindFormPage || Descriptor->SubKind == kSubKindRowList) return nullptr;
   return static_cast<SetupControl *>(Descriptor->Data);
 }
 

@@ -21,6 +21,8 @@ constexpr UINT32 kStaticValueItem = 266241;
 constexpr UINT32 kStaticNotifyA = 65575;
 constexpr UINT32 kStaticNotifyB = 65576;
 constexpr UINT32 kStaticChoice = 266244;
+constexpr UINT32 kFormTabItem = 65540;
+constexpr UINT32 kFocusGainedEvent = 26;
 constexpr UINT32 kDatePartFirst = 65568;
 constexpr UINT32 kDatePartLast = 65573;
 
@@ -56,8 +58,10 @@ VOID OnClosed(NodeDescriptor *Descriptor, UINT32, VOID *) {
 
 VOID OnTick(NodeDescriptor *Descriptor, UINT32, VOID *Detail) { OnPageTick(Descriptor, Detail); }
 
-VOID OnNotifyA(NodeDescriptor *Descriptor, UINT32, VOID *Detail) {
+VOID OnNotifyA(NodeDescriptor *Descriptor, UINT32 Event, VOID *Detail) {
   if (IsStatic(Descriptor, kStaticNotifyA)) RunStaticRoutine(Descriptor, StaticRoutine::Notify, Detail);
+  // A tab that takes the focus shows its page.
+  if (Event == kFocusGainedEvent && IsStatic(Descriptor, kFormTabItem)) RunStaticRoutine(Descriptor, StaticRoutine::Notify, Detail);
 }
 
 VOID OnNotifyB(NodeDescriptor *Descriptor, UINT32, VOID *Detail) {
@@ -103,7 +107,7 @@ constexpr EventRow kItemEventTable[] = {
     {13, 13, OnClosed},           // a popup or dialog closed
     {23, 23, OnTick},             // the page tick
     {24, 25, DefaultItemHandling},  // the widgets' key events
-    {26, 27, OnNotifyA},          // item notifications of 65575
+    {26, 27, OnNotifyA},          // item notifications of 65575; a tab focused
     {28, 29, OnNotifyB},          // item notifications of 65576 and the choice 266244
     {30, 30, OnQuestionFocused},  // a question took the focus
     {31, 31, OnDatePartEdited},   // a date or time part edited

@@ -28,19 +28,6 @@ VOID RefreshSpecialAction(LayoutNode *Node, SetupControl *Control) {
   }
 }
 
-UINT8 ReloadCountdown(const NodeDescriptor *Descriptor, const SetupControl *Control) {
-  const UINT32 interval = ControlRefreshInterval(Control->ControlFlags);
-  switch ((ControlType)Control->ControlType) {
-    case ControlType::Date:
-    case ControlType::Time:
-      return (UINT8)(interval / 5);
-    case ControlType::Action:
-      return (UINT8)interval;
-    default:
-      return Descriptor->RefreshPeriod != 0 ? Descriptor->RefreshPeriod : (UINT8)(interval / 10);
-  }
-}
-
 constexpr UINT16 kPointerPacedForm = 10013;  // its live callbacks wait while the pointer is busy
 
 BOOLEAN IsPointerBusyNow() {
@@ -82,13 +69,29 @@ BOOLEAN ReadLiveValue(LayoutNode *Node, SetupControl *Control, BOOLEAN *FromCall
 
 }  // namespace
 
+UINT8 LiveRefreshCountdown(const SetupControl *Control, UINT8 RefreshPeriod) {
+  const UINT32 interval = ControlRefreshInterval(Control->ControlFlags);
+  UINT32 ticks = 0;
+  switch ((ControlType)Control->ControlType) {
+    case ControlType::Date:
+    case ControlType::Time: ticks = interval / 5; break;
+    case ControlType::Action: ticks = interval; break;
+    default:
+      if (RefreshPeriod != 0) return RefreshPeriod;
+      ticks = interval / 10;
+      break;
+  }
+  if (interval != 0 && ticks == 0) ticks = 1;
+  return (UINT8)(ticks > 0xFF ? 0xFF : ticks);
+}
+
 VOID RefreshLiveValues(LayoutNode *Node, BOOLEAN *Changed) {
   if (Node == nullptr) return;
   NodeDescriptor *d = Node->Descriptor;
   if (HasDescriptor(d) && d->Kind == kDescriptorEngineControl && d->Data != nullptr && d->RefreshCountdown != 0 &&
       --d->RefreshCountdown == 0) {
     auto *control = (SetupControl *)d->Data;
-    d->RefreshCountdown = ReloadCountdown(d, control);
+    d->RefreshCountdown = LiveRefreshCountdown(control, d->RefreshPeriod);
     if (control->ControlType == (UINT16)ControlType::Action) RefreshSpecialAction(Node, control);
     BOOLEAN fromCallback = FALSE;
     if (ReadLiveValue(Node, control, &fromCallback)) {

@@ -194,10 +194,9 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     return GiveString(kOwnPackageList, id, Data, Length);
   }
   if (role == kFormTitleRole && Descriptor->Data != nullptr) {
-    // The data: the form id, then the form set's GUID.
-    FormReference form{};
-    std::memcpy(&form.FormId, Descriptor->Data, sizeof(form.FormId));
-    std::memcpy(&form.FormSetGuid, (const UINT8 *)Descriptor->Data + sizeof(form.FormId), sizeof(form.FormSetGuid));
+    const auto *tab = static_cast<const FormTabData *>(Descriptor->Data);
+    if (tab->Routines.Header.BlockSize < sizeof(FormTabData)) return EFI_NOT_FOUND;
+    const FormReference form{tab->FormId, tab->FormSetGuid};
     const SetupPage *page = FindPageByFormAndGuid(form);
     if (page == nullptr) return EFI_NOT_FOUND;
     return GiveString((EFI_HII_HANDLE)(UINTN)page->HiiHandle, page->TitleStringId, Data, Length);

@@ -1,6 +1,6 @@
 // What the engine rows and the node widgets ask of the graphical pages: the form page's row
 // routine, its page nodes, the resident pages, the exit items and the on-screen keyboard's
-// placement (PendingPageNodeNeeds.cpp until the pages and the keyboard bridge are built).
+// placement (the pages define them; PendingPageNodeNeeds.cpp holds those still to come).
 #pragma once
 
 #include <uefi/Uefi.h>
@@ -13,8 +13,11 @@ namespace vexo::toolkit {
 
 // The routine a question row keeps: shows the question's help in the frame's help pane.
 VOID FormPageRowRoutine(NodeDescriptor *Descriptor);
-// The advanced-mode page node of the engine page id, or null.
-LayoutNode *FindPageNodeById(UINT16 PageId);
+// The advanced-mode page node of the engine page index, or null.
+LayoutNode *FindPageNodeById(UINT16 PageIndex);
+// Whether the engine page is a top-level page of the frame: its parent is 0 or the form-10001
+// page.
+BOOLEAN IsTopLevelFormPage(const SetupPage *Page);
 // True while the advanced frame is the current page.
 BOOLEAN IsAdvancedFrameCurrent();
 // The resident pages that have widgets, in the order a refresh of every page takes them (the
@@ -39,6 +42,9 @@ VOID UpdateKeyboardForPage(LayoutNode *Root);
 using pages::BuildPasswordPage;
 using pages::BuildPopupListPage;
 using pages::ShowFormPage;
+// Esc on the frame: back a level (the remembered row focused again), or at the top the
+// "Exit Without Saving" question.
+using pages::GoBackFromFormPage;
 // The engine one-of's options handed to the popup list's list box (any other descriptor, or
 // none, hands the list back to the caller's items); the password dialog bound to the engine
 // password control, and a typed character (0x20-0x7E) appended to its focused buffer or, for

@@ -1,16 +1,8 @@
-// TODO(pages): the form pages define these; until they are built no page node exists and no help
-// pane shows a question's help.
+// TODO(pages): the dashboard's readouts, the favourites' return and the
+// search are their pages' own; until they are built nothing is shown and no page exists.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
-
-VOID FormPageRowRoutine(NodeDescriptor *Descriptor) {}
-
-LayoutNode *FindPageNodeById(UINT16 PageId) { return nullptr; }
-
-// TODO(pages): the question pages, dialogs, readouts and the search below are the pages' own;
-// until they are built nothing is shown and no page exists.
-VOID OnInfoLineTick() {}
 
 VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
 

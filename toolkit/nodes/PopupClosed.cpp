@@ -19,7 +19,6 @@ constexpr UINT32 kAskedValueItem = 65577;
 constexpr UINT32 kNotifyOnClose[] = {266246, 266247, 266248, 65612, 65613};
 constexpr UINT32 kReturnOnClose[] = {65564, 65563, 65792, 65856, 65566, 65578};
 constexpr UINT16 kListFormId = 10003;
-constexpr UINT32 kActionQuitWithoutSaving = 2;
 constexpr UINT32 kActionSaveAndExit = 15;
 constexpr UINT32 kActionSaveAndExitB = 24;
 // The value routine's question "what would you show?" on closing.
@@ -64,11 +63,7 @@ VOID CloseFramePage() {
     if (FindPageByFormId(kListFormId, &index) != nullptr) ShowFormPage((UINT16)index);
     return;
   }
-  if (page->ParentPageId > 1) {
-    ShowFormPageById(page->ParentPageId);
-    return;
-  }
-  AskQuitWithoutSaving(kActionQuitWithoutSaving);
+  GoBackFromFormPage();
 }
 
 }  // namespace

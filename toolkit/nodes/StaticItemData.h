@@ -61,6 +61,20 @@ static_assert(offsetof(StaticListData, Items) == 16);
 static_assert(offsetof(StaticListData, Count) == 24);
 static_assert(offsetof(StaticListData, Selected) == 26);
 
+// A tab button's block (sub-kind 0x10004): its routine is the notify routine; the routines'
+// selected index is the page index last shown under the tab. The text is the title of the form.
+struct FormTabData {
+  StaticItemRoutines Routines;  // BlockSize = sizeof(FormTabData)
+  EFI_GUID FormSetGuid;
+  UINT16 FormId;
+  UINT16 PageId;
+  UINT16 ParentPageId;
+  UINT16 Reserved;
+};
+static_assert(sizeof(FormTabData) == 80);
+static_assert(offsetof(FormTabData, FormSetGuid) == 56);
+static_assert(offsetof(FormTabData, FormId) == 72);
+
 // The header of a static descriptor's data, or null.
 inline StaticItemData *StaticDataOf(NodeDescriptor *Descriptor) {
   if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorStaticItem) return nullptr;

@@ -93,6 +93,8 @@ BOOLEAN PrepareEngine() {
   return TRUE;
 }
 
+// The frame on screen with the tab of its form (the first tab's at first) focused and its page
+// shown.
 VOID ShowAdvancedFrame() {
   LayoutNode *frame = pages::AdvancedFrameRoot();
   if (frame == nullptr) return;
@@ -101,17 +103,10 @@ VOID ShowAdvancedFrame() {
   pages.CurrentPage = frame;
   pages.CurrentFocus = HasDescriptor(frame->Descriptor) ? frame->Descriptor : nullptr;
   const UINT16 formId = pages::CurrentFormId();
-  LayoutNode *pageNode = pages::FindPageNodeByFormId(formId);
   ShowPage(frame, nullptr);
   pages::HideAllFormPages();
   pages::SelectTabByFormId(formId);
   pages::SetPreviousFormId(formId);
-  CView *view = pageNode != nullptr && pageNode->Widget != nullptr ? pageNode->Widget->GetView() : nullptr;
-  if (view == nullptr) return;
-  view->SetVisible(TRUE);
-  view->BringToFront();
-  CView *first = view->GetFirstChild() != nullptr ? CView::FindFocusableForward(view->GetFirstChild()) : nullptr;
-  if (first != nullptr) FocusViewInListeners(GetGuiManager(), first);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The frame's tool-bar and bottom-bar routines: tooltips on hover, the popups and pages they
+// open on activation, the clock's date and time dialog, and the switch to the dashboard (F7).
+#include <cstring>
+
+#include "engine/core/Memory.h"
+#include "engine/hii/HiiStrings.h"
+#include "pages/PageRoutines.h"
+#include "pages/PageServices.h"
+#include "pages/PagesState.h"
+#include "pages/frame/AdvancedFrame.h"
+#include "pages/hotkeys/HotKeyRoutines.h"
+#include "toolkit/ToolkitState.h"
+#include "toolkit/loop/GuiManager.h"
+#include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/repaint/RepaintManager.h"
+#include "toolkit/text/TooltipBox.h"
+#include "toolkit/view/View.h"
+
+namespace vexo::pages {
+namespace {
+
+using namespace toolkit;
+
+constexpr UINT16 kHoverEnter = 0;
+constexpr UINT16 kHoverLeave = 1;
+constexpr EFI_STRING_ID kHotKeysTip = 520;
+constexpr EFI_STRING_ID kSearchTip = 194;
+constexpr EFI_STRING_ID kLanguageTip = 525;
+constexpr EFI_STRING_ID kLumexTip = 551;
+
+enum class TipPlace : UINT8 { MovedLeft, OnlyWhereItFits, LeftOfButton };
+
+CTooltipBox *Tooltip() {
+  CRepaintManager *repaint = gToolkit.RepaintManager.get();
+  CView *view = repaint != nullptr ? repaint->TooltipView : nullptr;
+  CWidget *widget = view != nullptr ? view->GetDelegate() : nullptr;
+  return widget != nullptr && widget->IsKindOf(CTooltipBox::kClass) ? static_cast<CTooltipBox *>(widget) : nullptr;
+}
+
+CView *ButtonView(NodeDescriptor *Descriptor) {
+  LayoutNode *node = FindNodeByDescriptor(Descriptor, AdvancedFrameRoot());
+  return node != nullptr && node->Widget != nullptr ? node->Widget->GetView() : nullptr;
+}
+
+VOID ShowTip(CTooltipBox *Box, EFI_STRING_ID Text) {
+  CHAR16 *text = GetHiiString(kOwnPackageList, Text, nullptr);
+  if (text != nullptr) Box->SetText(text);
+  FreeAndClear(&text);
+}
+
+// The tooltip of a tool-bar or bottom-bar button: placed by the button's rule, shown and
+// raised on entering, sent back on leaving.
+VOID Hover(NodeDescriptor *Descriptor, UINT16 Detail, EFI_STRING_ID Text, TipPlace Place) {
+  CTooltipBox *box = Tooltip();
+  CView *view = box != nullptr ? box->GetView() : nullptr;
+  if (view == nullptr) return;
+  if (Detail == kHoverLeave) {
+    view->SendToBack();
+    view->InvalidateRect();
+    return;
+  }
+  CGuiManager *manager = GetGuiManager();
+  const INT32 screenW = (INT32)gToolkit.ScreenWidth, screenH = (INT32)gToolkit.ScreenHeight;
+  INT32 x = manager != nullptr ? manager->PointerX : 0;
+  const INT32 y = manager != nullptr ? manager->PointerY : 0;
+  const BOOLEAN fits = x + 115 < screenW && y + 57 < screenH;
+  switch (Place) {
+    case TipPlace::MovedLeft:
+      if (!fits) x = screenW - 125;
+      view->SetX(x);
+      view->SetY(y + 32);
+      view->SetWidth(115);
+      ShowTip(box, Text);
+      break;
+    case TipPlace::OnlyWhereItFits:
+      if (fits) {
+        view->SetX(x);
+        view->SetY(y + 32);
+        view->SetWidth(115);
+        ShowTip(box, Text);
+      }
+      break;
+    case TipPlace::LeftOfButton:
+      if (CView *button = ButtonView(Descriptor)) {
+        view->SetX(button->GetAbsoluteX() - 300);
+        view->SetY(button->GetAbsoluteY() + button->GetHeight() + 3);
+      }
+      view->SetWidth(295);
+      ShowTip(box, Text);
+      break;
+  }
+  view->SetVisible(TRUE);
+  view->BringToFront();
+}
+
+// The hover detail (a u16), or none for an activation.
+BOOLEAN HoverDetail(VOID *Detail, UINT16 *Value) {
+  if (Detail == nullptr) return FALSE;
+  std::memcpy(Value, Detail, sizeof(*Value));
+  return TRUE;
+}
+
+// A popup placed under its button.
+VOID PlaceUnderButton(NodeDescriptor *Descriptor, LayoutNode *Popup) {
+  CView *button = ButtonView(Descriptor);
+  CView *popup = Popup != nullptr && Popup->Widget != nullptr ? Popup->Widget->GetView() : nullptr;
+  if (button == nullptr || popup == nullptr) return;
+  popup->SetX(button->GetAbsoluteX());
+  popup->SetY(button->GetAbsoluteY() + button->GetHeight() + 3);
+}
+
+}  // namespace
+
+EFI_STATUS OnHotKeysButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    Hover(Descriptor, hover, kHotKeysTip, TipPlace::MovedLeft);
+    return EFI_SUCCESS;
+  }
+  ShowHotKeyHelp(0, 0, 0);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnSearchButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    Hover(Descriptor, hover, kSearchTip, TipPlace::MovedLeft);
+    return EFI_SUCCESS;
+  }
+  OpenSearchPage(0, 0, 0);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnLanguageButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    Hover(Descriptor, hover, kLanguageTip, TipPlace::OnlyWhereItFits);
+    return EFI_SUCCESS;
+  }
+  gToolkit.Pages.CurrentFocus = Descriptor;
+  PlaceUnderButton(Descriptor, ShowLanguagePopup());
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnLumexButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    Hover(Descriptor, hover, kLumexTip, TipPlace::LeftOfButton);
+    return EFI_SUCCESS;
+  }
+  gToolkit.Pages.CurrentFocus = Descriptor;
+  PlaceUnderButton(Descriptor, ShowLedPopup());
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnFavoritesButton(NodeDescriptor *, VOID *Detail) {
+  if (Detail == nullptr) ShowFavoritesPage(0, 0, 0);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnFanButton(NodeDescriptor *, VOID *Detail) {
+  if (Detail == nullptr) OpenFanTuningPage();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnFaqButton(NodeDescriptor *, VOID *Detail) {
+  if (Detail == nullptr) ShowFaqBox();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnLastModifiedButton(NodeDescriptor *, VOID *Detail) {
+  if (Detail == nullptr) ShowLastModifiedPopup();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnDashboardButton(NodeDescriptor *, VOID *Detail) {
+  if (Detail == nullptr) EnterDashboard();
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS OnClockLabel(NodeDescriptor *, VOID *Detail) {
+  if (Detail == nullptr) OpenDateTimeDialog();
+  return EFI_SUCCESS;
+}
+
+VOID EnterDashboard() {
+  gPages.Frame.DashboardReturnFocus = gToolkit.Pages.CurrentFocus;
+  ShowDashboard(0);
+}
+
+UINTN ToggleDashboard(UINTN, UINTN, UINTN) {
+  const LayoutNode *shown = gToolkit.Pages.ShownRoot;
+  if (shown == nullptr) return 0;
+  if (shown == AdvancedFrameRoot()) {
+    EnterDashboard();
+  } else if (shown == DashboardRoot()) {
+    gToolkit.Pages.CurrentFocus = gPages.Frame.DashboardReturnFocus;
+    LeaveDashboard();
+  }
+  return 0;
+}
+
+}  // namespace vexo::pages
