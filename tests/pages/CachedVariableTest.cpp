@@ -10,12 +10,15 @@
 #include "DialogSession.h"
 #include "boot/events/SetupVariableAccess.h"
 #include "engine/cache/SettingsStore.h"
+#include "engine/forms/EngineTables.h"
+#include "engine/forms/FormsState.h"
 #include "engine/forms/IfrAccessors.h"
 #include "fwbuild/hii/IfrBuilder.h"
 #include "fwbuild/hii/PackageList.h"
 #include "fwbuild/hii/StringPackageBuilder.h"
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
+#include "pages/forms/FormPages.h"
 #include "tests/support/hii/FakeHiiDriver.h"
 #include "toolkit/nodes/ItemEventHandlers.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -73,19 +76,19 @@ class CachedVariable : public DialogSession {
   std::unique_ptr<fakes::FakeHiiDriver> other_;
 };
 
-// The form page that holds the board field's question.
-const pages::FormPageNodes *PageOf(const board::SetupField &field) {
-  for (const auto &form : pages::gPages.FormPages) {
-    for (toolkit::LayoutNode *row = form->List.FirstChild; row != nullptr; row = row->NextSibling) {
-      for (toolkit::LayoutNode *node = row->FirstChild; node != nullptr; node = node->NextSibling) {
-        const SetupControl *c = toolkit::HasDescriptor(node->Descriptor) ? toolkit::EngineControlOf(node->Descriptor) : nullptr;
-        if (c != nullptr && c->VariableIndex == field.variable &&
-            GetQuestionOffset(QuestionOpcodeOf(c), c->HiiHandle) == field.offset)
-          return form.get();
-      }
+// The engine page that holds the board field's question, or -1.
+INT32 PageOf(const board::SetupField &field) {
+  const UINT32 pages = PageCount(gForms.Tables);
+  for (UINT32 i = 0; i < pages; ++i) {
+    const SetupPage *page = PageAt(gForms.Tables, i);
+    for (UINT32 j = 0; page != nullptr && j < page->ControlCount; ++j) {
+      const SetupControl *c = ControlAt(gForms.Tables, page, j);
+      if (c != nullptr && c->VariableIndex == field.variable &&
+          GetQuestionOffset(QuestionOpcodeOf(c), c->HiiHandle) == field.offset)
+        return (INT32)i;
     }
   }
-  return nullptr;
+  return -1;
 }
 
 TEST_F(CachedVariable, NameAndGuidFindTheLiveWorkingCopy) {
@@ -104,7 +107,8 @@ TEST_F(CachedVariable, NameAndGuidFindTheLiveWorkingCopy) {
       {u"Setu", board::kSetupVariableGuid},   // a prefix
       {u"SetupX", board::kSetupVariableGuid},
   };
-  const pages::FormPageNodes *page = nullptr;
+  INT32 page = -1;
+  toolkit::LayoutNode *shown = nullptr;
   size_t autoBefore = 0, disabledBefore = 0, autoAfter = 0, disabledAfter = 0;
   UINT8 stored = 0xEE, working = 0xEE;
   const Steps steps = Join({
@@ -112,7 +116,7 @@ TEST_F(CachedVariable, NameAndGuidFindTheLiveWorkingCopy) {
         PassUntilIdle();
         for (Lookup &l : lookups) l.status = Find(l.name, l.guid, &l.bytes, &l.size);
         page = PageOf(field);
-        if (page != nullptr) pages::ShowFormPage(page->PageIndex);
+        if (page >= 0) shown = pages::ShowFormPage((UINT16)page);
       }},
       Idle(3),
       {[&] {
@@ -140,7 +144,8 @@ TEST_F(CachedVariable, NameAndGuidFindTheLiveWorkingCopy) {
   EXPECT_NE(lookups[1].bytes, lookups[0].bytes);
   for (size_t i = 2; i < std::size(lookups); ++i) EXPECT_EQ(lookups[i].status, EFI_NOT_FOUND) << i;
 
-  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page, 0);
+  ASSERT_NE(shown, nullptr);
   EXPECT_EQ(autoAfter + 1, autoBefore) << autoBefore << " " << disabledBefore;
   EXPECT_EQ(disabledAfter, disabledBefore + 1);
   EXPECT_EQ(working, 0);
