@@ -98,6 +98,7 @@ inline constexpr UINTN kFavoritesBlockBytes = 600;
 // what is shown and focused, the readout position and the favourites' seeding.
 struct FrameState {
   StaticPage Page;
+  StaticPage FaqPage;
   BOOLEAN Built = FALSE;
   std::vector<toolkit::LayoutNode *> Tabs;       // under the tab bar, in page order
   std::vector<toolkit::LayoutNode *> FormPages;  // under the page area, in build order

@@ -117,4 +117,32 @@ std::optional<std::vector<UINT8>> DrawPanelIconPng() {
   });
 }
 
+// 27 x 27 cells of 3 px on white: a corner mark in three corners and a fixed pseudo-random fill.
+std::optional<std::vector<UINT8>> DrawFaqCodePng() {
+  return Draw(kFaqCodeSize, kFaqCodeSize, [](cairo_t *cr) {
+    constexpr int kCells = 27, kCell = kFaqCodeSize / kCells;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    auto inMark = [](int x, int y) {
+      auto near = [](int v, int origin) { return v >= origin && v < origin + 8; };
+      return (near(x, 0) && near(y, 0)) || (near(x, kCells - 8) && near(y, 0)) || (near(x, 0) && near(y, kCells - 8));
+    };
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    UINT32 seed = 0x2604u;
+    for (int y = 0; y < kCells; ++y) {
+      for (int x = 0; x < kCells; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        BOOLEAN dark = ((seed >> 16) & 1) != 0;
+        if (inMark(x, y)) {
+          const int mx = x >= kCells - 8 ? x - (kCells - 8) : x, my = y >= kCells - 8 ? y - (kCells - 8) : y;
+          const int ring = mx < my ? (mx < 6 - my ? mx : 6 - my) : (my < 6 - mx ? my : 6 - mx);
+          dark = mx < 7 && my < 7 && ring != 1;
+        }
+        if (dark) cairo_rectangle(cr, x * kCell, y * kCell, kCell, kCell);
+      }
+    }
+    cairo_fill(cr);
+  });
+}
+
 }  // namespace vexo::board

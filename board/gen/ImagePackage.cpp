@@ -38,7 +38,8 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
     UINT16 Id;
     std::optional<std::vector<UINT8>> (*Draw)();
   } frameArt[] = {{kFrameTitleId, DrawFrameTitlePng}, {kFrameGlowId, DrawFrameGlowPng},
-                  {kHelpIconId, DrawHelpIconPng}, {kPanelIconId, DrawPanelIconPng}};
+                  {kHelpIconId, DrawHelpIconPng}, {kPanelIconId, DrawPanelIconPng},
+                  {kFaqCodeId, DrawFaqCodePng}};
   for (const auto &art : frameArt) {
     std::optional<std::vector<UINT8>> png = art.Draw();
     if (!png || !package.AddPng(art.Id, std::move(*png))) return std::nullopt;

@@ -24,6 +24,8 @@ inline constexpr UINT16 kFrameTitleId = 2600;
 inline constexpr UINT16 kFrameGlowId = 2601;
 inline constexpr UINT16 kHelpIconId = 2602;
 inline constexpr UINT16 kPanelIconId = 2603;
+// The FAQ box's square code picture.
+inline constexpr UINT16 kFaqCodeId = 2604;
 
 std::optional<std::vector<UINT8>> BuildImagePackage();
 

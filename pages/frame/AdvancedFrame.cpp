@@ -109,6 +109,7 @@ VOID BuildAdvancedFrame() {
   if (EFI_ERROR(BuildAdvancedFrameLayout())) return;
   frame.Built = TRUE;
   BuildTabBar();
+  BuildAdvancedFaqPage();
   BuildHardwareMonitorPanel();
   for (UINT16 formId : kFirstBuiltForms) {
     UINTN index = 0;
@@ -157,6 +158,7 @@ VOID FreeAdvancedFrame() {
     }
     nodes->clear();
   }
+  ReleaseAdvancedFaqPage();
   if (gToolkit.Pages.FrameRoot == frame.Page.Root()) gToolkit.Pages.FrameRoot = nullptr;
   ReleaseStaticPage(&frame.Page);
   frame.Built = FALSE;

@@ -30,6 +30,7 @@ inline constexpr UINT16 kFrameTitleImageId = 2600;
 inline constexpr UINT16 kFrameGlowImageId = 2601;
 inline constexpr UINT16 kHelpIconImageId = 2602;
 inline constexpr UINT16 kPanelIconImageId = 2603;
+inline constexpr UINT16 kFaqCodeImageId = 2604;
 
 // The frame's rows (the 37th, all zero, is never built) and their own-key rules.
 std::span<const LayoutRecord> AdvancedFrameLayoutTable();
@@ -41,6 +42,11 @@ toolkit::StyleTable TabBarStyleTable();
 EFI_STATUS BuildAdvancedFrameLayout();
 VOID BuildTabBar();
 VOID BuildHardwareMonitorPanel();
+// The FAQ box: built with the frame, released with it; raised over the frame or sent behind it
+// (its widgets made on first use).
+VOID BuildAdvancedFaqPage();
+VOID ReleaseAdvancedFaqPage();
+VOID RaiseFaqBox(BOOLEAN Front);
 
 // Tool-bar and bottom-bar routines (descriptor, detail: none for activation, a u16 0 on hover
 // and 1 on leave).

@@ -33,9 +33,11 @@ constexpr UINT32 kClear = 0x01000000;
   StyleValue(Style, 305, Colour), StyleValue(Style, 310, Size), StyleValue(Style, 312, Placement),         \
       StyleGuid(Style, 309, kFrameFont)
 
-// A text button of the bars: white text turning cyan, a faint band when focused or hovered.
+// A text button of the bars: white text turning cyan, a faint band when focused or hovered; it
+// reports the pointer coming and going (its tooltip, the FAQ box).
 #define VEXO_BAR_BUTTON(Style, W, H, Size)                                                                  \
   StyleValue(Style, 303, W), StyleValue(Style, 304, H), VEXO_TEXT(Style, Size, kText, 1),                   \
+      StyleValue(Style, 401, 1),                                                                            \
       StyleValue(Style, 314, kAccentCyan), StyleValue(Style, 315, kTextMuted), StyleValue(Style, 316, kAccentCyan), \
       StyleValue(Style, 317, kAccentCyan), StyleValue(Style, 393, 1), StyleValue(Style, 1005, kClear),        \
       StyleValue(Style, 1006, kRowHovered), StyleValue(Style, 1007, kClear), StyleValue(Style, 1008, kRowHovered), \

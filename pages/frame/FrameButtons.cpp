@@ -163,8 +163,14 @@ EFI_STATUS OnFanButton(NodeDescriptor *, VOID *Detail) {
   return EFI_SUCCESS;
 }
 
+// The pointer on the button raises the FAQ box, leaving it sends the box back; a press shows it.
 EFI_STATUS OnFaqButton(NodeDescriptor *, VOID *Detail) {
-  if (Detail == nullptr) ShowFaqBox();
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    RaiseFaqBox(hover == 0);
+    return EFI_SUCCESS;
+  }
+  ShowFaqBox();
   return EFI_SUCCESS;
 }
 

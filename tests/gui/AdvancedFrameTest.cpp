@@ -28,6 +28,7 @@
 #include "pages/frame/AdvancedFrame.h"
 #include "pages/frame/HardwareMonitorPanel.h"
 #include "toolkit/ToolkitState.h"
+#include "toolkit/view/RootWidget.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/ItemEventHandlers.h"
@@ -411,6 +412,41 @@ TEST_F(AdvancedFrame, TooltipsAtTheEdgeMoveLeftExceptTheLanguages) {
   EXPECT_EQ(hotKeysX, 1024 - 125);
   EXPECT_TRUE(shown);
   EXPECT_EQ(languageX, 5);
+}
+
+// The FAQ box stands behind the frame until the pointer is on the FAQ button, and goes back when
+// it leaves; a press raises it again.
+TEST_F(AdvancedFrame, FaqBoxFollowsThePointerOnItsButton) {
+  auto inFront = [] {
+    toolkit::LayoutNode *faq = pages::gPages.Frame.FaqPage.Root();
+    toolkit::LayoutNode *frame = pages::AdvancedFrameRoot();
+    if (faq == nullptr || faq->Widget == nullptr || frame == nullptr || frame->Widget == nullptr) return -1;
+    CView *content = toolkit::GetRootWidget()->GetContentView();
+    int at = 0, faqAt = -1, frameAt = -1;
+    for (CView *v = content->GetFirstChild(); v != nullptr; v = v->GetNextSibling(), ++at) {
+      if (v == faq->Widget->GetView()) faqAt = at;
+      if (v == frame->Widget->GetView()) frameAt = at;
+    }
+    return faqAt > frameAt ? 1 : 0;
+  };
+  int before = -2, hovered = -2, left = -2, pressed = -2;
+  InSetup({[&] {
+             before = inFront();
+             Move(833, 718);
+           },
+           [&] {
+             hovered = inFront();
+             Move(400, 300);
+           },
+           [&] {
+             left = inFront();
+             pages::OnFaqButton(pages::FrameNodeById(0x702e)->Descriptor, nullptr);
+             pressed = inFront();
+           }});
+  EXPECT_EQ(before, -1);  // no widgets until first needed
+  EXPECT_EQ(hovered, 1);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace
