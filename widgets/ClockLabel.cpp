@@ -59,8 +59,10 @@ void CClockLabel::Build(CView *parent) {
     widget->WordWrap = FALSE;
     widget->GetView()->SetForegroundColor(0xFFFFFFFF);
   }
-  // The time keeps its whole text: at the large size "00:00" is wider than its 82 px.
+  // The texts keep their whole width: at the large size "00:00" is wider than its 82 px, and
+  // the four-digit year does not fit the date's 70 px.
   if (time_ != nullptr) time_->GetView()->SetAutoWidth(TRUE);
+  if (date_ != nullptr) date_->GetView()->SetAutoWidth(TRUE);
   GetView()->SetFocusable(TRUE);
   RefPtr<CButton> button = CButton::Make(contentView_);
   if (button && button->GetView() != nullptr) {
