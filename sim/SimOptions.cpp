@@ -45,6 +45,12 @@ bool ParseDisplayMode(SimOptions &o, const char *v) {
   return true;
 }
 
+bool ParseDisplayOnly(SimOptions &o, const char *v) {
+  if (!ParseDisplayMode(o, v)) return false;
+  o.displayOnly = true;
+  return true;
+}
+
 constexpr SimFlag kSimFlags[] = {
     {"board", "FILE", "the board image to boot (default: the demo board the build made)",
      [](SimOptions &o, const char *v) { o.boardPath = v; return true; }},
@@ -84,6 +90,8 @@ constexpr SimFlag kSimFlags[] = {
     {"update-server", "DIR", "the folder the board's update servers serve over HTTP/1.1 (with --net ns or loopback)",
      [](SimOptions &o, const char *v) { o.updateServerDir = v; return true; }},
     {"display", "WxH", "the display's mode at power-on, e.g. 1920x1080 (default 1024x768)", ParseDisplayMode},
+    {"display-only", "WxH", "a display with that one mode (setup then draws its screens scaled to it)",
+     ParseDisplayOnly},
     {"reset-request", "TYPE", "arm the board's reset request (cold or warm) on the first boot: the board\n"
      "                          resets at console-ready and boots again with the variables kept",
      ParseResetRequest},

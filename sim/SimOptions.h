@@ -50,6 +50,7 @@ struct SimOptions {
   std::vector<HostDriver> afterBoardDrivers;
   // The display's mode at power-on (default 1024 x 768); a size the display lacks is added.
   std::optional<host::DisplayMode> displayMode;
+  bool displayOnly = false;  // the display offers no mode but displayMode
 };
 
 // Parses argv[1..] with getopt_long; false with a message in *error (or "help" for --help).

@@ -334,6 +334,7 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     co.serialMirror = options_.serialConsole ? stdout : nullptr;
     if (options_.displayMode) {
       std::vector<host::DisplayMode> &modes = co.display.modes;
+      if (options_.displayOnly) modes.clear();
       auto same = [&](const host::DisplayMode &m) {
         return m.width == options_.displayMode->width && m.height == options_.displayMode->height;
       };
