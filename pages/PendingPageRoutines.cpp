@@ -18,6 +18,5 @@ UINTN ToggleDashboard(UINTN, UINTN, UINTN) { return 0; }
 UINTN OnBootMenuHotKey(UINTN, UINTN, UINTN) { return 0; }
 UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
-UINTN OnFanHotKey(UINTN, UINTN, UINTN) { return 0; }
 
 }  // namespace vexo::pages
