@@ -5,6 +5,7 @@
 
 #include "board/data/BoardVariables.h"
 #include "pages/DialogSession.h"
+#include "pages/PageRoutines.h"
 #include "pages/PagesState.h"
 #include "pages/fans/FanRecords.h"
 #include "pages/fans/FanTuningLayout.h"
@@ -70,6 +71,150 @@ TEST_F(FanPage, F6OpensThePageAndSilentAppliesAtOnce) {
   EXPECT_TRUE(opened) << Dump();
   EXPECT_TRUE(silent);
   EXPECT_TRUE(undoDisabled);
+}
+
+TEST_F(FanPage, F6ElsewhereDoesNothing) {
+  bool stayed = false;
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        Key(SCAN_F10);  // the save confirmation covers the frame
+      }},
+      Idle(3),
+      {[&] { Key(SCAN_F6); }},
+      Idle(3),
+      {[&] {
+        stayed = pages::gFanTuning.Root == nullptr && gToolkit.Pages.ShownRoot == pages::SaveChangesRoot();
+        Key(SCAN_ESC);
+      }},
+      Idle(3),
+  });
+  EnterSetup(steps);
+  AfterEachPass({});
+  EXPECT_TRUE(stayed) << Dump();
+}
+
+// On a chassis fan: "Fan off" is offered but usable only in Manual, Manual takes its points from
+// the live record, a point released where it was changes nothing, a moved one enables Undo,
+// which returns it; the CPU fan has no "Fan off" at all.
+TEST_F(FanPage, ManualOnAChassisFanDragsUndoesAndOffersFanOff) {
+  bool cpuHidesFanOff = false, offDisabled = false, offUsable = false, pointsFromLive = false;
+  bool unchangedDisabled = false, movedEnabled = false, undone = false;
+  INT32 startY = 0;
+  toolkit::CView *point = nullptr;
+  // A press on the point, moves 10 ms apart a pass each, and the release.
+  INT32 px = 0, py = 0;
+  const auto drag = [&](INT32 dy) {
+    Steps steps = {[&] {
+      px = point->GetAbsoluteX() + 10;
+      py = point->GetAbsoluteY() + 10;
+      Press(px, py);
+    }};
+    for (int i = 1; i <= 3; ++i) {
+      steps.push_back([&, i, dy] {
+        Advance(10);
+        Move(px, py + dy * i / 3);
+      });
+    }
+    steps.push_back([&, dy] { Release(px, py + dy); });
+    return steps;
+  };
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        Key(SCAN_F6);
+      }},
+      Idle(3),
+      {[&] {
+        toolkit::CView *off = NodeView(pages::kFanOffButtonStyle);
+        cpuHidesFanOff = off != nullptr && !off->IsVisible();
+        toolkit::CView *cha1 = pages::gFanTuning.Added[1]->Widget->GetView();
+        Click(cha1->GetAbsoluteX() + 20, cha1->GetAbsoluteY() + 10);
+      }},
+      Idle(3),
+      {[&] {
+        offDisabled = pages::CurrentFanEditor() != nullptr && pages::CurrentFanEditor()->FanId == 15 &&
+                      NodeView(pages::kFanOffButtonStyle)->IsVisible() && Disabled(pages::kFanOffButtonStyle);
+        ClickNode(pages::FanModeButtonIds[3]);
+      }},
+      Idle(3),
+      {[&] {
+        widgets::CFanCurveEditor *editor = pages::CurrentFanEditor();
+        offUsable = !Disabled(pages::kFanOffButtonStyle) && editor->GetMode() == 3;
+        const FAN_CURVE &manual = pages::LiveFanRecord(15)->Curves[4];
+        point = editor->PointLayout()->Point(2);
+        startY = point->GetY();
+        pointsFromLive = point->GetX() == (INT32)(495.0f * (float)manual.X[2] / 100.0f + 0.5f);
+      }},
+      drag(0),
+      Idle(3),
+      {[&] { unchangedDisabled = Disabled(pages::kFanUndoStyle) && Disabled(pages::kFanApplyStyle); }},
+      drag(-40),
+      Idle(3),
+      {[&] {
+        movedEnabled = point->GetY() < startY && !Disabled(pages::kFanUndoStyle) && !Disabled(pages::kFanApplyStyle);
+        ClickNode(pages::kFanUndoStyle);
+      }},
+      Idle(3),
+      {[&] {
+        undone = point->GetY() == startY && Disabled(pages::kFanUndoStyle);
+        Key(SCAN_ESC);
+      }},
+      Idle(3),
+  });
+  EnterSetup(steps);
+  AfterEachPass({});
+  EXPECT_TRUE(cpuHidesFanOff) << Dump();
+  EXPECT_TRUE(offDisabled);
+  EXPECT_TRUE(offUsable);
+  EXPECT_TRUE(pointsFromLive);
+  EXPECT_TRUE(unchangedDisabled);
+  EXPECT_TRUE(movedEnabled);
+  EXPECT_TRUE(undone);
+}
+
+// On CHA1 in Manual with "Fan off" on, the switch to DC clears "Fan off" and programs the fan
+// at once (the "TavoFan" control byte 3).
+TEST_F(FanPage, TheSwitchToDcClearsFanOffAndApplies) {
+  bool fanOffSet = false, wasPwm = false, dc = false;
+  const Steps steps = Join({
+      {[&] {
+        PassUntilIdle();
+        Key(SCAN_F6);
+      }},
+      Idle(3),
+      {[&] {
+        toolkit::CView *cha1 = pages::gFanTuning.Added[1]->Widget->GetView();
+        Click(cha1->GetAbsoluteX() + 20, cha1->GetAbsoluteY() + 10);
+      }},
+      Idle(3),
+      {[&] { ClickNode(pages::FanModeButtonIds[3]); }},
+      Idle(3),
+      {[&] {
+        wasPwm = pages::CurrentFanEditor()->PwmFlag == pages::kFanControlPwm;
+        ClickNode(pages::kFanOffButtonStyle);
+      }},
+      Idle(3),
+      {[&] {
+        fanOffSet = pages::CurrentFanEditor()->FanStop == 1 && !Disabled(pages::kFanApplyStyle);
+        toolkit::CView *toggle = NodeView(pages::kFanPwmDcStyle);
+        Click(toggle->GetAbsoluteX() + 20, toggle->GetAbsoluteY() + toggle->GetHeight() / 2);  // the off half turns it
+      }},
+      Idle(3),
+      {[&] {
+        widgets::CFanCurveEditor *editor = pages::CurrentFanEditor();
+        dc = editor->PwmFlag == pages::kFanControlDc && editor->FanStop == 0 && TavoFan(18) == 3 &&
+             pages::LiveFanRecord(15)->ControlType == pages::kFanControlDc && Disabled(pages::kFanApplyStyle);
+        if (const char *folder = std::getenv("VEXO_SCREENSHOTS")) WriteScreenPng(std::string(folder) + "/fan-page-dc.png");
+        Key(SCAN_ESC);
+      }},
+      Idle(3),
+  });
+  EnterSetup(steps);
+  AfterEachPass({});
+  ASSERT_TRUE(wasPwm) << "the demo board's chassis fans start on PWM";
+  EXPECT_TRUE(fanOffSet) << Dump();
+  EXPECT_TRUE(dc);
 }
 
 }  // namespace
