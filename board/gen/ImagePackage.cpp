@@ -2,6 +2,7 @@
 
 #include "board/gen/CursorArt.h"
 #include "board/gen/FanArt.h"
+#include "board/gen/FanPageArt.h"
 #include "fwbuild/image/ResourcePackageWriter.h"
 
 namespace vexo::board {
@@ -31,6 +32,11 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
       !AddFanSequence(package, kFanFramesId, kFanFrameCount) ||
       !AddFanSequence(package, kSlowFanFramesId, kSlowFanFrameCount)) {
     return std::nullopt;
+  }
+  std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> fanPage = DrawFanPagePngs();
+  if (!fanPage) return std::nullopt;
+  for (auto &[id, png] : *fanPage) {
+    if (!package.AddPng(id, std::move(png))) return std::nullopt;
   }
   return package.Build();
 }
