@@ -64,19 +64,15 @@ void Point(cairo_t *cr, Rgb fill, double glow) {
   cairo_stroke(cr);
 }
 
-// A mode button: 0 normal (a faint frame), 1 focused (the accent filled), 2 hovered (an accent frame).
+// A mode button: 0 normal (a faint frame), 1 focused (a deep fill in the accent's frame, so
+// the cyan title stays readable), 2 hovered (a thin accent frame).
 void ModeButton(cairo_t *cr, int look) {
-  RoundRect(cr, 1, 1, 78, 45, 6);
-  if (look == 1) {
-    Accent(cr, 80, 0.85);
-    cairo_fill_preserve(cr);
-  } else {
-    Source(cr, kNavy, 0.6);
-    cairo_fill_preserve(cr);
-  }
-  if (look == 2) Accent(cr, 80, 1.0);
-  else Source(cr, look == 1 ? kWhite : kGrey, look == 1 ? 0.9 : 0.8);
-  cairo_set_line_width(cr, look == 0 ? 1 : 2);
+  RoundRect(cr, 1.5, 1.5, 77, 44, 6);
+  Source(cr, kNavy, look == 1 ? 1.0 : 0.6);
+  cairo_fill_preserve(cr);
+  if (look == 0) Source(cr, kGrey, 0.8);
+  else Accent(cr, 80, 1.0);
+  cairo_set_line_width(cr, look == 1 ? 3 : 1.5);
   cairo_stroke(cr);
 }
 
