@@ -1,5 +1,7 @@
 #include "board/gen/FanPageArt.h"
 
+#include "board/gen/CairoShapes.h"
+
 #include <cairo.h>
 
 #include "board/gen/SurfacePng.h"
@@ -20,15 +22,6 @@ constexpr Rgb kGrey = {0x72 / 255.0, 0x72 / 255.0, 0x71 / 255.0};
 constexpr Rgb kWhite = {1, 1, 1};
 
 void Source(cairo_t *cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
-
-void RoundRect(cairo_t *cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
 
 // A cyan-to-magenta gradient across the width.
 void Accent(cairo_t *cr, double width, double alpha) {

@@ -38,6 +38,22 @@ class FanPage : public DialogSession {
     EXPECT_EQ(ReadCachedValue(board::kTavoFanIndex, offset, 1, &value, FALSE), EFI_SUCCESS);
     return value;
   }
+  // F6 on the frame, where setup starts.
+  Steps OpenWithF6() {
+    return Join({{[this] {
+                   PassUntilIdle();
+                   Key(SCAN_F6);
+                 }},
+                 Idle(3)});
+  }
+  // A click on the CHA1 FAN button.
+  Steps SelectChassisFan1() {
+    return Join({{[this] {
+                   toolkit::CView *cha1 = pages::gFanTuning.Added[1]->Widget->GetView();
+                   Click(cha1->GetAbsoluteX() + 20, cha1->GetAbsoluteY() + 10);
+                 }},
+                 Idle(3)});
+  }
   static BOOLEAN Disabled(UINT32 style) {
     toolkit::CSetupItem *item = NodeItem(style);
     return item != nullptr && item->GetState() == toolkit::kItemDisabled;
@@ -47,11 +63,7 @@ class FanPage : public DialogSession {
 TEST_F(FanPage, F6OpensThePageAndSilentAppliesAtOnce) {
   bool opened = false, silent = false, undoDisabled = false;
   const Steps steps = Join({
-      {[&] {
-        PassUntilIdle();
-        Key(SCAN_F6);
-      }},
-      Idle(3),
+      OpenWithF6(),
       {[&] {
         opened = gToolkit.Pages.ShownRoot == pages::gFanTuning.Root && pages::gFanTuning.Root != nullptr &&
                  Shows("Tavo-Fan Control") && Shows("CPU FAN");
@@ -120,18 +132,12 @@ TEST_F(FanPage, ManualOnAChassisFanDragsUndoesAndOffersFanOff) {
     return steps;
   };
   const Steps steps = Join({
-      {[&] {
-        PassUntilIdle();
-        Key(SCAN_F6);
-      }},
-      Idle(3),
+      OpenWithF6(),
       {[&] {
         toolkit::CView *off = NodeView(pages::kFanOffButtonStyle);
         cpuHidesFanOff = off != nullptr && !off->IsVisible();
-        toolkit::CView *cha1 = pages::gFanTuning.Added[1]->Widget->GetView();
-        Click(cha1->GetAbsoluteX() + 20, cha1->GetAbsoluteY() + 10);
       }},
-      Idle(3),
+      SelectChassisFan1(),
       {[&] {
         offDisabled = pages::CurrentFanEditor() != nullptr && pages::CurrentFanEditor()->FanId == 15 &&
                       NodeView(pages::kFanOffButtonStyle)->IsVisible() && Disabled(pages::kFanOffButtonStyle);
@@ -178,16 +184,8 @@ TEST_F(FanPage, ManualOnAChassisFanDragsUndoesAndOffersFanOff) {
 TEST_F(FanPage, TheSwitchToDcClearsFanOffAndApplies) {
   bool fanOffSet = false, wasPwm = false, dc = false;
   const Steps steps = Join({
-      {[&] {
-        PassUntilIdle();
-        Key(SCAN_F6);
-      }},
-      Idle(3),
-      {[&] {
-        toolkit::CView *cha1 = pages::gFanTuning.Added[1]->Widget->GetView();
-        Click(cha1->GetAbsoluteX() + 20, cha1->GetAbsoluteY() + 10);
-      }},
-      Idle(3),
+      OpenWithF6(),
+      SelectChassisFan1(),
       {[&] { ClickNode(pages::FanModeButtonIds[3]); }},
       Idle(3),
       {[&] {
