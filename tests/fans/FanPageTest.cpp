@@ -3,6 +3,8 @@
 // released where it was changes nothing and Undo returns to the snapshot.
 #include <gtest/gtest.h>
 
+#include <uefi/HardwareMonitor.h>
+
 #include "board/data/BoardVariables.h"
 #include "pages/DialogSession.h"
 #include "pages/PageRoutines.h"
@@ -213,6 +215,60 @@ TEST_F(FanPage, TheSwitchToDcClearsFanOffAndApplies) {
   ASSERT_TRUE(wasPwm) << "the demo board's chassis fans start on PWM";
   EXPECT_TRUE(fanOffSet) << Dump();
   EXPECT_TRUE(dc);
+}
+
+// The curve dragged on the page and applied drives the fan: CHA1's speed climbs as virtual
+// time passes after Apply, and the "TavoFan" block holds the new manual point.
+TEST_F(FanPage, AnAppliedCurveDrivesTheFan) {
+  INT32 before = 0, after = 0;
+  UINT8 percentBefore = 0, percentAfter = 0;
+  toolkit::CView *point = nullptr;
+  INT32 px = 0, py = 0;
+  const auto speed = [this] {
+    VOID *iface = nullptr;
+    EXPECT_EQ(bs()->LocateProtocol(const_cast<EFI_GUID *>(&HARDWARE_MONITOR_PROTOCOL_GUID), nullptr, &iface),
+              EFI_SUCCESS);
+    return iface != nullptr ? static_cast<HARDWARE_MONITOR_PROTOCOL *>(iface)->GetFanSpeed(HWM_SENSOR_CHASSIS_FAN1) : 0;
+  };
+  Steps drag = {[&] {
+    point = pages::CurrentFanEditor()->PointLayout()->Point(1);
+    px = point->GetAbsoluteX() + 10;
+    py = point->GetAbsoluteY() + 10;
+    Press(px, py);
+  }};
+  for (int i = 1; i <= 4; ++i) {
+    drag.push_back([&, i] {
+      Advance(10);
+      Move(px, py - 40 * i);
+    });
+  }
+  drag.push_back([&] { Release(px, py - 160); });
+  const Steps steps = Join({
+      OpenWithF6(),
+      SelectChassisFan1(),
+      {[&] { ClickNode(pages::FanModeButtonIds[3]); }},
+      Idle(3),
+      {[&] {
+        Advance(20'000);
+        before = speed();
+        percentBefore = TavoFan(18 + 14);  // point 1's PWM duty in percent
+      }},
+      drag,
+      Idle(3),
+      {[&] { ClickNode(pages::kFanApplyStyle); }},
+      Idle(3),
+      {[&] {
+        percentAfter = TavoFan(18 + 14);
+        Advance(20'000);
+        after = speed();
+        Key(SCAN_ESC);
+      }},
+      Idle(3),
+  });
+  EnterSetup(steps);
+  AfterEachPass({});
+  EXPECT_GT(percentAfter, percentBefore + 20) << Dump();
+  EXPECT_GT(after, before + 300) << before << " -> " << after;
 }
 
 }  // namespace
