@@ -183,13 +183,14 @@ std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> DrawFanPagePng
     if (!png) return std::nullopt;
     out.emplace_back(picture.id, std::move(*png));
   }
-  // The switch: 256-260 with PWM chosen, 261-265 with DC, each normal, focused, hovered,
-  // hovered and focused, greyed out.
+  // The switch: the switch shows the second image of each pair while it is off (PWM), so
+  // 256-260 show DC chosen and 261-265 PWM, each normal, focused, hovered, hovered and
+  // focused, greyed out.
   for (int dc = 0; dc < 2; ++dc) {
     for (int look = 0; look < 5; ++look) {
       std::optional<std::vector<UINT8>> png = Draw(188, 25, [&](cairo_t *cr) { Switch(cr, dc != 0, look); });
       if (!png) return std::nullopt;
-      out.emplace_back((UINT16)(256 + dc * 5 + look), std::move(*png));
+      out.emplace_back((UINT16)(256 + (dc != 0 ? 0 : 5) + look), std::move(*png));
     }
   }
   return out;
