@@ -29,6 +29,8 @@ toolkit::LayoutNode *SaveChangesRoot();
 // The frame's "Last Modified": the popup of the latest saved changes built again and shown.
 VOID BuildLastModifiedPage();
 VOID ShowLastModifiedPopup();
+// The fan tuning page built anew and shown (the frame's fan button and F6).
+VOID OpenFanTuningPage();
 // Favourites: "MyFav" written from the favourites list when that list exists.
 VOID SaveFavoritesList();
 

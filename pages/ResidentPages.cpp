@@ -2,6 +2,7 @@
 #include "pages/PageServices.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
+#include "pages/fans/FanTuningPage.h"
 #include "pages/password/PasswordDialog.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
@@ -19,6 +20,7 @@ VOID ReleaseResidentPages() {
   ReleaseSaveChangesPage();
   ReleaseLastModifiedPage();
   update::ReleaseFlashUtilityPages();
+  ReleaseFanTuningPage();
 }
 
 }  // namespace vexo::pages

@@ -9,6 +9,8 @@
 #include "widgets/ClockLabel.h"
 #include "widgets/DateTimeBox.h"
 #include "widgets/DropDown.h"
+#include "widgets/FanCurveEditor.h"
+#include "widgets/FanProfileChart.h"
 #include "widgets/EditBox.h"
 #include "widgets/ImageBox.h"
 #include "widgets/ListBox.h"
@@ -50,6 +52,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {1013, Construct<CSelectableValueLabel>},  // a value row that sends event 9
     {1014, Construct<CTextArea>},              // a multi-line text editor
     {1015, Construct<CClockLabel>},            // the headers' clock
+    {1016, Construct<CFanProfileChart>},       // fan curves and sample series
     {1017, Construct<CTitledImage>},           // an image with a short title over it
     {1018, Construct<CSeparatorLine>},
     {1019, Construct<CAnimatedImage>},         // fan icons
@@ -64,6 +67,7 @@ constexpr WidgetKindRow kWidgetKinds[] = {
     {2006, Construct<CFlowContainer>},          // reorderable rows that wrap
     {2007, Construct<CScrollStackContainer>},   // a reorderable stack (boot priority)
     {2008, Construct<CTreeNodeContainer>},      // one node of a collapsible tree
+    {2009, Construct<CFanCurveEditor>},         // the fan page's draggable curve
     {2010, Construct<CRefreshPageContainer>},   // a page that wraps in every direction
     {2011, Construct<CVexoSetupPageContainer>},  // the advanced-mode page with its tab bar
 };

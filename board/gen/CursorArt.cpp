@@ -1,5 +1,7 @@
 #include "board/gen/CursorArt.h"
 
+#include "board/gen/CairoShapes.h"
+
 #include <cairo.h>
 
 #include "board/gen/SurfacePng.h"
@@ -13,15 +15,6 @@ namespace {
 // The logo's navy and the shadow's darkness.
 constexpr double kOutline[3] = {0x0b / 255.0, 0x15 / 255.0, 0x30 / 255.0};
 constexpr double kShadowAlpha = 0.35;
-
-void RoundRect(cairo_t *cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
 
 // Draws the shape's path three times: a shadow offset down and right, the outline, the body;
 // then the inner lines, in the outline's colour.

@@ -2,6 +2,7 @@
 
 #include "board/gen/CursorArt.h"
 #include "board/gen/FanArt.h"
+#include "board/gen/FanPageArt.h"
 #include "board/gen/FrameArt.h"
 #include "fwbuild/image/ResourcePackageWriter.h"
 
@@ -43,6 +44,11 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
   for (const auto &art : frameArt) {
     std::optional<std::vector<UINT8>> png = art.Draw();
     if (!png || !package.AddPng(art.Id, std::move(*png))) return std::nullopt;
+  }
+  std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> fanPage = DrawFanPagePngs();
+  if (!fanPage) return std::nullopt;
+  for (auto &[id, png] : *fanPage) {
+    if (!package.AddPng(id, std::move(png))) return std::nullopt;
   }
   return package.Build();
 }

@@ -1,4 +1,5 @@
 #include "pages/fans/FanRecords.h"
+#include "pages/fans/FanTuningPage.h"
 
 #include <algorithm>
 
@@ -41,7 +42,10 @@ constexpr FanRecordState InitialFanState() {
 
 constinit FanRecordState gFanState = InitialFanState();
 
-VOID ResetFanState() { gFanState = InitialFanState(); }
+VOID ResetFanState() {
+  gFanState = InitialFanState();
+  gFanTuning = FanTuningState{};
+}
 
 FanRecord FixedFanRecord(UINT32 FanId, UINT32 ControlType) { return DefaultRecord(FanId, ControlType); }
 

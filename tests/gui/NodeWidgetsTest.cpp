@@ -15,7 +15,7 @@
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/StyleTable.h"
-#include "widgets/PendingWidgets.h"
+#include "toolkit/text/TextWidget.h"
 
 using namespace vexo;
 using namespace vexo::toolkit;

@@ -1,12 +1,10 @@
 // The node widget factory: one row per widget kind with its class name. A kind the widgets
-// build (widgets/WidgetKinds.cpp) makes its class; the fan chart (1016) and the fan-curve editor
-// (2009) make the pending item until their classes land.
+// build (widgets/WidgetKinds.cpp) makes its class.
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/view/View.h"
 #include "toolkit/view/Widget.h"
-#include "widgets/PendingWidgets.h"
 #include "widgets/WidgetKinds.h"
 
 #include <iterator>
@@ -19,7 +17,6 @@ struct FactoryRow {
   const char *ClassName;  // the class the kind stands for
 };
 
-// TODO(fans): 1016 and 2009 come with the fan pages' chart and curve editor.
 constexpr FactoryRow kWidgetFactory[] = {
     {WidgetKind::TextLabel, "CTextLabel"},
     {WidgetKind::Button, "CButton"},
@@ -78,7 +75,8 @@ CWidget *CreateWidgetForNode(LayoutNode *Node, CView *Parent) {
   const FactoryRow *row = FindFactoryRow(Node->WidgetKind);
   if (row == nullptr) return nullptr;
   const widgets::WidgetKindRow *built = widgets::FindWidgetKind(Node->WidgetKind);
-  RefPtr<CSetupItem> item = built != nullptr ? built->Make(Parent) : RefPtr<CSetupItem>(CPendingItem::Make(Parent));
+  if (built == nullptr) return nullptr;
+  RefPtr<CSetupItem> item = built->Make(Parent);
   if (!item || item->GetView() == nullptr) return nullptr;
   // The view holds one reference; the creator's becomes the node's.
   return item.Leak();
