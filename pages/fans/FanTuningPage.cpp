@@ -6,6 +6,7 @@
 #include "engine/core/Memory.h"
 #include "engine/core/SystemServices.h"
 #include "pages/PageRoutines.h"
+#include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "pages/board/BoardInfoNeeds.h"
 #include "pages/board/BoardInfoTable.h"
@@ -566,7 +567,7 @@ VOID OpenFanTuningPage() {
 
 UINTN OnFanHotKey(UINTN, UINTN, UINTN) {
   const toolkit::LayoutNode *shown = toolkit::gToolkit.Pages.ShownRoot;
-  if (shown == nullptr || (shown != &gPages.FrameRoot && shown != DashboardRoot())) return 0;
+  if (shown == nullptr || (shown != AdvancedFrameRoot() && shown != DashboardRoot())) return 0;
   OpenFanTuningPage();
   return 0;
 }
