@@ -296,6 +296,71 @@ TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
   EXPECT_EQ(At(100 + 220, 170), under->GetBackgroundColor());
 }
 
+// A wash over the whole surface, a small mark in its top left corner, and whichever of them
+// gPaint names.
+void PaintWash(gfx::Canvas &canvas) {
+  gfx::Paint wash;
+  wash.SetColor(0x80FF0000);
+  canvas.DrawRect({0, 0, 240, 80}, wash);
+}
+void PaintMark(gfx::Canvas &canvas) {
+  gfx::Paint mark;
+  mark.SetColor(kGreen);
+  canvas.DrawRect({0, 0, 10, 10}, mark);
+}
+void (*gPaint)(gfx::Canvas &) = PaintWash;
+void PaintNamed(gfx::Canvas &canvas) { gPaint(canvas); }
+
+// A clear surface shows nothing of what was drawn in it before: neither its own view's earlier
+// drawing nor the drawing of a gone view whose surface a new view of its size took over.
+TEST_F(ViewTree, AClearSurfaceShowsNothingOfAnEarlierDrawing) {
+  CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
+  auto show = [&](void (*paint)(gfx::Canvas &)) {
+    RefPtr<CountingWidget> widget = CountingWidget::Make(screen, paint);
+    CView *view = widget->GetView();
+    view->SetX(100);
+    view->SetY(100);
+    view->SetWidth(240);
+    view->SetHeight(80);
+    view->SetHasContent(TRUE);
+    view->InvalidateContent();
+    Draw();
+    return widget;
+  };
+  auto expectOnlyTheMark = [&](CView *view, const UINT32 *washed) {
+    ASSERT_NE(view->GetSurface(), nullptr);
+    EXPECT_EQ(view->GetSurface()->Bitmap().Pixels(), washed);  // the washed pixels, drawn again
+    EXPECT_EQ(view->GetSurface()->Bitmap().ColorAt(5, 5), kGreen);
+    EXPECT_EQ(view->GetSurface()->Bitmap().ColorAt(200, 60), 0u);
+    EXPECT_EQ(At(100 + 200, 160), under->GetBackgroundColor());
+    EXPECT_EQ(At(100 + 5, 105), kGreen);
+  };
+  {
+    SCOPED_TRACE("the view drawn again");
+    gPaint = PaintWash;
+    RefPtr<CountingWidget> widget = show(PaintNamed);
+    CView *view = widget->GetView();
+    ASSERT_NE(view->GetSurface(), nullptr);
+    const UINT32 *washed = view->GetSurface()->Bitmap().Pixels();
+    gPaint = PaintMark;
+    view->InvalidateContent();
+    Draw();
+    expectOnlyTheMark(view, washed);
+    screen->RemoveChild(view);
+  }
+  {
+    SCOPED_TRACE("a new view of the gone view's size");
+    RefPtr<CountingWidget> wash = show(PaintWash);
+    ASSERT_NE(wash->GetView()->GetSurface(), nullptr);
+    const UINT32 *washed = wash->GetView()->GetSurface()->Bitmap().Pixels();
+    screen->RemoveChild(wash->GetView());
+    wash.Reset();
+    RefPtr<CountingWidget> mark = show(PaintMark);
+    expectOnlyTheMark(mark->GetView(), washed);
+    screen->RemoveChild(mark->GetView());
+  }
+}
+
 TEST_F(ViewTree, AnAddedViewTakesItsPlaceUnderItsOrigin) {
   CView *parent = Box(screen, 300, 200, 100, 100);
   RefPtr<CView> loose = CView::Make();
