@@ -99,6 +99,20 @@ class ViewTree : public ToolkitWorld {
     return view;
   }
 
+  // A widget drawing with paint over the 240 x 80 box at (100, 100), rendered and composited.
+  RefPtr<CountingWidget> ShowOverBox(void (*paint)(gfx::Canvas &)) {
+    RefPtr<CountingWidget> widget = CountingWidget::Make(screen, paint);
+    CView *view = widget->GetView();
+    view->SetX(100);
+    view->SetY(100);
+    view->SetWidth(240);
+    view->SetHeight(80);
+    view->SetHasContent(TRUE);
+    view->InvalidateContent();
+    Draw();
+    return widget;
+  }
+
   // One render pass, then the whole screen composited.
   void Draw() {
     canvas.Clear(0xFF000000);
@@ -278,15 +292,8 @@ TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
 
 TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
   CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
-  RefPtr<CountingWidget> spike = CountingWidget::Make(screen, PaintSpike);
+  RefPtr<CountingWidget> spike = ShowOverBox(PaintSpike);
   CView *view = spike->GetView();
-  view->SetX(100);
-  view->SetY(100);
-  view->SetWidth(240);
-  view->SetHeight(80);
-  view->SetHasContent(TRUE);
-  view->InvalidateContent();
-  Draw();
   ASSERT_NE(view->GetSurface(), nullptr);
   // The mitred tip, 10 pixels right of the corner (6 past the stroke's half width and then
   // some), is on the screen.
@@ -315,18 +322,6 @@ void PaintNamed(gfx::Canvas &canvas) { gPaint(canvas); }
 // drawing nor the drawing of a gone view whose surface a new view of its size took over.
 TEST_F(ViewTree, AClearSurfaceShowsNothingOfAnEarlierDrawing) {
   CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
-  auto show = [&](void (*paint)(gfx::Canvas &)) {
-    RefPtr<CountingWidget> widget = CountingWidget::Make(screen, paint);
-    CView *view = widget->GetView();
-    view->SetX(100);
-    view->SetY(100);
-    view->SetWidth(240);
-    view->SetHeight(80);
-    view->SetHasContent(TRUE);
-    view->InvalidateContent();
-    Draw();
-    return widget;
-  };
   auto expectOnlyTheMark = [&](CView *view, const UINT32 *washed) {
     ASSERT_NE(view->GetSurface(), nullptr);
     EXPECT_EQ(view->GetSurface()->Bitmap().Pixels(), washed);  // the washed pixels, drawn again
@@ -338,7 +333,7 @@ TEST_F(ViewTree, AClearSurfaceShowsNothingOfAnEarlierDrawing) {
   {
     SCOPED_TRACE("the view drawn again");
     gPaint = PaintWash;
-    RefPtr<CountingWidget> widget = show(PaintNamed);
+    RefPtr<CountingWidget> widget = ShowOverBox(PaintNamed);
     CView *view = widget->GetView();
     ASSERT_NE(view->GetSurface(), nullptr);
     const UINT32 *washed = view->GetSurface()->Bitmap().Pixels();
@@ -350,12 +345,12 @@ TEST_F(ViewTree, AClearSurfaceShowsNothingOfAnEarlierDrawing) {
   }
   {
     SCOPED_TRACE("a new view of the gone view's size");
-    RefPtr<CountingWidget> wash = show(PaintWash);
+    RefPtr<CountingWidget> wash = ShowOverBox(PaintWash);
     ASSERT_NE(wash->GetView()->GetSurface(), nullptr);
     const UINT32 *washed = wash->GetView()->GetSurface()->Bitmap().Pixels();
     screen->RemoveChild(wash->GetView());
     wash.Reset();
-    RefPtr<CountingWidget> mark = show(PaintMark);
+    RefPtr<CountingWidget> mark = ShowOverBox(PaintMark);
     expectOnlyTheMark(mark->GetView(), washed);
     screen->RemoveChild(mark->GetView());
   }
