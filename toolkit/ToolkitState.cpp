@@ -13,6 +13,7 @@ VOID ResetToolkitState() {
   // The repaint manager forgets the views before the root widget destroys them.
   if (gToolkit.RepaintManager) gToolkit.RepaintManager->ScreenView = nullptr;
   DestroyRootWidget();
+  gToolkit.Surfaces.Clear();
   gToolkit.RepaintManager.reset();
   gToolkit.GopScreen.reset();
   DetachInvalidationList();

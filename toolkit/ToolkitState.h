@@ -18,6 +18,7 @@
 #include "toolkit/repaint/RepaintManager.h"
 #include "toolkit/session/SessionState.h"
 #include "toolkit/text/GuiFonts.h"
+#include "toolkit/view/SurfaceCache.h"
 
 #include <memory>
 
@@ -36,6 +37,8 @@ struct ToolkitState {
   UINT32 ScreenWidth = 0;
   UINT32 ScreenHeight = 0;
   CRootWidget *Root = nullptr;  // owned through its content view's delegate reference
+  // The surfaces of views that went, for new views of their sizes.
+  CSurfaceCache Surfaces;
   // Loops and timers: the GUI manager, the timer manager, the counter's calibration, and the
   // one-pass flag with which a dialog's owner keeps working between single modal passes.
   std::unique_ptr<CGuiManager> GuiManager;

@@ -121,6 +121,10 @@ void PageSwitch(benchmark::State &state, const Mode &mode) {
     ++frames;
   }
   const UINT64 pixels = frames ? world->TakeBlittedPixels() / frames : 0;
+  // The page the switches left, drawn with surfaces the earlier pages' rows gave up.
+  if (const char *folder = std::getenv("VEXO_BENCH_SHOTS")) {
+    host::WritePng(world->Console().Display().Screen(), std::string(folder) + "/switched-" + mode.name + ".png");
+  }
   gPixelsPerFrame[std::string("PageSwitch/") + mode.name] = pixels;
   state.counters["pixels_per_frame"] = (double)pixels;
   state.counters["rows"] = (double)gSession.page.Rows.size();

@@ -99,6 +99,20 @@ class ViewTree : public ToolkitWorld {
     return view;
   }
 
+  // A widget drawing with paint over the 240 x 80 box at (100, 100), rendered and composited.
+  RefPtr<CountingWidget> ShowOverBox(void (*paint)(gfx::Canvas &)) {
+    RefPtr<CountingWidget> widget = CountingWidget::Make(screen, paint);
+    CView *view = widget->GetView();
+    view->SetX(100);
+    view->SetY(100);
+    view->SetWidth(240);
+    view->SetHeight(80);
+    view->SetHasContent(TRUE);
+    view->InvalidateContent();
+    Draw();
+    return widget;
+  }
+
   // One render pass, then the whole screen composited.
   void Draw() {
     canvas.Clear(0xFF000000);
@@ -278,15 +292,8 @@ TEST_F(ViewTree, AnOpaqueViewDrawsInPlaceWithTheSurfacesPixels) {
 
 TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
   CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
-  RefPtr<CountingWidget> spike = CountingWidget::Make(screen, PaintSpike);
+  RefPtr<CountingWidget> spike = ShowOverBox(PaintSpike);
   CView *view = spike->GetView();
-  view->SetX(100);
-  view->SetY(100);
-  view->SetWidth(240);
-  view->SetHeight(80);
-  view->SetHasContent(TRUE);
-  view->InvalidateContent();
-  Draw();
   ASSERT_NE(view->GetSurface(), nullptr);
   // The mitred tip, 10 pixels right of the corner (6 past the stroke's half width and then
   // some), is on the screen.
@@ -294,6 +301,59 @@ TEST_F(ViewTree, AClearSurfaceCompositesEverythingItDrewAndNothingElse) {
   EXPECT_EQ(At(100 + 160, 140), 0xFFFFFFFFu);
   // Far from the drawing the view under it shows through unchanged.
   EXPECT_EQ(At(100 + 220, 170), under->GetBackgroundColor());
+}
+
+// A wash over the whole surface, a small mark in its top left corner, and whichever of them
+// gPaint names.
+void PaintWash(gfx::Canvas &canvas) {
+  gfx::Paint wash;
+  wash.SetColor(0x80FF0000);
+  canvas.DrawRect({0, 0, 240, 80}, wash);
+}
+void PaintMark(gfx::Canvas &canvas) {
+  gfx::Paint mark;
+  mark.SetColor(kGreen);
+  canvas.DrawRect({0, 0, 10, 10}, mark);
+}
+void (*gPaint)(gfx::Canvas &) = PaintWash;
+void PaintNamed(gfx::Canvas &canvas) { gPaint(canvas); }
+
+// A clear surface shows nothing of what was drawn in it before: neither its own view's earlier
+// drawing nor the drawing of a gone view whose surface a new view of its size took over.
+TEST_F(ViewTree, AClearSurfaceShowsNothingOfAnEarlierDrawing) {
+  CView *under = Box(screen, 100, 100, 240, 80, 0xFF204060);
+  auto expectOnlyTheMark = [&](CView *view, const UINT32 *washed) {
+    ASSERT_NE(view->GetSurface(), nullptr);
+    EXPECT_EQ(view->GetSurface()->Bitmap().Pixels(), washed);  // the washed pixels, drawn again
+    EXPECT_EQ(view->GetSurface()->Bitmap().ColorAt(5, 5), kGreen);
+    EXPECT_EQ(view->GetSurface()->Bitmap().ColorAt(200, 60), 0u);
+    EXPECT_EQ(At(100 + 200, 160), under->GetBackgroundColor());
+    EXPECT_EQ(At(100 + 5, 105), kGreen);
+  };
+  {
+    SCOPED_TRACE("the view drawn again");
+    gPaint = PaintWash;
+    RefPtr<CountingWidget> widget = ShowOverBox(PaintNamed);
+    CView *view = widget->GetView();
+    ASSERT_NE(view->GetSurface(), nullptr);
+    const UINT32 *washed = view->GetSurface()->Bitmap().Pixels();
+    gPaint = PaintMark;
+    view->InvalidateContent();
+    Draw();
+    expectOnlyTheMark(view, washed);
+    screen->RemoveChild(view);
+  }
+  {
+    SCOPED_TRACE("a new view of the gone view's size");
+    RefPtr<CountingWidget> wash = ShowOverBox(PaintWash);
+    ASSERT_NE(wash->GetView()->GetSurface(), nullptr);
+    const UINT32 *washed = wash->GetView()->GetSurface()->Bitmap().Pixels();
+    screen->RemoveChild(wash->GetView());
+    wash.Reset();
+    RefPtr<CountingWidget> mark = ShowOverBox(PaintMark);
+    expectOnlyTheMark(mark->GetView(), washed);
+    screen->RemoveChild(mark->GetView());
+  }
 }
 
 TEST_F(ViewTree, AnAddedViewTakesItsPlaceUnderItsOrigin) {

@@ -4,6 +4,7 @@
 #include "toolkit/images/ImageLoaders.h"
 #include "toolkit/input/PointerDispatcher.h"
 #include "toolkit/loop/TimerManager.h"
+#include "toolkit/ToolkitState.h"
 #include "toolkit/repaint/Invalidation.h"
 #include "toolkit/view/Widget.h"
 
@@ -40,7 +41,7 @@ CView::~CView() {
     manager->OnDetached(this);
   }
   while (firstChild_ != nullptr) RemoveChild(firstChild_);
-  surface_.reset();
+  DropSurface();
   if (parent_ != nullptr) parent_->Unlink(this);
   if (CWidget *widget = delegate_) {
     delegate_ = nullptr;
@@ -258,10 +259,15 @@ void CView::InvalidateRect() { InvalidateViewRect(this); }
 void CView::ReleaseCaches() {
   if (surface_ || inPlace_) {
     contentDirty_ = TRUE;
-    surface_.reset();
+    DropSurface();
     inPlace_ = FALSE;
   }
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) child->ReleaseCaches();
+}
+
+void CView::DropSurface() {
+  if (surface_ && !ownsPixels_) gToolkit.Surfaces.Keep(std::move(surface_));
+  surface_.reset();
 }
 
 UINT32 *CView::GetPixels() {

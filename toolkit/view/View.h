@@ -231,6 +231,8 @@ class CView {
   };
 
   void Unlink(CView *child);
+  // Lets the surface go: one only the view's renders drew in is kept for a later view.
+  void DropSurface();
   void ForwardPointer(void (CWidget::*ToDelegate)(INT32, INT32, UINT32, CView *),
                       void (CView::*ToParent)(INT32, INT32, UINT32, CView *), INT32 x, INT32 y, UINT32 flags,
                       CView *hit);

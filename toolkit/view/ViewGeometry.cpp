@@ -43,7 +43,7 @@ void CView::ChangeSize(INT32 *field, INT32 value, UINT32 mask, BOOLEAN horizonta
   *field = value;
   if (layout_) layout_->Relayout(this);
   if (parent_ != nullptr) parent_->Relayout();
-  surface_.reset();  // made again at the new size by the next render
+  DropSurface();  // made again at the new size by the next render
   inPlace_ = FALSE;
   Realign();
   InvalidateViewContent(this);

@@ -8,6 +8,7 @@
 #include "gfx/Path.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/repaint/Invalidation.h"
+#include "toolkit/view/SurfaceCache.h"
 #include "toolkit/view/Widget.h"
 
 namespace vexo::toolkit {
@@ -134,13 +135,18 @@ void CView::DrawContent(gfx::Canvas &canvas) {
 }
 
 BOOLEAN CView::RenderSurface() {
-  // An opaque background covers every pixel of the last render; anything else starts clear,
-  // so a new surface's pixels need no clearing of their own.
+  // An opaque background covers every pixel of the last render; anything else starts clear.
+  // Renders draw only inside their drawn bounds, so a surface that starts clear needs only
+  // the last render's bounds cleared; pixels the view's owner wrote are cleared in full.
   const bool opaque = (background_ >> 24) == 0xFF;
-  if (!surface_) surface_ = COffscreenSurface::Make(width_, height_, COffscreenSurface::Pixels::Unset);
+  if (!surface_) {
+    surface_ = opaque ? COffscreenSurface::Make(width_, height_, COffscreenSurface::Pixels::Unset)
+                      : gToolkit.Surfaces.TakeClear(width_, height_);
+  }
   if (!surface_) return FALSE;  // no memory: the view is not drawn
   gfx::Canvas &canvas = surface_->Canvas();
-  if (!opaque) canvas.Clear(0);
+  if (!opaque && ownsPixels_) canvas.Clear(0);
+  else if (!opaque) ClearDrawnPixels(*surface_);
   canvas.ResetDrawnBounds();
   canvas.Save();
   DrawContent(canvas);
@@ -160,7 +166,7 @@ BOOLEAN CView::DrawsInPlace() const {
 
 void CView::RenderContent() {
   if (DrawsInPlace()) {
-    surface_.reset();
+    DropSurface();
     surfaceOpaque_ = FALSE;
     inPlace_ = TRUE;
   } else if (!RenderSurface()) {
