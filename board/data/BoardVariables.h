@@ -42,7 +42,9 @@ inline constexpr std::array<BoardVariable, 28> kBoardVariables = {{
     {"SecureVarPresent", kMainFormSetGuid, 6, VarAccess::Uefi},             // 10
     {"BootManager", kEngineVariableGuid, 2, VarAccess::Uefi},               // 11
     {"BootNowCount", kEngineVariableGuid, 2, VarAccess::Uefi},              // 12
-    {"EngineSlot13", kEngineVariableGuid, 2, VarAccess::Uefi},              // 13
+    // The list variable of the Save & Exit items the front end answers itself: its one question
+    // is never shown, and each item's condition compares it with the item's id.
+    {"ExitItemList", kEngineVariableGuid, 2, VarAccess::Uefi},              // 13
     {"EngineSlot14", kEngineVariableGuid, 2, VarAccess::Uefi},              // 14
     {"LegacyGroupCount", kEngineVariableGuid, 2, VarAccess::Uefi},          // 15
     {"BoardSlot16", kSetupVariableGuid, 4, VarAccess::Buffer},              // 16
@@ -67,6 +69,7 @@ inline constexpr UINT16 kSetupIndex = 0;
 inline constexpr UINT16 kPlatformLangIndex = 1;
 inline constexpr UINT16 kTimeoutIndex = 2;
 inline constexpr UINT16 kEngineVariableIndex = 5;
+inline constexpr UINT16 kExitItemListIndex = 13;
 inline constexpr UINT16 kTavoFanConfigIndex = 25;
 inline constexpr UINT16 kTavoFanIndex = 27;
 

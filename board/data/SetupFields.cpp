@@ -17,7 +17,7 @@ std::vector<const SetupField *> AllSetupFields() {
           &SerialPort, &MemoryFrequency, &Vttddr, &PllVoltage, &SbVoltage, &CldoVddp, &VddgCcd, &VddgIod,
           &DramVoltage, &CasLatency, &Trcdrd, &Trcdwr, &Trp, &Tras, &Trc, &CpuTempWarning, &FastBootPrompt,
           &FastBootScope, &NumLockState, &BootClassOrder, &AssetTag, &CsmChoice, &CsmState, &BootDeviceControl,
-          &NetworkBootPolicy, &StorageBootPolicy, &ExpansionBootPolicy, &VideoBootPolicy, &SetupMode, &TuningMode, &PageAnimation, &kQuietBoot, &kTimeout};
+          &NetworkBootPolicy, &StorageBootPolicy, &ExpansionBootPolicy, &VideoBootPolicy, &SetupMode, &TuningMode, &PageAnimation, &kQuietBoot, &kTimeout, &kExitItemList};
 }
 
 std::vector<UINT8> DefaultVariableBytes(UINT16 variable, bool manufacturing) {

@@ -119,6 +119,8 @@ inline constexpr SetupField PageAnimation = S(441, 0);  // 0 lets pages slide in
 // Settings outside "Setup".
 inline constexpr SetupField kQuietBoot = {kEngineVariableIndex, 80, 1, 1, 1};
 inline constexpr SetupField kTimeout = {kTimeoutIndex, 0, 2, 5, 5};
+// Never one of the item ids, so no exit item is hidden by it.
+inline constexpr SetupField kExitItemList = {kExitItemListIndex, 0, 2, 0, 0};
 inline constexpr UINT16 kAssetTagChars = 16;
 
 // "TavoFan": five 18-byte blocks, one per fan (CPU, chassis 1-3, pump). Per block: control

@@ -238,6 +238,8 @@ constexpr FormString kTable[] = {
                        "Вентилятор останавливается ниже температуры точки 1 (PWM-вентиляторы в ручном режиме).",
                        "포인트 1 온도 미만에서 팬이 멈춥니다(수동 모드의 PWM 팬)."}},
     {kStrUserProfile, {"Vexo User Profile", "Profil utilisateur Vexo", "Vexo 使用者設定檔", "Vexo 用户配置文件", "Vexo ユーザー プロファイル", "Vexo-Benutzerprofil", "Perfil de usuario Vexo", "Профиль пользователя Vexo", "Vexo 사용자 프로필"}},
+    {kStrExitItemList, {"Exit Items"}},
+    {kStrGlimFlash, {"Vexo Glim Flash 3"}},
 };
 
 }  // namespace

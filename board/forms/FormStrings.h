@@ -206,6 +206,8 @@ enum FormStr : UINT16 {
   kStrFanStop,
   kStrFanStopHelp,
   kStrUserProfile,
+  kStrExitItemList,
+  kStrGlimFlash,
 };
 
 struct FormString {

@@ -1,5 +1,7 @@
 #include "board/gen/BoardImage.h"
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 #include "update/settings/UpdateBuildSettings.h"
@@ -20,6 +22,7 @@
 #include "fwbuild/image/BuildSettingsWriter.h"
 #include "fwbuild/image/HostImageWriter.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
+#include "toolkit/nodes/ListTemplates.h"
 
 namespace vexo::board {
 namespace {
@@ -53,6 +56,23 @@ std::optional<Bytes> BuildDriverPackageList(const std::string &driverStringsText
   return fwbuild::PackageListBuilder(kFrontEndPackageListGuid).Add(strings.Packages()).Build();
 }
 
+bool CompleteBoardSetupData(fwbuild::SetupDataInput *input, std::string *error) {
+  input->TitleStringIds = {3, 4, 0};
+  // The exit-item list: its entry names the variable as the forms declare it.
+  if (input->Variables.size() <= kExitItemListIndex) {
+    *error = "the board's forms declare no exit-item list";
+    return false;
+  }
+  const SetupVariable &list = input->Variables[kExitItemListIndex];
+  ActionVariableEntry entry{};
+  entry.VariableGuid = list.VariableGuid;
+  std::copy(std::begin(list.Name), std::end(list.Name), entry.Name);
+  entry.Flags = toolkit::kListFlagList;
+  entry.ActionCode = toolkit::kListLegacyActions;
+  input->ActionVariables = {entry};
+  return true;
+}
+
 std::optional<Bytes> BuildBoardSetupData(std::string *error) {
   fwbuild::SetupDataInput input;
   const EFI_STATUS status = fwbuild::BuildSetupDataFromForms(BoardFormPackages(), kRootFormSetGuid, &input);
@@ -60,7 +80,7 @@ std::optional<Bytes> BuildBoardSetupData(std::string *error) {
     *error = "the board's forms do not parse (status " + std::to_string(status) + ")";
     return std::nullopt;
   }
-  input.TitleStringIds = {3, 4, 0};
+  if (!CompleteBoardSetupData(&input, error)) return std::nullopt;
   return fwbuild::WriteSetupData(input);
 }
 

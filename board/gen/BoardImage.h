@@ -10,6 +10,8 @@
 
 #include <uefi/Uefi.h>
 
+#include "fwbuild/setupdata/SetupDataWriter.h"
+
 namespace vexo::board {
 
 struct BoardImageInputs {
@@ -30,6 +32,9 @@ std::optional<std::vector<UINT8>> BuildFrontEndSettings(const std::u16string &co
 std::optional<std::vector<UINT8>> BuildDefaultStore(bool manufacturing);
 // The front end's own string package list.
 std::optional<std::vector<UINT8>> BuildDriverPackageList(const std::string &driverStringsText, std::string *error);
+// What the setup data holds beside the parsed forms: the title's string ids and the exit-item
+// list's entry in the action-variable list. FALSE (with the reason) when the forms lack the list.
+bool CompleteBoardSetupData(fwbuild::SetupDataInput *input, std::string *error);
 // The setup data blob built from the board's forms (without the section's sub-type GUID).
 std::optional<std::vector<UINT8>> BuildBoardSetupData(std::string *error);
 

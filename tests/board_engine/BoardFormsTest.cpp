@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BoardEngineWorld.h"
+#include "board/gen/BoardImage.h"
 #include "engine/merge/HiiMerge.h"
 #include "lib/Utf16.h"
 #include "fwbuild/setupdata/SetupDataWriter.h"
@@ -74,7 +75,7 @@ TEST_F(BoardForms, LiveFormsParseIntoTheBoardsPagesControlsAndVariables) {
       {10001, 0, 8},      {10003, 10001, 1},  {10004, 10001, 10}, {10009, 10001, 17}, {10396, 10009, 8},
       {10010, 10001, 8},  {10020, 10010, 4},  {10021, 10010, 3},  {10026, 10010, 3},  {10029, 10010, 4},
       {10038, 10010, 2},  {10082, 10010, 2},  {10013, 10001, 63},  {10015, 10001, 9},  {10031, 10015, 6},
-      {10017, 10001, 8},  {10018, 10001, 5},
+      {10017, 10001, 8},  {10018, 10001, 7},
   };
   ASSERT_EQ(PageCount(t), std::size(kPages) + 1);
   for (UINTN i = 0; i < std::size(kPages); ++i) {
@@ -129,7 +130,8 @@ TEST_F(BoardForms, SerializedLiveFormsMatchTheImagesSetupDataAndLoadBack) {
   ASSERT_FALSE(imageBlob.empty());
   fwbuild::SetupDataInput input;
   ASSERT_EQ(fwbuild::BuildSetupDataFromForms(LiveFormPackages(), kRootFormSetGuid, &input), EFI_SUCCESS);
-  input.TitleStringIds = {3, 4, 0};
+  std::string error;
+  ASSERT_TRUE(board::CompleteBoardSetupData(&input, &error)) << error;
   const std::vector<StoredPage> parsed = ShapeOf(gForms.Tables);
   std::vector<UINT8> blob = fwbuild::WriteSetupData(input);
   EXPECT_EQ(blob, imageBlob);

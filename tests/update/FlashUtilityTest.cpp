@@ -5,7 +5,15 @@
 
 #include "UtilitySession.h"
 #include "SecureBootWorld.h"
+#include "board/data/FormIds.h"
+#include "board/forms/FormStrings.h"
+#include "engine/forms/EngineTables.h"
 #include "fwbuild/fv/CapsuleWriter.h"
+#include "pages/forms/FormPages.h"
+#include "toolkit/input/FocusManager.h"
+#include "toolkit/input/PointerDispatcher.h"
+#include "toolkit/nodes/EngineRows.h"
+#include "toolkit/nodes/ItemEventHandlers.h"
 #include "platform/host/HobList.h"
 #include "update/FlashUtility.h"
 #include "update/image/FlashInterface.h"
@@ -296,6 +304,46 @@ TEST_F(FlashUtilityTest, LeavingGoesBackToThePageItWasOpenedFrom) {
        })});
   EXPECT_TRUE(back);
   EXPECT_EQ(request, 0);
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// The focusable view of the Save & Exit row whose question is the id, or null.
+toolkit::CView *ExitRowView(UINT16 QuestionId) {
+  UINTN index = 0;
+  if (toolkit::FindPageByFormId(board::kFormExit, &index) == nullptr) return nullptr;
+  toolkit::LayoutNode *page = pages::ShowFormPage((UINT16)index);
+  toolkit::LayoutNode *list = page != nullptr ? toolkit::FindNodeById(page, toolkit::kStyleFormRowList) : nullptr;
+  for (toolkit::LayoutNode *row = list != nullptr ? list->FirstChild : nullptr; row != nullptr; row = row->NextSibling) {
+    for (toolkit::LayoutNode *child = row->FirstChild; child != nullptr; child = child->NextSibling) {
+      const SetupControl *control = toolkit::EngineControlOf(child->Descriptor);
+      if (control == nullptr || control->QuestionId != QuestionId || child->Widget == nullptr) continue;
+      toolkit::CView *view = child->Widget->GetView();
+      if (view != nullptr && view->IsFocusable()) return view;
+    }
+  }
+  return nullptr;
+}
+
+// The board's "Vexo Glim Flash 3" item, chosen with Enter on the Save & Exit tab, opens the
+// utility's flash page through the front end's exit items; the item's own form is not shown.
+TEST_F(FlashUtilityTest, TheSaveAndExitItemOpensTheFlashPage) {
+  SetBoardItemControl(0, 0);
+  Mount();
+  bool focused = false, flashShown = false;
+  Run({Then([] {}), Then([&] {
+         toolkit::CView *view = ExitRowView(board::kStrGlimFlash);
+         focused = view != nullptr;
+         if (view != nullptr) toolkit::GetFocusManager()->FocusView(view);
+       }),
+       Then([this] { Key(0, u'\r'); }), Then([] {}),
+       Then([&] { flashShown = ShownRoot() == update::FlashPageRoot(); })});
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(flashShown);
 }
 
 }  // namespace
