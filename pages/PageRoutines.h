@@ -32,6 +32,12 @@ VOID ShowLastModifiedPopup();
 // Favourites: "MyFav" written from the favourites list when that list exists.
 VOID SaveFavoritesList();
 
+// The tool bars' popups: the language and the lighting popup rebuilt and shown (their root,
+// null when none stands; the opener places it), and the date and time dialog of the clocks.
+toolkit::LayoutNode *ShowLanguagePopup();
+toolkit::LayoutNode *ShowLedPopup();
+VOID OpenDateTimeDialog();
+
 // The function keys of later pages (UINTN (UINTN, UINTN, UINTN), result ignored).
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN);
 UINTN OnLumexHotKey(UINTN, UINTN, UINTN);

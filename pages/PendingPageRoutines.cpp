@@ -13,9 +13,7 @@ toolkit::LayoutNode *DashboardRoot() { return nullptr; }
 VOID SaveFavoritesList() {}
 
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
-UINTN OnLumexHotKey(UINTN, UINTN, UINTN) { return 0; }
 UINTN ToggleDashboard(UINTN, UINTN, UINTN) { return 0; }
-UINTN OnBootMenuHotKey(UINTN, UINTN, UINTN) { return 0; }
 UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
 UINTN OnFanHotKey(UINTN, UINTN, UINTN) { return 0; }

@@ -1,7 +1,10 @@
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
+#include "pages/bootmenu/BootMenuPage.h"
+#include "pages/datetime/DateTimeDialog.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
+#include "pages/language/DropPopups.h"
 #include "pages/password/PasswordDialog.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
@@ -17,6 +20,9 @@ VOID ReleaseResidentPages() {
   ReleasePasswordPage();
   ReleaseSaveChangesPage();
   ReleaseLastModifiedPage();
+  ReleaseDateTimePage();
+  ReleaseDropPopups();
+  ReleaseBootMenuPage();
 }
 
 }  // namespace vexo::pages
