@@ -9,6 +9,7 @@
 #include "engine/forms/MainFormSet.h"
 #include "engine/hii/HiiStrings.h"
 #include "pages/PagesState.h"
+#include "pages/dialogs/MessageBoxActions.h"
 #include "pages/language/DropPopups.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -60,8 +61,7 @@ VOID FillList(NodeDescriptor *Descriptor, DropPopupState *Popup, UINT16 Selected
 // The popup goes; the page it was opened from comes back with every text fetched again.
 VOID ShowOpenerAgain() {
   toolkit::PageState &pages = gToolkit.Pages;
-  const BOOLEAN frame = pages.CurrentPage != nullptr && pages.CurrentPage == pages.FrameRoot;
-  toolkit::ShowPage(pages.CurrentPage, frame ? pages.RememberedFocus : pages.CurrentFocus);
+  ShowCurrentPageAfterReload();
   toolkit::RefreshAllPages();
   if (pages.CurrentPage != nullptr) toolkit::RefreshNodeTree(pages.CurrentPage);
 }

@@ -8,7 +8,6 @@
 #include "pages/PagesState.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/datetime/DateTimeLayout.h"
-#include "toolkit/nodes/ItemEvents.h"
 
 using namespace vexo;
 using namespace vexo::pages;
@@ -29,22 +28,25 @@ class DateTimeDialog : public DialogSession {
     EXPECT_EQ(rt()->GetTime(&t, nullptr), EFI_SUCCESS);
     return t;
   }
-  // The field reports what its edit box reports: editing started (event 31), then the
-  // committed number (event 9, a 64-bit value).
-  Steps TypeInto(UINT32 key, UINT64 number) {
-    return {[=] {
-              LayoutNode *field = FindNodeById(DateTimeRoot(), key);
-              ASSERT_NE(field, nullptr);
-              UINT32 started = 31, committed = 9;
-              UINT64 detail = 1, value = number;
-              EngineItemEvent(field->Descriptor, &started, &detail);
-              EngineItemEvent(field->Descriptor, &committed, &value);
-            },
-            [] {}};
+  // Keys, one a pass: Right or Left from the focused field (the fields take the focus in
+  // the order month, day, year, hour, minute, second), the old digits erased, the number
+  // typed and Enter.
+  Steps TypeInto(int *focused, int field, std::u16string number) {
+    Steps steps;
+    const int target = field;
+    for (int i = *focused; i < target; ++i) steps.push_back([this] { Key(SCAN_RIGHT); });
+    for (int i = target; i < *focused; ++i) steps.push_back([this] { Key(SCAN_LEFT); });
+    *focused = target;
+    for (int i = 0; i < 4; ++i) steps.push_back([this] { Key(0, CHAR_BACKSPACE); });
+    for (char16_t digit : number) steps.push_back([this, digit] { Key(0, digit); });
+    steps.push_back([this] { Key(0, CHAR_CARRIAGE_RETURN); });
+    steps.push_back([] {});
+    return steps;
   }
 };
 
-enum Field { Year, Month, Day, Hour, Minute, Second };
+// By the order in which the fields take the focus.
+enum Field { Month, Day, Year, Hour, Minute, Second };
 
 // Typed numbers are stored by the dialog's rules; Save lowers a day the year left beyond its
 // month, writes the clock and leaves the dialog.
@@ -52,7 +54,7 @@ struct TypedCase {
   const char *name;
   UINT16 year;
   UINT8 month, day;
-  std::vector<std::pair<Field, UINT64>> typed;
+  std::vector<std::pair<Field, std::u16string>> typed;
   UINT16 savedYear;
   UINT8 savedMonth, savedDay, savedHour, savedMinute;
 };
@@ -68,8 +70,9 @@ TEST_P(TypedFields, AreClampedAndSaveWritesARealDate) {
     OpenDateTimeDialog();
   }};
   steps.push_back([&] { shown = Shows("System Date & Time setting") && DateTimeRoot() == gToolkit.Pages.ShownRoot; });
+  int focused = Month;
   for (const auto &[field, number] : c.typed) {
-    const Steps typing = TypeInto(kDateTimeFieldKeys[field], number);
+    const Steps typing = TypeInto(&focused, field, number);
     steps.insert(steps.end(), typing.begin(), typing.end());
   }
   // A tick after the edit leaves the typed values alone.
@@ -94,14 +97,14 @@ TEST_P(TypedFields, AreClampedAndSaveWritesARealDate) {
 INSTANTIATE_TEST_SUITE_P(
     Dialog, TypedFields,
     ::testing::Values(
-        TypedCase{"LeapDayIn2000", 2000, 2, 1, {{Day, 29}}, 2000, 2, 29, 14, 5},
-        TypedCase{"NoLeapDayIn2097", 2097, 2, 1, {{Day, 29}}, 2097, 2, 28, 14, 5},
-        TypedCase{"Year2100Becomes2097", 2020, 3, 1, {{Year, 2100}}, 2097, 3, 1, 14, 5},
-        TypedCase{"Year1900Becomes1998", 2020, 3, 1, {{Year, 1900}}, 1998, 3, 1, 14, 5},
-        TypedCase{"Hour24AndMinute60Become0", 2020, 3, 1, {{Hour, 24}, {Minute, 60}}, 2020, 3, 1, 0, 0},
-        TypedCase{"Day0Becomes1AndMonth13Becomes12", 2020, 3, 5, {{Day, 0}, {Month, 13}}, 2020, 12, 1, 14, 5},
+        TypedCase{"LeapDayIn2000", 2000, 2, 1, {{Day, u"29"}}, 2000, 2, 29, 14, 5},
+        TypedCase{"NoLeapDayIn2097", 2097, 2, 1, {{Day, u"29"}}, 2097, 2, 28, 14, 5},
+        TypedCase{"Year2100Becomes2097", 2020, 3, 1, {{Year, u"2100"}}, 2097, 3, 1, 14, 5},
+        TypedCase{"Year1900Becomes1998", 2020, 3, 1, {{Year, u"1900"}}, 1998, 3, 1, 14, 5},
+        TypedCase{"Hour24AndMinute60Become0", 2020, 3, 1, {{Hour, u"24"}, {Minute, u"60"}}, 2020, 3, 1, 0, 0},
+        TypedCase{"Day0Becomes1AndMonth13Becomes12", 2020, 3, 5, {{Day, u"0"}, {Month, u"13"}}, 2020, 12, 1, 14, 5},
         // The year keeps 29 February while editing; the clock gets the 28th.
-        TypedCase{"SaveLowersTheDayTheYearKept", 2000, 2, 29, {{Year, 2001}}, 2001, 2, 28, 14, 5}),
+        TypedCase{"SaveLowersTheDayTheYearKept", 2000, 2, 29, {{Year, u"2001"}}, 2001, 2, 28, 14, 5}),
     [](const ::testing::TestParamInfo<TypedCase> &p) { return p.param.name; });
 
 // While nothing is edited the fields follow the clock; Cancel leaves without setting it.
