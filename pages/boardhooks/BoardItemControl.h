@@ -10,10 +10,6 @@ namespace vexo {
 
 inline constexpr UINTN kBoardItemControlSize = 29;
 inline constexpr UINTN kBoardItemKeepSetupPrompt = 7;
-inline constexpr UINTN kBoardItemBootMenu = 1;  // the frame, the dashboard and F8 read it
-
-// The byte at the offset of the variable; false when it cannot be read or is shorter.
-bool ReadBoardItemByte(UINTN Offset, UINT8 *Value);
 
 // True unless the variable is readable and its byte 7 is 0.
 bool BoardKeepsSetupPrompt();
