@@ -12,6 +12,9 @@
 #include "engine/forms/SetupDataFormat.h"
 #include "engine/text/MessageBoxTemplate.h"
 #include "pages/builder/PageBuilder.h"
+#include "pages/bootmenu/BootMenuPage.h"
+#include "pages/datetime/DateTimeDialog.h"
+#include "pages/language/DropPopups.h"
 #include "pages/savechanges/SaveChangesState.h"
 #include "toolkit/nodes/LayoutNode.h"
 
@@ -136,6 +139,10 @@ struct PagesState {
   EditBoxState EditBox;
   PasswordDialogState Password;
   SaveChangesState SaveChanges;
+  DateTimeState DateTime;
+  DropPopupState Language;
+  DropPopupState Led;
+  BootMenuState BootMenu;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

@@ -13,19 +13,13 @@ toolkit::LayoutNode *DashboardRoot() { return nullptr; }
 // No favourites list exists yet, so there is nothing to write.
 VOID SaveFavoritesList() {}
 
-// TODO(frame): the language and lighting popups, the date and time
-// dialog, the dashboard's way back and the favourites tab are their own issues'; until then
-// nothing opens.
-toolkit::LayoutNode *ShowLanguagePopup() { return nullptr; }
-toolkit::LayoutNode *ShowLedPopup() { return nullptr; }
-VOID OpenDateTimeDialog() {}
+// TODO(frame): the dashboard's way back and the favourites tab are their own issues'; until
+// then nothing opens.
 VOID LeaveDashboard() {}
 // Until the favourites exist, their tab shows the page of its form like any other tab.
 EFI_STATUS OnFavoritesTab(toolkit::NodeDescriptor *Descriptor, VOID *Detail) { return OnFormTab(Descriptor, Detail); }
 
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
-UINTN OnLumexHotKey(UINTN, UINTN, UINTN) { return 0; }
-UINTN OnBootMenuHotKey(UINTN, UINTN, UINTN) { return 0; }
 UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
 

@@ -1,8 +1,11 @@
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
+#include "pages/bootmenu/BootMenuPage.h"
+#include "pages/datetime/DateTimeDialog.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
 #include "pages/fans/FanTuningPage.h"
+#include "pages/language/DropPopups.h"
 #include "pages/password/PasswordDialog.h"
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
@@ -21,6 +24,9 @@ VOID ReleaseResidentPages() {
   ReleaseLastModifiedPage();
   update::ReleaseFlashUtilityPages();
   ReleaseFanTuningPage();
+  ReleaseDateTimePage();
+  ReleaseDropPopups();
+  ReleaseBootMenuPage();
 }
 
 }  // namespace vexo::pages

@@ -58,13 +58,6 @@ VOID ShowCurrentPage() {
   toolkit::ShowPage(pages.CurrentPage, pages.CurrentFocus);
 }
 
-// The current page, with the focus the advanced frame remembers when the frame is current.
-VOID ShowCurrentPageAfterReload() {
-  toolkit::PageState &pages = gToolkit.Pages;
-  const BOOLEAN frame = pages.CurrentPage != nullptr && pages.CurrentPage == pages.FrameRoot;
-  toolkit::ShowPage(pages.CurrentPage, frame ? pages.RememberedFocus : pages.CurrentFocus);
-}
-
 VOID ShowRootOf(LayoutNode *Root) {
   if (Root != nullptr) toolkit::ShowPage(Root, toolkit::HasDescriptor(Root->Descriptor) ? Root->Descriptor : nullptr);
 }
@@ -285,6 +278,12 @@ EFI_STATUS OnMessageBoxCancel(NodeDescriptor *Descriptor, VOID *) {
     default: GoToStartPage(); break;
   }
   return EFI_SUCCESS;
+}
+
+VOID ShowCurrentPageAfterReload() {
+  toolkit::PageState &pages = gToolkit.Pages;
+  const BOOLEAN frame = pages.CurrentPage != nullptr && pages.CurrentPage == pages.FrameRoot;
+  toolkit::ShowPage(pages.CurrentPage, frame ? pages.RememberedFocus : pages.CurrentFocus);
 }
 
 }  // namespace vexo::pages

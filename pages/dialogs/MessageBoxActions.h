@@ -41,4 +41,7 @@ VOID ApplyDashboardChoices();
 // checks show their own box, failed writes get one here. The save's status.
 EFI_STATUS SaveSettingsOrShowFailure();
 
+// The current page, with the focus the advanced frame remembers when the frame is current.
+VOID ShowCurrentPageAfterReload();
+
 }  // namespace vexo::pages

@@ -259,39 +259,49 @@ struct StaticItem {
   NodeDescriptor descriptor{};
 };
 
-TEST_F(ItemEvents, TheEditedTimeIsClampedToARealDate) {
+// A typed number (the edit box's 64-bit value) goes into its field by the dialog's rules, and
+// the field's notify routine runs once.
+TEST_F(ItemEvents, ATypedDateFieldIsStoredByTheDialogsRules) {
+  enum : UINT32 { Year = 65568, Month, Day, Hour, Minute, Second };
   struct Case {
-    EFI_TIME in;
-    EFI_TIME out;
-  };
-  auto T = [](UINT16 y, UINT8 mo, UINT8 d, UINT8 h, UINT8 mi, UINT8 s) {
-    EFI_TIME t{};
-    t.Year = y, t.Month = mo, t.Day = d, t.Hour = h, t.Minute = mi, t.Second = s;
-    return t;
+    UINT32 field;
+    UINT16 year;
+    UINT8 month, day;
+    UINT64 typed;
+    UINT16 outYear;
+    UINT8 outMonth, outDay, outHour, outMinute, outSecond;
   };
   const Case cases[] = {
-      {T(2020, 3, 4, 24, 5, 6), T(2020, 3, 4, 0, 5, 6)},
-      {T(2100, 1, 1, 1, 1, 1), T(2097, 1, 1, 1, 1, 1)},
-      {T(1990, 1, 1, 1, 1, 1), T(1998, 1, 1, 1, 1, 1)},
-      {T(2001, 2, 29, 1, 1, 1), T(2001, 2, 28, 1, 1, 1)},
-      {T(2000, 2, 29, 1, 1, 1), T(2000, 2, 29, 1, 1, 1)},
-      {T(2100 - 3, 2, 29, 1, 1, 1), T(2097, 2, 28, 1, 1, 1)},
-      {T(2020, 13, 31, 1, 60, 60), T(2020, 12, 31, 1, 0, 0)},
-      {T(2020, 0, 0, 1, 1, 1), T(2020, 1, 1, 1, 1, 1)},
-      {T(2021, 4, 31, 1, 1, 1), T(2021, 4, 30, 1, 1, 1)},
+      {Day, 2000, 2, 1, 29, 2000, 2, 29, 1, 1, 1},    // 2000 is a leap year
+      {Day, 2097, 2, 1, 29, 2097, 2, 28, 1, 1, 1},    // 2097 is not
+      {Day, 2021, 4, 1, 31, 2021, 4, 30, 1, 1, 1},
+      {Day, 2021, 4, 9, 0, 2021, 4, 1, 1, 1, 1},
+      {Year, 2020, 1, 1, 2100, 2097, 1, 1, 1, 1, 1},
+      {Year, 2020, 1, 1, 1900, 1998, 1, 1, 1, 1, 1},
+      {Year, 2000, 2, 29, 2001, 2001, 2, 29, 1, 1, 1},  // the year keeps the day
+      {Month, 2021, 1, 31, 13, 2021, 12, 31, 1, 1, 1},
+      {Month, 2021, 3, 31, 2, 2021, 2, 28, 1, 1, 1},  // the month lowers the day
+      {Month, 2021, 3, 5, 0, 2021, 1, 5, 1, 1, 1},
+      {Hour, 2021, 3, 5, 24, 2021, 3, 5, 0, 1, 1},
+      {Hour, 2021, 3, 5, 23, 2021, 3, 5, 23, 1, 1},
+      {Minute, 2021, 3, 5, 60, 2021, 3, 5, 1, 0, 1},
+      {Second, 2021, 3, 5, 99, 2021, 3, 5, 1, 1, 0},
   };
-  StaticItem hour(65571);
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.typed);
+    EFI_TIME &t = gToolkit.Pages.EditedTime;
+    t = EFI_TIME{};
+    t.Year = c.year, t.Month = c.month, t.Day = c.day, t.Hour = 1, t.Minute = 1, t.Second = 1;
+    StaticItem field(c.field);
     gNotifyRuns = 0;
-    EFI_TIME detail = c.in;
-    Send(&hour.descriptor, 9, &detail);
-    const EFI_TIME &t = gToolkit.Pages.EditedTime;
-    EXPECT_EQ(t.Year, c.out.Year) << c.in.Year;
-    EXPECT_EQ(t.Month, c.out.Month) << c.in.Year << "-" << (int)c.in.Month;
-    EXPECT_EQ(t.Day, c.out.Day) << c.in.Year << "-" << (int)c.in.Month << "-" << (int)c.in.Day;
-    EXPECT_EQ(t.Hour, c.out.Hour);
-    EXPECT_EQ(t.Minute, c.out.Minute);
-    EXPECT_EQ(t.Second, c.out.Second);
+    UINT64 typed = c.typed;
+    Send(&field.descriptor, 9, &typed);
+    EXPECT_EQ(t.Year, c.outYear);
+    EXPECT_EQ(t.Month, c.outMonth);
+    EXPECT_EQ(t.Day, c.outDay);
+    EXPECT_EQ(t.Hour, c.outHour);
+    EXPECT_EQ(t.Minute, c.outMinute);
+    EXPECT_EQ(t.Second, c.outSecond);
     EXPECT_EQ(gNotifyRuns, 1u);
   }
 }

@@ -97,21 +97,19 @@ TEST_F(NodeValues, RowStatesFollowTheirConditionsAndRaiseOnlyCleanNodes) {
   EXPECT_EQ(row->DirtyLevel, kDirtyValue);
 }
 
-TEST_F(NodeValues, DatePartsFollowTheEditedMonthAndLeapYears) {
+// The date and time fields admit what the dialog's clamping needs (it stores a real date); the
+// address octets keep their ranges.
+TEST_F(NodeValues, DateFieldsAdmitWhatTheClampingNeedsAndOctetsKeepTheirRanges) {
   struct Case {
     UINT32 role;
-    UINT16 year;
-    UINT8 month;
     INT16 minimum, maximum;
   };
   const Case cases[] = {
-      {65570, 2000, 2, 1, 29}, {65570, 1900, 2, 1, 28}, {65570, 2024, 4, 1, 30}, {65570, 2023, 12, 1, 31},
-      {65568, 2024, 1, 1970, 2999}, {65569, 2024, 1, 1, 12}, {65595, 2024, 1, 0, 223}, {65596, 2024, 1, 0, 255},
+      {65568, 0, 9999}, {65569, 0, 99}, {65570, 0, 99}, {65571, 0, 99},
+      {65573, 0, 99},   {65595, 0, 223}, {65596, 0, 255},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.role << " " << c.year << "-" << (int)c.month);
-    gToolkit.Pages.EditedTime.Year = c.year;
-    gToolkit.Pages.EditedTime.Month = c.month;
+    SCOPED_TRACE(testing::Message() << c.role);
     NodeDescriptor descriptor{kDescriptorStaticItem, c.role};
     LayoutNode node{};
     node.Descriptor = &descriptor;

@@ -29,8 +29,12 @@ VOID ShowFormPageById(UINT16 PageId);
 // UpdateNodeValues and RefreshNodeTree of the tree.
 VOID UpdateAndRefresh(LayoutNode *Root);
 
-// The edited time clamped to a real date: year 1998-2097, month 1-12, day 1 to the month's
-// length (Gregorian leap years), hour above 23 and minute or second above 59 to 0.
-EFI_TIME ClampEditedTime(const EFI_TIME &Time);
+// One typed field of the date dialog's time (sub-kinds 65568-65573: year, month, day, hour,
+// minute, second) stored with the dialog's rules: the year in 1998-2097 (the day kept), the
+// month in 1-12 (the day lowered to the month's last), the day in 1 to the month's length
+// (Gregorian leap years), an hour above 23 and a minute or second above 59 become 0.
+VOID SetEditedTimePart(EFI_TIME *Time, UINT32 SubKind, UINT64 Value);
+// The month's length in the year (Gregorian leap years); Month in 1-12.
+UINT8 MonthLength(UINT16 Year, UINT8 Month);
 
 }  // namespace vexo::toolkit

@@ -40,6 +40,8 @@ constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot opt
 constexpr UINT32 kProgressBarRole = 65825;
 // The edit-box dialog's field: the caller's text it edits (its target).
 constexpr UINT32 kEditFieldRole = 65567;
+// A drop-down popup's list: the row its block selects.
+constexpr UINT32 kDropListRole = 65578;
 // Roles that show nothing.
 // 0x10029: a page list, whose rows are its value and whose selection stays the widget's.
 constexpr UINT32 kEmptyRoles[] = {65559, 65668, 0x10029};
@@ -173,6 +175,13 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
   }
   for (const FixedText &fixed : kFixedTexts) {
     if (fixed.Role == role) return GiveText(fixed.Text, Data, Length);
+  }
+  if (role == kDropListRole) {
+    // The 8-byte option index of the row its block selects.
+    const StaticListData *list = StaticListOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (list == nullptr) return EFI_NOT_FOUND;
+    const UINT64 index = list->Selected;
+    return GiveBytes(&index, sizeof(index), 0, Data, Length);
   }
   if (role == kEditFieldRole) {
     const StaticItemRoutines *field = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));

@@ -20,42 +20,31 @@
 namespace vexo::toolkit {
 namespace {
 
-constexpr UINT8 kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-BOOLEAN IsLeapYear(UINT16 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
-
-UINT8 DaysIn(UINT16 Year, UINT8 Month) {
-  if (Month < 1 || Month > 12) return 31;
-  return Month == 2 && IsLeapYear(Year) ? 29 : kDaysInMonth[Month - 1];
-}
-
 struct PartRange {
   UINT32 Role;
   UINT16 Minimum;
   UINT16 Maximum;
 };
-// The edit ranges of the static date, time and address parts (the page clamps what it stores).
+// The edit ranges of the static date, time and address parts. The date and time fields admit
+// what their page's clamping needs (a year of 1900 or 2100, an hour of 24, a day of 0); the
+// page stores a real date.
 constexpr PartRange kPartRanges[] = {
-    {65568, 1970, 2999},  // year
-    {65569, 1, 12},       // month
-    {65571, 0, 23},       // hour
-    {65572, 0, 59},       // minute
-    {65573, 0, 59},       // second
-    {65595, 0, 223},      // the first octet of an address
+    {65568, 0, 9999},  // year
+    {65569, 0, 99},    // month
+    {65570, 0, 99},    // day
+    {65571, 0, 99},    // hour
+    {65572, 0, 99},    // minute
+    {65573, 0, 99},    // second
+    {65595, 0, 223},   // the first octet of an address
     {65603, 0, 223},
     {65607, 0, 223},
 };
-constexpr UINT32 kDayRole = 65570;
 constexpr UINT32 kFirstOctetRole = 65595;
 constexpr UINT32 kLastOctetRole = 65610;
 
 VOID *PartRecord(UINT32 Role) {
   for (const PartRange &part : kPartRanges) {
     if (part.Role == Role) return MakeNumericRecord(DisplayFormat::Signed16, part.Minimum, part.Maximum, 1, 0);
-  }
-  if (Role == kDayRole) {
-    const EFI_TIME &t = gToolkit.Pages.EditedTime;
-    return MakeNumericRecord(DisplayFormat::Signed16, 1, DaysIn(t.Year, t.Month), 1, 0);
   }
   if (Role >= kFirstOctetRole && Role <= kLastOctetRole) return MakeNumericRecord(DisplayFormat::Signed16, 0, 255, 1, 0);
   return nullptr;
@@ -123,7 +112,7 @@ VOID *BuildNodeValueData(LayoutNode *Node) {
   if (Node == nullptr || !HasDescriptor(Node->Descriptor)) return nullptr;
   NodeDescriptor *d = Node->Descriptor;
   if (d->Kind == kDescriptorStaticItem) {
-    if (d->SubKind == kSubKindPopupList) {
+    if (d->SubKind == kSubKindPopupList || d->SubKind == kSubKindDropList) {
       StaticListData *list = StaticListOf(d);
       return list != nullptr ? SelfFillingListRecord(d, list) : PopupListEntries();
     }

@@ -53,6 +53,9 @@ VOID SetPopupListData(LayoutNode *Root, NodeDescriptor *Descriptor);
 // The popup list's list node (sub-kind 0x1001E) and its entries: the texts of the shown items as
 // an option-list record, or null.
 inline constexpr UINT32 kSubKindPopupList = 0x1001E;
+// A drop-down popup's list node (sub-kind 0x1002A): the same self-filling block; its value is
+// the block's selected index and a chosen row goes to the block's routine.
+inline constexpr UINT32 kSubKindDropList = 0x1002A;
 using pages::PopupListEntries;
 VOID SetPasswordDialogData(LayoutNode *Root, NodeDescriptor *Descriptor);
 VOID PasswordDialogKey(LayoutNode *Root, NodeDescriptor *Descriptor, CHAR16 Character);

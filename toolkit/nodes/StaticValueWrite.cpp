@@ -23,7 +23,7 @@ enum class StaticEffect : UINT8 {
   Text,          // the detail text into the page's text field, the change routine
   Octet223,      // an address octet at most 223
   Octet255,      // an octet at most 255
-  EditedTime,    // the date dialog's time, clamped, then the notify routine
+  EditedTime,    // the date dialog's field, clamped, then the notify routine
   KeptList,      // the page's list copied, the change routine
   StartOrder,    // the start page's order copied, the change routine
   BootEntry,     // the boot-menu entry booted, the change routine
@@ -48,7 +48,7 @@ constexpr StaticRow kStaticValueTable[] = {
     {266243, 266243, StaticEffect::ByteValue},
     {266244, 266244, StaticEffect::ByteChoice},
     {65566, 65566, StaticEffect::Value},
-    {65577, 65578, StaticEffect::Value},
+    {65577, 65577, StaticEffect::Value},
     {65567, 65567, StaticEffect::Text},
     {65593, 65594, StaticEffect::Text},
     {65611, 65611, StaticEffect::Text},
@@ -64,6 +64,7 @@ constexpr StaticRow kStaticValueTable[] = {
     {65651, 65651, StaticEffect::BootEntry},
 };
 static_assert(std::size(kStaticValueTable) == 25);
+// 65578, a drop-down popup's list, is not in the table: its chosen row goes to its routine.
 
 const StaticRow *FindStaticRow(UINT32 SubKind) {
   for (const StaticRow &row : kStaticValueTable) {
@@ -72,13 +73,12 @@ const StaticRow *FindStaticRow(UINT32 SubKind) {
   return nullptr;
 }
 
+constexpr UINT32 kYearPart = 65568;  // then month, day, hour, minute, second
+
 constexpr UINT8 kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 BOOLEAN IsLeapYear(UINT16 Year) { return (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0; }
 
-UINT8 MonthLength(UINT16 Year, UINT8 Month) {
-  return Month == 2 && IsLeapYear(Year) ? 29 : kMonthDays[Month - 1];
-}
 
 VOID RefreshShownPage() { UpdateAndRefresh(gToolkit.Pages.ShownRoot); }
 
@@ -124,19 +124,35 @@ VOID BootEntry(StaticItemRoutines *Data) {
 
 }  // namespace
 
-EFI_TIME ClampEditedTime(const EFI_TIME &Time) {
-  EFI_TIME t = Time;
-  if (t.Year < 1998) t.Year = 1998;
-  if (t.Year > 2097) t.Year = 2097;
-  if (t.Month == 0) t.Month = 1;
-  if (t.Month > 12) t.Month = 12;
-  const UINT8 days = MonthLength(t.Year, t.Month);
-  if (t.Day == 0) t.Day = 1;
-  if (t.Day > days) t.Day = days;
-  if (t.Hour > 23) t.Hour = 0;
-  if (t.Minute > 59) t.Minute = 0;
-  if (t.Second > 59) t.Second = 0;
-  return t;
+UINT8 MonthLength(UINT16 Year, UINT8 Month) {
+  if (Month < 1 || Month > 12) return 31;
+  return Month == 2 && IsLeapYear(Year) ? 29 : kMonthDays[Month - 1];
+}
+
+VOID SetEditedTimePart(EFI_TIME *Time, UINT32 SubKind, UINT64 Value) {
+  if (Time == nullptr) return;
+  const UINT64 v = Value;
+  switch (SubKind) {
+    case kYearPart:
+      // The day stays as it is while the year changes; the save lowers it when it must.
+      Time->Year = (UINT16)(v < 1998 ? 1998 : v > 2097 ? 2097 : v);
+      return;
+    case kYearPart + 1: {
+      Time->Month = (UINT8)(v < 1 ? 1 : v > 12 ? 12 : v);
+      const UINT8 days = MonthLength(Time->Year, Time->Month);
+      if (Time->Day > days) Time->Day = days;
+      return;
+    }
+    case kYearPart + 2: {
+      const UINT8 days = MonthLength(Time->Year, Time->Month);
+      Time->Day = (UINT8)(v < 1 ? 1 : v > days ? days : v);
+      return;
+    }
+    case kYearPart + 3: Time->Hour = (UINT8)(v > 23 ? 0 : v); return;
+    case kYearPart + 4: Time->Minute = (UINT8)(v > 59 ? 0 : v); return;
+    case kYearPart + 5: Time->Second = (UINT8)(v > 59 ? 0 : v); return;
+    default: return;
+  }
 }
 
 VOID RunStaticRoutine(NodeDescriptor *Descriptor, StaticRoutine Which, VOID *Argument) {
@@ -179,7 +195,8 @@ VOID WriteStaticValue(NodeDescriptor *Descriptor, VOID *Detail) {
     case StaticEffect::Octet223: SetOctet(data, Detail, 223); return;
     case StaticEffect::Octet255: SetOctet(data, Detail, 255); return;
     case StaticEffect::EditedTime:
-      if (Detail != nullptr) gToolkit.Pages.EditedTime = ClampEditedTime(*static_cast<const EFI_TIME *>(Detail));
+      // The edit box reports the typed number as a 64-bit value.
+      if (Detail != nullptr) SetEditedTimePart(&gToolkit.Pages.EditedTime, Descriptor->SubKind, NumberOf(Detail));
       RunStaticRoutine(Descriptor, StaticRoutine::Notify, nullptr);
       return;
     case StaticEffect::KeptList:
