@@ -5,6 +5,7 @@
 
 #include "DialogSession.h"
 #include "pages/PageRoutines.h"
+#include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/datetime/DateTimeLayout.h"
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DateTimeDialog, FollowsTheClockAndCancelKeepsIt) {
   SetClock(2024, 6, 1);
   UINT16 before = 0, after = 0;
+  BOOLEAN dialogShown = TRUE, frameShown = FALSE;
   const Steps steps = {
       [&] {
         PassUntilIdle();
@@ -123,16 +125,26 @@ TEST_F(DateTimeDialog, FollowsTheClockAndCancelKeepsIt) {
         ASSERT_EQ(rt()->SetTime(&later), EFI_SUCCESS);
         Advance(1500);
       },
+      [] {},
       [&] {
         after = gToolkit.Pages.EditedTime.Minute;
-        Click(633 + 65, 512 + 10 + 17);  // Cancel
+        // Cancel, focused and pressed with Enter.
+        LayoutNode *cancel = toolkit::FindNodeById(DateTimeRoot(), kDateTimeCancelKey);
+        if (cancel != nullptr && cancel->Widget != nullptr)
+          toolkit::FocusViewInListeners(toolkit::GetGuiManager(), cancel->Widget->GetView());
+        Key(0, u'\r');
       },
       [] {},
+      [&] {
+        dialogShown = gToolkit.Pages.ShownRoot == DateTimeRoot();
+        frameShown = gToolkit.Pages.ShownRoot != nullptr && gToolkit.Pages.ShownRoot == AdvancedFrameRoot();
+      },
   };
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
   EXPECT_EQ(before, 5);
   EXPECT_EQ(after, 33) << Dump();
-  EXPECT_NE(gToolkit.Pages.ShownRoot, DateTimeRoot());
+  EXPECT_FALSE(dialogShown);
+  EXPECT_TRUE(frameShown);  // the page under the dialog again
   EXPECT_EQ(Clock().Minute, 33);
 }
 

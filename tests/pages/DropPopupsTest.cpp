@@ -149,24 +149,24 @@ TEST_F(DropPopups, LightingChoiceChangesTheWorkingBytesInPlace) {
   EXPECT_EQ(changedMark, 0);
 }
 
-// F4 opens nothing on a page without the lighting button, nor over a dialog.
-TEST_F(DropPopups, F4AwayFromALightingButtonDoesNothing) {
-  LayoutNode *onPage = reinterpret_cast<LayoutNode *>(1), *overDialog = reinterpret_cast<LayoutNode *>(1);
+// F4 on the frame opens the lighting popup under its button; over a dialog it opens nothing.
+TEST_F(DropPopups, F4OpensTheLightingPopupOnlyOnTheFrame) {
+  BOOLEAN onFrame = FALSE, overDialog = TRUE;
   const Steps steps = {
       [&] {
         PassUntilIdle();
         Key(SCAN_F4);
       },
       [&] {
-        onPage = LedPopupRoot();
+        onFrame = LedPopupRoot() != nullptr && gToolkit.Pages.ShownRoot == LedPopupRoot();
         OpenDateTimeDialog();
       },
       [&] { Key(SCAN_F4); },
-      [&] { overDialog = gToolkit.Pages.ShownRoot == DateTimeRoot() ? LedPopupRoot() : reinterpret_cast<LayoutNode *>(2); },
+      [&] { overDialog = gToolkit.Pages.ShownRoot != DateTimeRoot(); },
   };
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
-  EXPECT_EQ(onPage, nullptr);
-  EXPECT_EQ(overDialog, nullptr);
+  EXPECT_TRUE(onFrame);
+  EXPECT_FALSE(overDialog);
 }
 
 }  // namespace
