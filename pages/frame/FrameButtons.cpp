@@ -27,6 +27,7 @@ constexpr EFI_STRING_ID kHotKeysTip = 520;
 constexpr EFI_STRING_ID kSearchTip = 194;
 constexpr EFI_STRING_ID kLanguageTip = 525;
 constexpr EFI_STRING_ID kLumexTip = 551;
+constexpr EFI_STRING_ID kFanTip = 522;  // "Adjust your CPU & chassis fan"
 
 enum class TipPlace : UINT8 { MovedLeft, OnlyWhereItFits, LeftOfButton };
 
@@ -158,8 +159,13 @@ EFI_STATUS OnFavoritesButton(NodeDescriptor *, VOID *Detail) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS OnFanButton(NodeDescriptor *, VOID *Detail) {
-  if (Detail == nullptr) OpenFanTuningPage();
+EFI_STATUS OnFanButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    Hover(Descriptor, hover, kFanTip, TipPlace::MovedLeft);
+    return EFI_SUCCESS;
+  }
+  OpenFanTuningPage();
   return EFI_SUCCESS;
 }
 
