@@ -107,8 +107,11 @@ TEST_F(Dhcp4NamespaceTest, DnsmasqLeasesAnAddressWithRouterAndMask) {
   EFI_DHCP4_PROTOCOL *dhcp = OpenConfigured(1);
   bool done = false;
   ASSERT_EQ(dhcp->Start(dhcp, FlagEvent(&done)), EFI_SUCCESS);
+  // dnsmasq answers in real time: virtual time is kept from running ahead of it, so a loaded
+  // machine's slow answer is not taken for a lost one.
   while (!done) {
-    bs()->Stall(500'000);
+    bs()->Stall(10'000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EFI_DHCP4_MODE_DATA mode{};
   ASSERT_EQ(dhcp->GetModeData(dhcp, &mode), EFI_SUCCESS);
