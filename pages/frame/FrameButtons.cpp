@@ -9,6 +9,7 @@
 #include "pages/PagesState.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "pages/hotkeys/HotKeyRoutines.h"
+#include "pages/language/DropPopups.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiManager.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -101,57 +102,43 @@ BOOLEAN HoverDetail(VOID *Detail, UINT16 *Value) {
   return TRUE;
 }
 
-// A popup placed under its button.
-VOID PlaceUnderButton(NodeDescriptor *Descriptor, LayoutNode *Popup) {
-  CView *button = ButtonView(Descriptor);
-  CView *popup = Popup != nullptr && Popup->Widget != nullptr ? Popup->Widget->GetView() : nullptr;
-  if (button == nullptr || popup == nullptr) return;
-  popup->SetX(button->GetAbsoluteX());
-  popup->SetY(button->GetAbsoluteY() + button->GetHeight() + 3);
+// A tool-bar button: the pointer coming or going shows or hides its tooltip; a press runs the
+// button's action.
+template <class Action>
+EFI_STATUS TipOrAction(NodeDescriptor *Descriptor, VOID *Detail, EFI_STRING_ID Tip, TipPlace Place, Action &&Run) {
+  UINT16 hover = 0;
+  if (HoverDetail(Detail, &hover)) {
+    Hover(Descriptor, hover, Tip, Place);
+    return EFI_SUCCESS;
+  }
+  Run();
+  return EFI_SUCCESS;
+}
+
+// The popup of a tool-bar button, under the button; the button is the focus it returns to.
+VOID OpenUnderButton(NodeDescriptor *Descriptor, LayoutNode *Popup) {
+  gToolkit.Pages.CurrentFocus = Descriptor;
+  PlaceDropPopupUnder(Popup, FindNodeByDescriptor(Descriptor, AdvancedFrameRoot()));
 }
 
 }  // namespace
 
 EFI_STATUS OnHotKeysButton(NodeDescriptor *Descriptor, VOID *Detail) {
-  UINT16 hover = 0;
-  if (HoverDetail(Detail, &hover)) {
-    Hover(Descriptor, hover, kHotKeysTip, TipPlace::MovedLeft);
-    return EFI_SUCCESS;
-  }
-  ShowHotKeyHelp(0, 0, 0);
-  return EFI_SUCCESS;
+  return TipOrAction(Descriptor, Detail, kHotKeysTip, TipPlace::MovedLeft, [] { ShowHotKeyHelp(0, 0, 0); });
 }
 
 EFI_STATUS OnSearchButton(NodeDescriptor *Descriptor, VOID *Detail) {
-  UINT16 hover = 0;
-  if (HoverDetail(Detail, &hover)) {
-    Hover(Descriptor, hover, kSearchTip, TipPlace::MovedLeft);
-    return EFI_SUCCESS;
-  }
-  OpenSearchPage(0, 0, 0);
-  return EFI_SUCCESS;
+  return TipOrAction(Descriptor, Detail, kSearchTip, TipPlace::MovedLeft, [] { OpenSearchPage(0, 0, 0); });
 }
 
 EFI_STATUS OnLanguageButton(NodeDescriptor *Descriptor, VOID *Detail) {
-  UINT16 hover = 0;
-  if (HoverDetail(Detail, &hover)) {
-    Hover(Descriptor, hover, kLanguageTip, TipPlace::OnlyWhereItFits);
-    return EFI_SUCCESS;
-  }
-  gToolkit.Pages.CurrentFocus = Descriptor;
-  PlaceUnderButton(Descriptor, ShowLanguagePopup());
-  return EFI_SUCCESS;
+  return TipOrAction(Descriptor, Detail, kLanguageTip, TipPlace::OnlyWhereItFits,
+                     [&] { OpenUnderButton(Descriptor, ShowLanguagePopup()); });
 }
 
 EFI_STATUS OnLumexButton(NodeDescriptor *Descriptor, VOID *Detail) {
-  UINT16 hover = 0;
-  if (HoverDetail(Detail, &hover)) {
-    Hover(Descriptor, hover, kLumexTip, TipPlace::LeftOfButton);
-    return EFI_SUCCESS;
-  }
-  gToolkit.Pages.CurrentFocus = Descriptor;
-  PlaceUnderButton(Descriptor, ShowLedPopup());
-  return EFI_SUCCESS;
+  return TipOrAction(Descriptor, Detail, kLumexTip, TipPlace::LeftOfButton,
+                     [&] { OpenUnderButton(Descriptor, ShowLedPopup()); });
 }
 
 EFI_STATUS OnFavoritesButton(NodeDescriptor *, VOID *Detail) {
@@ -160,13 +147,7 @@ EFI_STATUS OnFavoritesButton(NodeDescriptor *, VOID *Detail) {
 }
 
 EFI_STATUS OnFanButton(NodeDescriptor *Descriptor, VOID *Detail) {
-  UINT16 hover = 0;
-  if (HoverDetail(Detail, &hover)) {
-    Hover(Descriptor, hover, kFanTip, TipPlace::MovedLeft);
-    return EFI_SUCCESS;
-  }
-  OpenFanTuningPage();
-  return EFI_SUCCESS;
+  return TipOrAction(Descriptor, Detail, kFanTip, TipPlace::MovedLeft, [] { OpenFanTuningPage(); });
 }
 
 // The pointer on the button raises the FAQ box, leaving it sends the box back; a press shows it.
