@@ -11,6 +11,9 @@
 #include "toolkit/nodes/LayoutNode.h"
 #include "toolkit/nodes/LayoutRecord.h"
 #include "toolkit/nodes/StyleTable.h"
+#include "toolkit/nodes/ItemEventHandlers.h"
+#include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/nodes/StaticItemData.h"
 
 using namespace vexo;
 using namespace vexo::toolkit;
@@ -238,3 +241,63 @@ TEST_F(LayoutNodes, RemoveLayoutRecordsById) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ReorderSeen {
+  static inline std::vector<UINT16> Order;
+  static VOID Routine(NodeDescriptor *, VOID *Detail) {
+    const auto *order = static_cast<const UINT16 *>(Detail);
+    Order.assign(order, order + 4);
+  }
+};
+
+}  // namespace
+
+// A boot-order stack: its ids are its rows' option numbers, and each reported order is merged
+// into the whole order by number, the entries without a row (a hidden option, a placeholder)
+// in their places.
+TEST_F(LayoutNodes, BootOrderStackMergesReportedOrderByNumber) {
+  UINT16 full[] = {0xFFFF, 4, 9, 5};  // 9 is hidden: no row
+  UINT16 shown[] = {4, 5};
+  UINT16 *edited = nullptr;
+  UINTN editedSize = 0;
+  auto *block = static_cast<BootOrderStackData *>(AllocateZeroPool(sizeof(BootOrderStackData)));
+  block->Routines.Header.BlockSize = sizeof(BootOrderStackData);
+  block->Routines.Header.Callback = (UINT64)(UINTN)&ReorderSeen::Routine;
+  block->FullOrder = (UINT64)(UINTN)full;
+  block->ShownOrder = (UINT64)(UINTN)shown;
+  block->FullCount = 4;
+  block->ShownCount = 2;
+  block->EditedOrder = (UINT64)(UINTN)&edited;
+  block->EditedSize = (UINT64)(UINTN)&editedSize;
+  LayoutNode *stack = Node(1);
+  stack->Descriptor = static_cast<NodeDescriptor *>(AllocateZeroPool(sizeof(NodeDescriptor)));
+  stack->Descriptor->Kind = kDescriptorStaticItem;
+  stack->Descriptor->SubKind = 0x10053;
+  stack->Descriptor->Data = block;
+
+  VOID *value = nullptr;
+  UINT32 length = 0;
+  ASSERT_EQ(BuildNodeDisplayText(stack->Descriptor, &value, &length), EFI_SUCCESS);
+  ASSERT_EQ(length, 12u);
+  EXPECT_EQ(std::vector<UINT16>((UINT16 *)value + 4, (UINT16 *)value + 6), (std::vector<UINT16>{4, 5}));
+  FreeAndClear(&value);
+
+  UINT16 swapped[] = {5, 4};
+  WriteStaticValue(stack->Descriptor, swapped);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(editedSize, sizeof(full));
+  EXPECT_EQ(std::vector<UINT16>(edited, edited + 4), (std::vector<UINT16>{0xFFFF, 5, 9, 4}));
+  EXPECT_EQ(ReorderSeen::Order, (std::vector<UINT16>{0xFFFF, 5, 9, 4}));
+  EXPECT_EQ(shown[0], 5);
+
+  // The next reorder starts from the edited order; one naming another entry changes nothing.
+  UINT16 back[] = {4, 5};
+  WriteStaticValue(stack->Descriptor, back);
+  EXPECT_EQ(std::vector<UINT16>(edited, edited + 4), (std::vector<UINT16>{0xFFFF, 4, 9, 5}));
+  UINT16 stranger[] = {4, 9};
+  WriteStaticValue(stack->Descriptor, stranger);
+  EXPECT_EQ(std::vector<UINT16>(edited, edited + 4), (std::vector<UINT16>{0xFFFF, 4, 9, 5}));
+  FreeAndClear(&edited);
+}

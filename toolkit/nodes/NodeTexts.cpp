@@ -13,6 +13,7 @@
 #include "toolkit/nodes/EngineRows.h"
 #include "toolkit/nodes/StaticItemData.h"
 #include "toolkit/nodes/NodeWidgets.h"
+#include "widgets/IdList.h"
 
 #include <cstring>
 
@@ -36,6 +37,7 @@ constexpr FixedText kFixedTexts[] = {
 constexpr UINT32 kDataStringRoles[] = {65555, 65557, 65575, 65576, 65584, 65651};
 constexpr UINT32 kFormTitleRole = 65540;       // the title of a form of a form set
 constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot option
+constexpr UINT32 kBootOrderStackRole = 65619;  // a reorderable boot order
 // A progress bar's value: the 32-bit percentage its page keeps (the length 0: of 100).
 constexpr UINT32 kProgressBarRole = 65825;
 // The edit-box dialog's field: the caller's text it edits (its target).
@@ -209,6 +211,14 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     const SetupPage *page = FindPageByFormAndGuid(form);
     if (page == nullptr) return EFI_NOT_FOUND;
     return GiveString((EFI_HII_HANDLE)(UINTN)page->HiiHandle, page->TitleStringId, Data, Length);
+  }
+  if (role == kBootOrderStackRole) {
+    // The stack's ids: the option numbers of its rows, in their shown order.
+    const BootOrderStackData *stack = BootOrderStackOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (stack == nullptr || stack->ShownOrder == 0) return EFI_NOT_FOUND;
+    UINT32 length = 0;
+    VOID *list = widgets::MakeIdList((const UINT16 *)(UINTN)stack->ShownOrder, stack->ShownCount, &length);
+    return Give(list, length, Data, Length);
   }
   if (role == kBootOptionNameRole && Descriptor->Data != nullptr) {
     UINT16 number;

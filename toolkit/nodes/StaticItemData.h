@@ -95,4 +95,33 @@ inline StaticListData *StaticListOf(NodeDescriptor *Descriptor) {
   return reinterpret_cast<StaticListData *>(data);
 }
 
+// The block of a reorderable boot-order stack (sub-kind 0x10053): the order its rows were made
+// from, the option numbers of the rows in their shown order (both owned by the page), and where
+// the page keeps the edited order. The stack's ids are the rows' option numbers; a reorder
+// merges them back into the whole order (entries without a row keep their places), keeps it
+// at *EditedOrder (a pool block of FullCount entries made on first use, its size in bytes at
+// *EditedSize) and calls the header's routine with it (its detail: the edited order).
+struct BootOrderStackData {
+  StaticItemRoutines Routines;  // Header.BlockSize = sizeof(BootOrderStackData); Header.Callback:
+                                // the page's routine after a reorder, 0: none
+  UINT64 FullOrder;       // const UINT16 *, FullCount entries
+  UINT64 ShownOrder;      // UINT16 *, ShownCount entries, updated by every reorder
+  UINT16 FullCount;
+  UINT16 ShownCount;
+  UINT32 Reserved;
+  UINT64 EditedOrder;     // UINT16 **
+  UINT64 EditedSize;      // UINTN *
+};
+static_assert(sizeof(BootOrderStackData) == 96);
+static_assert(offsetof(BootOrderStackData, FullOrder) == 56);
+static_assert(offsetof(BootOrderStackData, FullCount) == 72);
+static_assert(offsetof(BootOrderStackData, EditedOrder) == 80);
+
+// The boot-order stack's block, or null when the data is another block.
+inline BootOrderStackData *BootOrderStackOf(NodeDescriptor *Descriptor) {
+  StaticItemData *data = StaticDataOf(Descriptor);
+  if (data == nullptr || data->BlockSize != sizeof(BootOrderStackData)) return nullptr;
+  return reinterpret_cast<BootOrderStackData *>(data);
+}
+
 }  // namespace vexo::toolkit

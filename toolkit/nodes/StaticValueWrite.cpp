@@ -1,9 +1,11 @@
 // A new value of a fixed page's static item (event 9): by the item's sub-kind the value goes
-// into the page's state (an index, a byte, an address octet, a text field, a kept list, the
-// edited date and time) or to the item's own routines; a boot-menu entry boots.
+// into the page's state (an index, a byte, an address octet, a text field, the start page's
+// order, a boot order merged by option number, the edited date and time) or to the item's own
+// routines; a boot-menu entry boots.
 #include <cstring>
 #include <iterator>
 
+#include "boot/options/BootOrderMerge.h"
 #include "boot/options/LaunchLoadOption.h"
 #include "engine/core/Memory.h"
 #include "toolkit/ToolkitState.h"
@@ -24,7 +26,7 @@ enum class StaticEffect : UINT8 {
   Octet223,      // an address octet at most 223
   Octet255,      // an octet at most 255
   EditedTime,    // the date dialog's field, clamped, then the notify routine
-  KeptList,      // the page's list copied, the change routine
+  BootOrder,     // a boot-order stack's new order merged into the whole order, the change routine
   StartOrder,    // the start page's order copied, the change routine
   BootEntry,     // the boot-menu entry booted, the change routine
 };
@@ -59,7 +61,7 @@ constexpr StaticRow kStaticValueTable[] = {
     {65604, 65606, StaticEffect::Octet255},
     {65608, 65610, StaticEffect::Octet255},
     {65568, 65573, StaticEffect::EditedTime},
-    {65619, 65619, StaticEffect::KeptList},
+    {65619, 65619, StaticEffect::BootOrder},
     {65585, 65585, StaticEffect::StartOrder},
     {65651, 65651, StaticEffect::BootEntry},
 };
@@ -113,6 +115,38 @@ VOID CopyList(StaticItemRoutines *Data, const VOID *Detail, UINTN Size) {
   if (*list == nullptr) *list = static_cast<UINT8 *>(AllocateZeroPool(Size));
   if (*list == nullptr) return;
   std::memcpy(*list, Detail, Size);
+}
+
+// The stack reported its rows' option numbers in their new order: they take the slots those
+// entries held in the order being edited (the first time, the order the rows were made from);
+// an order that does not name the stack's rows changes nothing.
+VOID MergeStackOrder(NodeDescriptor *Descriptor, const VOID *Detail) {
+  BootOrderStackData *stack = BootOrderStackOf(Descriptor);
+  if (stack == nullptr || Detail == nullptr || stack->EditedOrder == 0 || stack->EditedSize == 0) return;
+  auto **edited = reinterpret_cast<UINT16 **>(stack->EditedOrder);
+  auto *editedSize = reinterpret_cast<UINTN *>(stack->EditedSize);
+  const UINTN count = stack->FullCount;
+  const UINTN bytes = count * sizeof(UINT16);
+  const auto *reported = static_cast<const UINT16 *>(Detail);
+  if (count == 0) return;
+  if (*edited != nullptr && *editedSize == bytes) {
+    if (EFI_ERROR(boot::MergeReorderedBootOrder(*edited, count, reported, stack->ShownCount, *edited))) return;
+  } else {
+    const auto *full = (const UINT16 *)(UINTN)stack->FullOrder;
+    auto *order = static_cast<UINT16 *>(AllocateZeroPool(bytes));
+    if (full == nullptr || order == nullptr ||
+        EFI_ERROR(boot::MergeReorderedBootOrder(full, count, reported, stack->ShownCount, order))) {
+      FreeAndClear(&order);
+      return;
+    }
+    FreeAndClear(edited);
+    *edited = order;
+    *editedSize = bytes;
+  }
+  if (stack->ShownOrder != 0) {
+    std::memcpy((VOID *)(UINTN)stack->ShownOrder, reported, stack->ShownCount * sizeof(UINT16));
+  }
+  RunStaticRoutine(Descriptor, StaticRoutine::Change, *edited);
 }
 
 VOID BootEntry(StaticItemRoutines *Data) {
@@ -199,12 +233,12 @@ VOID WriteStaticValue(NodeDescriptor *Descriptor, VOID *Detail) {
       if (Detail != nullptr) SetEditedTimePart(&gToolkit.Pages.EditedTime, Descriptor->SubKind, NumberOf(Detail));
       RunStaticRoutine(Descriptor, StaticRoutine::Notify, nullptr);
       return;
-    case StaticEffect::KeptList:
     case StaticEffect::StartOrder:
       // The page gives the list's size in bytes: the page's list size, or count x 2.
       CopyList(data, Detail, data != nullptr ? data->TargetSize : 0);
       RunStaticRoutine(Descriptor, StaticRoutine::Change, Detail);
       return;
+    case StaticEffect::BootOrder: MergeStackOrder(Descriptor, Detail); return;
     case StaticEffect::BootEntry:
       BootEntry(data);
       RunStaticRoutine(Descriptor, StaticRoutine::Change, Detail);
