@@ -22,6 +22,7 @@
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
 #include "toolkit/nodes/StaticItemData.h"
+#include "toolkit/repaint/Invalidation.h"
 #include "toolkit/view/View.h"
 #include "toolkit/view/Widget.h"
 #include "widgets/VerticalListContainer.h"
@@ -375,7 +376,8 @@ BOOLEAN AddFavorite(NodeDescriptor *QuestionRow) {
       ApplyStyleTable(row, FavoritesStyleTable());
       ShowAddedNodes(row);
       RedrawFavoritesList();
-      // The list shows its new last entry; the focus stays in the tree.
+      // The list, laid out again, shows its new last entry; the focus stays in the tree.
+      FlushInvalidationList();
       if (rows->Widget != nullptr) rows->Widget->OnKey(widgets::kActionShowLastEntry);
     }
   }
