@@ -1,4 +1,4 @@
-// TODO(pages): the resident pages, the dashboard, the favourites and the board information
+// TODO(pages): the resident pages, the dashboard and the board information
 // replace these; until they are built no page tree is made and nothing is read.
 #include "pages/PageServices.h"
 
@@ -11,6 +11,5 @@ VOID BuildBbsMenuPage() {}
 VOID FillDashboardInfo() {}
 // No dashboard exists yet: the advanced frame stays the page shown.
 VOID ShowDashboard(UINTN) {}
-VOID LoadFavorites() {}
 
 }  // namespace vexo::pages

@@ -1,4 +1,4 @@
-// TODO(pages): the start page, the dashboard, the favourites
+// TODO(pages): the start page, the dashboard
 // and the function keys' pages define these; until each is built nothing is kept,
 // no page exists and the key does nothing.
 #include "pages/PageRoutines.h"
@@ -10,16 +10,10 @@ VOID SaveStartPageOrder() {}
 VOID ApplyBootPriority() {}
 VOID ReloadDashboardAfterDefaults() {}
 toolkit::LayoutNode *DashboardRoot() { return nullptr; }
-// No favourites list exists yet, so there is nothing to write.
-VOID SaveFavoritesList() {}
 
-// TODO(frame): the dashboard's way back and the favourites tab are their own issues'; until
-// then nothing opens.
+// TODO(frame): the dashboard's way back is its own issue's; until then nothing opens.
 VOID LeaveDashboard() {}
-// Until the favourites exist, their tab shows the page of its form like any other tab.
-EFI_STATUS OnFavoritesTab(toolkit::NodeDescriptor *Descriptor, VOID *Detail) { return OnFormTab(Descriptor, Detail); }
 
-UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
 

@@ -4,6 +4,7 @@
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
+#include "pages/favorites/FavoritesEditor.h"
 #include "pages/fans/FanTuningPage.h"
 #include "pages/language/DropPopups.h"
 #include "pages/password/PasswordDialog.h"
@@ -27,6 +28,7 @@ VOID ReleaseResidentPages() {
   ReleaseDateTimePage();
   ReleaseDropPopups();
   ReleaseBootMenuPage();
+  ReleaseFavoritesPage();
 }
 
 }  // namespace vexo::pages

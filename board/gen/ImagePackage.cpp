@@ -3,6 +3,7 @@
 #include "board/gen/CursorArt.h"
 #include "board/gen/FanArt.h"
 #include "board/gen/FanPageArt.h"
+#include "board/gen/FavoritesArt.h"
 #include "board/gen/FrameArt.h"
 #include "fwbuild/image/ResourcePackageWriter.h"
 
@@ -48,6 +49,11 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
   std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> fanPage = DrawFanPagePngs();
   if (!fanPage) return std::nullopt;
   for (auto &[id, png] : *fanPage) {
+    if (!package.AddPng(id, std::move(png))) return std::nullopt;
+  }
+  std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> favorites = DrawFavoritesPngs();
+  if (!favorites) return std::nullopt;
+  for (auto &[id, png] : *favorites) {
     if (!package.AddPng(id, std::move(png))) return std::nullopt;
   }
   return package.Build();

@@ -189,14 +189,8 @@ BOOLEAN BuildFormPage(LayoutNode *Area, SetupPage *Page, UINT16 Index) {
   if (!AppendNode(pageNode, ground)) return FALSE;
   ground->WidgetKind = Code(WidgetKind::ImageBox);
   ground->StyleId = kStyleFormPageGround;
-  LayoutNode *list = NewEngineNode(kSubKindRowList, nullptr);
+  LayoutNode *list = NewRowList(Page, Index);
   if (!AppendNode(pageNode, list)) return FALSE;
-  list->Descriptor->Data = Page;
-  list->Descriptor->PageIndex = Index;
-  list->Descriptor->FormId = Page->FormId;
-  list->WidgetKind = Code(WidgetKind::VerticalListContainer);
-  list->StyleId = kStyleFormRowList;
-  list->Key = kRowListKey;
   if (!IsTopLevelPage(Page)) AddBackRow(list, Page, Index);
   for (UINT32 j = 0; j < Page->ControlCount; ++j) {
     SetupControl *control = ControlAt(gForms.Tables, Page, j);
@@ -212,6 +206,22 @@ BOOLEAN BuildFormPage(LayoutNode *Area, SetupPage *Page, UINT16 Index) {
 }
 
 }  // namespace
+
+LayoutNode *NewRowList(SetupPage *Page, UINT16 Index) {
+  LayoutNode *list = NewEngineNode(kSubKindRowList, nullptr);
+  if (list == nullptr) return nullptr;
+  list->Descriptor->Data = Page;
+  list->Descriptor->PageIndex = Index;
+  list->Descriptor->FormId = Page->FormId;
+  list->WidgetKind = Code(WidgetKind::VerticalListContainer);
+  list->StyleId = kStyleFormRowList;
+  list->Key = kRowListKey;
+  return list;
+}
+
+BOOLEAN AppendQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId) {
+  return AddQuestionRow(List, Control, FormId);
+}
 
 VOID SetReadoutPromptStyle(LayoutNode *Prompt, UINT8 Kind) {
   if (Prompt == nullptr) return;

@@ -38,17 +38,6 @@ const SetupPage *PageOfNode(const LayoutNode *PageNode) {
                                                                      : nullptr;
 }
 
-const SetupPage *FindPageById(UINT16 PageId, UINT16 *Index) {
-  const UINT32 count = PageCount(gForms.Tables);
-  for (UINT32 i = 0; i < count && i <= 0xFFFF; ++i) {
-    const SetupPage *page = PageAt(gForms.Tables, i);
-    if (page == nullptr || page->HiiHandle == 0 || page->PageId != PageId) continue;
-    if (Index != nullptr) *Index = (UINT16)i;
-    return page;
-  }
-  return nullptr;
-}
-
 widgets::CPageContainer *PageContainerOf(LayoutNode *PageNode) {
   if (PageNode == nullptr || PageNode->Widget == nullptr) return nullptr;
   if (!PageNode->Widget->IsKindOf(widgets::CPageContainer::kClass)) return nullptr;
@@ -151,6 +140,17 @@ FormTabData *TabDataOf(LayoutNode *Tab) {
 }
 
 }  // namespace
+
+const SetupPage *FindPageById(UINT16 PageId, UINT16 *Index) {
+  const UINT32 count = PageCount(gForms.Tables);
+  for (UINT32 i = 0; i < count && i <= 0xFFFF; ++i) {
+    const SetupPage *page = PageAt(gForms.Tables, i);
+    if (page == nullptr || page->HiiHandle == 0 || page->PageId != PageId) continue;
+    if (Index != nullptr) *Index = (UINT16)i;
+    return page;
+  }
+  return nullptr;
+}
 
 BOOLEAN IsTopLevelPage(const SetupPage *Page) {
   if (Page == nullptr) return TRUE;

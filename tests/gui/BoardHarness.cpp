@@ -8,6 +8,7 @@
 #include "boot/flow/BootFlowNeeds.h"
 #include "boot/flow/BootFlowState.h"
 #include "engine/core/DriverEntry.h"
+#include "engine/core/EngineGlobals.h"
 #include "platform/host/fv/HostEntryRegistry.h"
 
 namespace vexo::test {
@@ -23,6 +24,14 @@ void GuiHarness::BootDemoBoard(const std::vector<UINT8> &image) {
                               EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS,
                               6, const_cast<char *>("en-US")),
             EFI_SUCCESS);
+}
+
+void GuiHarness::RebootDemoBoard(const std::vector<UINT8> &image) {
+  ResetDriverState();
+  current_ = nullptr;
+  Reboot();
+  AttachScreen();
+  BootDemoBoard(image);
 }
 
 EFI_STATUS GuiHarness::EnterSetup(std::vector<std::function<void()>> steps) {

@@ -18,6 +18,10 @@ GuiHarness *GuiHarness::current_ = nullptr;
 
 void GuiHarness::SetUp() {
   PlatformFixture::SetUp();
+  AttachScreen();
+}
+
+void GuiHarness::AttachScreen() {
   host::ConsoleOptions options;
   options.display = Display();
   console_ = &platform().Attach(std::make_unique<host::HostConsole>(options));

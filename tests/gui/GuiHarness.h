@@ -106,8 +106,14 @@ class GuiHarness : public PlatformFixture {
   // runs (the session's main loop, a dialog's); once all ran, the main loop is asked to end.
   // EnterGraphicalSetup's status.
   EFI_STATUS EnterSetup(std::vector<std::function<void()>> steps);
+  // The next boot of the demo board: the driver's state reset, a new platform over the same
+  // variable store, the screen attached and the board dispatched again.
+  void RebootDemoBoard(const std::vector<UINT8> &image);
 
  private:
+  // The host console over the platform, the harness's wait and blit hooks, the driver's state
+  // reset and its libraries' constructors run.
+  void AttachScreen();
   static EFI_STATUS EFIAPI WaitForEventHook(UINTN NumberOfEvents, EFI_EVENT *Events, UINTN *Index);
   static EFI_STATUS EFIAPI BltHook(EFI_GRAPHICS_OUTPUT_PROTOCOL *This, EFI_GRAPHICS_OUTPUT_BLT_PIXEL *BltBuffer,
                                    EFI_GRAPHICS_OUTPUT_BLT_OPERATION BltOperation, UINTN SourceX, UINTN SourceY,

@@ -2,6 +2,7 @@
 #include "engine/forms/ControlConditions.h"
 #include "toolkit/nodes/NodeCodes.h"
 #include "toolkit/nodes/NodeWidgets.h"
+#include "toolkit/nodes/StaticItemData.h"
 
 #include <algorithm>
 #include <iterator>
@@ -49,12 +50,20 @@ BOOLEAN IsNodeFocusable(const LayoutNode *Node) {
 }
 
 UINT32 EvaluateNodeCondition(const NodeDescriptor *Descriptor) {
-  if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorEngineControl || Descriptor->Data == nullptr)
-    return kItemNormal;
-  const UINT32 role = Descriptor->SubKind;
-  if (role != kSubKindPrompt && role != kSubKindHelp && role != kSubKindValue && role != kSubKindRow)
-    return kItemNormal;
-  const auto *control = (const SetupControl *)Descriptor->Data;
+  if (!HasDescriptor(Descriptor) || Descriptor->Data == nullptr) return kItemNormal;
+  const SetupControl *control = nullptr;
+  if (Descriptor->Kind == kDescriptorStaticItem) {
+    // A question item (a favourite, a row of the setup tree) takes its question's state.
+    const QuestionItemData *item = QuestionItemOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (item == nullptr || item->Control == 0) return kItemNormal;
+    control = (const SetupControl *)(UINTN)item->Control;
+  } else {
+    const UINT32 role = Descriptor->SubKind;
+    if (Descriptor->Kind != kDescriptorEngineControl) return kItemNormal;
+    if (role != kSubKindPrompt && role != kSubKindHelp && role != kSubKindValue && role != kSubKindRow)
+      return kItemNormal;
+    control = (const SetupControl *)Descriptor->Data;
+  }
   switch (EvaluateControlState(control)) {
     case ControlState::Hidden:
     case (ControlState)2:

@@ -3,6 +3,7 @@
 // texts of the static items, and the path of page titles.
 #include "boot/options/BootOptionLists.h"
 #include "engine/cache/VariableCache.h"
+#include "engine/core/ColorSequences.h"
 #include "engine/core/Memory.h"
 #include "engine/forms/ControlConditions.h"
 #include "engine/forms/IfrAccessors.h"
@@ -203,6 +204,18 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     UINT16 id;
     std::memcpy(&id, Descriptor->Data, sizeof(id));
     return GiveString(kOwnPackageList, id, Data, Length);
+  }
+  if (role == kSubKindQuestionItem) {
+    // The question's prompt from the question's own package, without colour sequences.
+    const QuestionItemData *item = QuestionItemOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (item == nullptr || item->Control == 0) return EFI_NOT_FOUND;
+    const auto *control = (const SetupControl *)(UINTN)item->Control;
+    CHAR16 *text = GetHiiString(ListOf(control), item->Routines.Header.StringId, nullptr);
+    if (text == nullptr) return EFI_NOT_FOUND;
+    CHAR16 *plain = StripColorSequences(text);
+    FreeAndClear(&text);
+    if (plain == nullptr) return EFI_OUT_OF_RESOURCES;
+    return Give(plain, (UINT32)StrSize16(plain), Data, Length);
   }
   if (role == kFormTitleRole && Descriptor->Data != nullptr) {
     const auto *tab = static_cast<const FormTabData *>(Descriptor->Data);

@@ -75,6 +75,20 @@ static_assert(sizeof(FormTabData) == 80);
 static_assert(offsetof(FormTabData, FormSetGuid) == 56);
 static_assert(offsetof(FormTabData, FormId) == 72);
 
+// A question item's block (sub-kind 0x41001: a tree node or a menu item that stands for an
+// engine question): the header's string id is the question's prompt in the question's own
+// package, the value routine gets the item's event 9, and Control is the SetupControl.
+inline constexpr UINT32 kSubKindQuestionItem = 0x41001;
+struct QuestionItemData {
+  StaticItemRoutines Routines;  // BlockSize = sizeof(QuestionItemData)
+  UINT64 Control;               // the SetupControl
+  UINT8 Expandable;             // a submenu row that unfolds into its page's questions
+  UINT8 Reserved[7];
+};
+static_assert(sizeof(QuestionItemData) == 72);
+static_assert(offsetof(QuestionItemData, Control) == 56);
+static_assert(offsetof(QuestionItemData, Expandable) == 64);
+
 // The header of a static descriptor's data, or null.
 inline StaticItemData *StaticDataOf(NodeDescriptor *Descriptor) {
   if (!HasDescriptor(Descriptor) || Descriptor->Kind != kDescriptorStaticItem) return nullptr;
@@ -86,6 +100,14 @@ inline StaticItemRoutines *StaticRoutinesOf(NodeDescriptor *Descriptor) {
   StaticItemData *data = StaticDataOf(Descriptor);
   if (data == nullptr || data->BlockSize < sizeof(StaticItemRoutines)) return nullptr;
   return reinterpret_cast<StaticItemRoutines *>(data);
+}
+
+// The question block, or null when the data is another block.
+inline QuestionItemData *QuestionItemOf(NodeDescriptor *Descriptor) {
+  StaticItemData *data = StaticDataOf(Descriptor);
+  if (data == nullptr || Descriptor->SubKind != kSubKindQuestionItem || data->BlockSize < sizeof(QuestionItemData))
+    return nullptr;
+  return reinterpret_cast<QuestionItemData *>(data);
 }
 
 // The list block, or null when the data is another block.
