@@ -16,6 +16,7 @@
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/language/DropPopups.h"
 #include "pages/savechanges/SaveChangesState.h"
+#include "pages/start/StartPages.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
@@ -143,6 +144,7 @@ struct PagesState {
   DropPopupState Language;
   DropPopupState Led;
   BootMenuState BootMenu;
+  StartPagesState StartPages;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

@@ -10,6 +10,7 @@
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
 #include "pages/savechanges/SaveChangesPage.h"
+#include "pages/start/StartPages.h"
 #include "update/FlashUtility.h"
 
 namespace vexo::pages {
@@ -27,6 +28,7 @@ VOID ReleaseResidentPages() {
   ReleaseDateTimePage();
   ReleaseDropPopups();
   ReleaseBootMenuPage();
+  ReleaseStartPages();
 }
 
 }  // namespace vexo::pages

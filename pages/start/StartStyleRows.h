@@ -1,0 +1,53 @@
+// Style rows the start, boot and BBS pages share: a place on the 1024 x 768 grid, the navy
+// ground, a label, a picture button (its picture, and the lit picture when focused or under
+// the pointer) and a text row of a list.
+#pragma once
+
+#include "pages/dialogs/DialogStyleRows.h"
+#include "toolkit/nodes/StyleTable.h"
+#include "toolkit/style/Palette.h"
+
+namespace vexo::pages {
+
+// A fill of no colour (0 would keep the look's own grey).
+inline constexpr UINT32 kStartClear = 0x01000000;
+
+}  // namespace vexo::pages
+
+#define VEXO_START_PLACE(Style, X, Y, W, H)                                                                \
+  ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y),                  \
+      ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H)
+
+#define VEXO_START_GROUND(Style)                                                                           \
+  VEXO_START_PLACE(Style, 0, 0, 1024, 768), VEXO_DIALOG_FILL(Style, ::vexo::toolkit::palette::kGround),    \
+      ::vexo::toolkit::StyleEnd(Style)
+
+#define VEXO_START_LABEL(Style, X, Y, W, Size, Colour)                                                     \
+  ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y),                  \
+      ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 310, Size),           \
+      ::vexo::toolkit::StyleValue(Style, 305, Colour), ::vexo::toolkit::StyleValue(Style, 330, 1),         \
+      ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont), ::vexo::toolkit::StyleEnd(Style)
+
+// Image ids A (normal), B (focused), C (hovered) and D (hovered and focused).
+#define VEXO_START_PICTURE(Style, W, H, Image)                                                             \
+  ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H),                  \
+      ::vexo::toolkit::StyleValue(Style, 372, Image),                                                      \
+      ::vexo::toolkit::StyleValue(Style, 373, Image + ::vexo::pages::kLitImageOffset),                     \
+      ::vexo::toolkit::StyleValue(Style, 375, Image + ::vexo::pages::kLitImageOffset),                     \
+      ::vexo::toolkit::StyleValue(Style, 376, Image + ::vexo::pages::kLitImageOffset),                     \
+      VEXO_DIALOG_FILL(Style, ::vexo::pages::kStartClear), ::vexo::toolkit::StyleEnd(Style)
+
+// A list row of text: white on a faint band, the band in the accent when focused or hovered.
+#define VEXO_START_ROW(Style, W, H)                                                                        \
+  ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H),                  \
+      ::vexo::toolkit::StyleValue(Style, 305, ::vexo::toolkit::palette::kText),                            \
+      ::vexo::toolkit::StyleValue(Style, 314, ::vexo::toolkit::palette::kText),                            \
+      ::vexo::toolkit::StyleValue(Style, 316, ::vexo::toolkit::palette::kText),                            \
+      ::vexo::toolkit::StyleValue(Style, 317, ::vexo::toolkit::palette::kText),                            \
+      ::vexo::toolkit::StyleValue(Style, 310, 16), ::vexo::toolkit::StyleValue(Style, 312, 0),             \
+      ::vexo::toolkit::StyleValue(Style, 322, 16), ::vexo::toolkit::StyleValue(Style, 393, 1),             \
+      ::vexo::toolkit::StyleValue(Style, 306, ::vexo::toolkit::palette::kRowHovered),                      \
+      ::vexo::toolkit::StyleValue(Style, 1005, ::vexo::toolkit::palette::kRowHovered),                     \
+      ::vexo::toolkit::StyleValue(Style, 1006, 0xCC1CECFE), ::vexo::toolkit::StyleValue(Style, 1007, ::vexo::toolkit::palette::kRowHovered), \
+      ::vexo::toolkit::StyleValue(Style, 1008, 0xCC1CECFE), ::vexo::toolkit::StyleValue(Style, 1009, 0xCC1CECFE), \
+      ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont), ::vexo::toolkit::StyleEnd(Style)
