@@ -11,6 +11,8 @@ namespace vexo::pages {
 
 // A fill of no colour (0 would keep the look's own grey).
 inline constexpr UINT32 kStartClear = 0x01000000;
+// A focused row's band: the accent, half through.
+inline constexpr UINT32 kStartRowFocused = 0x801CECFE;
 
 }  // namespace vexo::pages
 
@@ -37,7 +39,8 @@ inline constexpr UINT32 kStartClear = 0x01000000;
       ::vexo::toolkit::StyleValue(Style, 376, Image + ::vexo::pages::kLitImageOffset),                     \
       VEXO_DIALOG_FILL(Style, ::vexo::pages::kStartClear), ::vexo::toolkit::StyleEnd(Style)
 
-// A list row of text: white on a faint band, the band in the accent when focused or hovered.
+// A list row of text: white on a faint band, the band in the accent when focused, brighter
+// under the pointer; the text is inset from the left and centred in the row's height.
 #define VEXO_START_ROW(Style, W, H)                                                                        \
   ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H),                  \
       ::vexo::toolkit::StyleValue(Style, 305, ::vexo::toolkit::palette::kText),                            \
@@ -45,9 +48,12 @@ inline constexpr UINT32 kStartClear = 0x01000000;
       ::vexo::toolkit::StyleValue(Style, 316, ::vexo::toolkit::palette::kText),                            \
       ::vexo::toolkit::StyleValue(Style, 317, ::vexo::toolkit::palette::kText),                            \
       ::vexo::toolkit::StyleValue(Style, 310, 16), ::vexo::toolkit::StyleValue(Style, 312, 0),             \
-      ::vexo::toolkit::StyleValue(Style, 322, 16), ::vexo::toolkit::StyleValue(Style, 393, 1),             \
+      ::vexo::toolkit::StyleValue(Style, 322, 16), ::vexo::toolkit::StyleValue(Style, 323, (H - 20) / 2),  \
+      ::vexo::toolkit::StyleValue(Style, 393, 1),                                                          \
       ::vexo::toolkit::StyleValue(Style, 306, ::vexo::toolkit::palette::kRowHovered),                      \
       ::vexo::toolkit::StyleValue(Style, 1005, ::vexo::toolkit::palette::kRowHovered),                     \
-      ::vexo::toolkit::StyleValue(Style, 1006, 0xCC1CECFE), ::vexo::toolkit::StyleValue(Style, 1007, ::vexo::toolkit::palette::kRowHovered), \
-      ::vexo::toolkit::StyleValue(Style, 1008, 0xCC1CECFE), ::vexo::toolkit::StyleValue(Style, 1009, 0xCC1CECFE), \
+      ::vexo::toolkit::StyleValue(Style, 1006, ::vexo::pages::kStartRowFocused),                           \
+      ::vexo::toolkit::StyleValue(Style, 1007, ::vexo::toolkit::palette::kRowHovered),                     \
+      ::vexo::toolkit::StyleValue(Style, 1008, ::vexo::toolkit::palette::kRowFocused),                     \
+      ::vexo::toolkit::StyleValue(Style, 1009, ::vexo::pages::kStartRowFocused),                           \
       ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont), ::vexo::toolkit::StyleEnd(Style)
