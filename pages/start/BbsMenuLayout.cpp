@@ -17,8 +17,6 @@ using toolkit::StyleValue;
 using toolkit::ValueKind;
 using toolkit::WidgetKind;
 
-constexpr UINT32 kTitleColour = 0xFFF08040;
-
 constexpr LayoutRecord kBbsMenuLayoutTable[] = {
     {nullptr, 0, 0, Code(WidgetKind::PageContainer), 0, kBbsRootKey, kBbsRootKey},
     {nullptr, 0, 0, Code(WidgetKind::ImageBox), kBbsRootKey, 58, 58},  // background
@@ -36,11 +34,7 @@ constexpr OwnKeyRule kBbsMenuRules[] = {
 };
 
 constexpr StyleRow kBbsMenuStyleTable[] = {
-    VEXO_START_PLACE(kBbsRootKey, 0, 0, 1024, 768), StyleEnd(kBbsRootKey),
-    VEXO_START_GROUND(58),
-    StyleValue(kBbsBackKey, 301, 40), StyleValue(kBbsBackKey, 302, 80),
-    VEXO_START_PICTURE(kBbsBackKey, 48, 48, kBackImageId),
-    VEXO_START_LABEL(60, 100, 80, 300, 40, kTitleColour),
+    VEXO_START_PAGE_HEAD(kBbsRootKey, 58, kBbsBackKey, kBackImageId, 60),
     VEXO_START_PLACE(kBbsListKey, 340, 130, 580, 568), StyleValue(kBbsListKey, 347, 6), StyleEnd(kBbsListKey),
     VEXO_START_ROW(kBbsEntryStyle, 580, 40),
     toolkit::kStyleTableEnd,

@@ -10,6 +10,7 @@
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "pages/dialogs/MessageBoxActions.h"
+#include "pages/dialogs/PageSlots.h"
 #include "pages/dialogs/TemporaryStrings.h"
 #include "pages/start/AddedRows.h"
 #include "pages/start/StartLayouts.h"
@@ -31,13 +32,9 @@ using toolkit::StaticItemRoutines;
 constexpr AddedRowTemplate kEntryTemplate = {toolkit::Code(toolkit::WidgetKind::Button),
                                              toolkit::Code(toolkit::ValueKind::Text), kBbsEntrySubKind};
 
-StartPagesState &State() { return gPages.StartPages; }
-
-LayoutNode *&BbsSlot() { return gToolkit.Session.ResidentPages[static_cast<UINTN>(ResidentPage::BbsMenu)]; }
-
 // The entry's name under the k-th kept string id (made the first time).
 BOOLEAN KeepEntryName(UINTN K, const CHAR16 *Name, EFI_STRING_ID *Id) {
-  std::vector<EFI_STRING_ID> &names = State().BbsEntryNames;
+  std::vector<EFI_STRING_ID> &names = gPages.StartPages.BbsEntryNames;
   if (K >= names.size()) {
     if (CheckPoolRoom(sizeof(EFI_STRING_ID)) != EFI_SUCCESS) return FALSE;
     names.push_back(0);
@@ -79,20 +76,20 @@ VOID BuildBbsMenuPage() {
     return;
   }
   ReleaseBbsMenuPage();
-  State().BbsMenu = fresh;
+  gPages.StartPages.BbsMenu = fresh;
   gToolkit.Pages.WidgetTreeChanged = TRUE;
-  BbsSlot() = fresh.Root();
+  ResidentSlot(ResidentPage::BbsMenu) = fresh.Root();
   const EFI_STATUS entries = AddEntryButtons(toolkit::FindNodeById(fresh.Root(), kBbsListKey));
   if (EFI_ERROR(entries)) DebugPrint(kDebugError, u"BBS menu entries not all made: %r\n", entries);
   toolkit::ApplyStyleTable(fresh.Root(), table.Styles);
 }
 
 VOID ReleaseBbsMenuPage() {
-  StaticPage &page = State().BbsMenu;
+  StaticPage &page = gPages.StartPages.BbsMenu;
   if (LayoutNode *root = page.Root(); root != nullptr && root->Widget != nullptr) toolkit::DetachNodeWidgets(root);
   FreeAddedRows(toolkit::FindNodeById(page.Root(), kBbsListKey));
   ReleaseStaticPage(&page);
-  BbsSlot() = nullptr;
+  ResidentSlot(ResidentPage::BbsMenu) = nullptr;
 }
 
 EFI_STATUS OnBbsMenuBack(NodeDescriptor *, VOID *) {

@@ -11,6 +11,7 @@
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "pages/dialogs/MessageBoxActions.h"
+#include "pages/dialogs/PageSlots.h"
 #include "pages/start/AddedRows.h"
 #include "pages/start/BootOptionKind.h"
 #include "pages/start/StartLayouts.h"
@@ -34,11 +35,7 @@ constexpr AddedRowTemplate kBootRowTemplate = {toolkit::Code(toolkit::WidgetKind
 constexpr UINTN kBootRowDataSize = 40;  // {u64 option number, 32 zero bytes}
 constexpr UINT16 kPlaceholderEntry = 0xFFFF;
 
-StartPagesState &State() { return gPages.StartPages; }
-
-LayoutNode *&BootSlot() { return gToolkit.Session.ResidentPages[static_cast<UINTN>(ResidentPage::Boot)]; }
-
-LayoutNode *BootStack() { return toolkit::FindNodeById(State().Boot.Root(), kBootStackKey); }
+LayoutNode *BootStack() { return toolkit::FindNodeById(gPages.StartPages.Boot.Root(), kBootStackKey); }
 
 UINT32 RowStyle(UINT16 OptionNumber) {
   switch (GetBootOptionKind(OptionNumber)) {
@@ -59,7 +56,7 @@ BOOLEAN IsShownEntry(UINT16 Entry) {
 
 // The stack's rows and the orders they were made from let go.
 VOID ForgetRows(LayoutNode *Stack) {
-  StartPagesState &start = State();
+  StartPagesState &start = gPages.StartPages;
   FreeAddedRows(Stack);
   if (BootOrderStackData *data = Stack != nullptr ? toolkit::BootOrderStackOf(Stack->Descriptor) : nullptr) {
     data->FullOrder = data->ShownOrder = 0;
@@ -91,7 +88,7 @@ EFI_STATUS FillBootOrderRows() {
   const std::vector<UINT16> order = ReadStoredOrder(u"BootOrder");
   if (order.empty()) return EFI_NOT_FOUND;
   const UINTN bytes = order.size() * sizeof(UINT16);
-  StartPagesState &start = State();
+  StartPagesState &start = gPages.StartPages;
   start.BootRowsFullOrder = static_cast<UINT16 *>(AllocateZeroPool(bytes));
   start.BootRowsShownOrder = static_cast<UINT16 *>(AllocateZeroPool(bytes));
   if (start.BootRowsFullOrder == nullptr || start.BootRowsShownOrder == nullptr) {
@@ -131,22 +128,22 @@ VOID BuildBootPage() {
     return;
   }
   ReleaseBootPage();
-  State().Boot = fresh;
+  gPages.StartPages.Boot = fresh;
   gToolkit.Pages.WidgetTreeChanged = TRUE;
-  BootSlot() = fresh.Root();
+  ResidentSlot(ResidentPage::Boot) = fresh.Root();
   status = FillBootOrderRows();
   if (EFI_ERROR(status) && status != EFI_NOT_FOUND) DebugPrint(kDebugError, u"Boot page rows not made: %r\n", status);
   toolkit::ApplyStyleTable(fresh.Root(), table.Styles);
 }
 
 VOID ReleaseBootPage() {
-  StartPagesState &start = State();
+  StartPagesState &start = gPages.StartPages;
   LayoutNode *stack = BootStack();
   // The rows' widgets go with the page's; their blocks after it.
   if (LayoutNode *root = start.Boot.Root(); root != nullptr && root->Widget != nullptr) toolkit::DetachNodeWidgets(root);
   ForgetRows(stack);
   ReleaseStaticPage(&start.Boot);
-  BootSlot() = nullptr;
+  ResidentSlot(ResidentPage::Boot) = nullptr;
 }
 
 EFI_STATUS OnBootPageSave(NodeDescriptor *, VOID *) {

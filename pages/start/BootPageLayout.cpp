@@ -20,7 +20,6 @@ using toolkit::WidgetKind;
 constexpr UINT32 kText = Code(ValueKind::Text);
 constexpr UINT32 kOrderList = 202;
 constexpr UINT32 kTextSubKind = 0x10030;
-constexpr UINT32 kTitleColour = 0xFFF08040;
 
 constexpr LayoutRecord kBootPageLayoutTable[] = {
     {nullptr, 0, 0, Code(WidgetKind::PageContainer), 0, kBootRootKey, kBootRootKey},
@@ -43,11 +42,7 @@ constexpr OwnKeyRule kBootPageRules[] = {
 };
 
 constexpr StyleRow kBootPageStyleTable[] = {
-    VEXO_START_PLACE(kBootRootKey, 0, 0, 1024, 768), StyleEnd(kBootRootKey),
-    VEXO_START_GROUND(51),
-    StyleValue(kBootSaveKey, 301, 40), StyleValue(kBootSaveKey, 302, 80),
-    VEXO_START_PICTURE(kBootSaveKey, 48, 48, kSaveImageId),
-    VEXO_START_LABEL(53, 100, 80, 120, 40, kTitleColour),
+    VEXO_START_PAGE_HEAD(kBootRootKey, 51, kBootSaveKey, kSaveImageId, 53),
     VEXO_START_PLACE(54, 0, 140, 320, 568), StyleEnd(54),
     VEXO_START_ROW(55, 320, 40),
     VEXO_START_PLACE(kBootStackKey, 340, 130, 580, 568), StyleValue(kBootStackKey, 340, 0),

@@ -37,10 +37,6 @@ constexpr UINT16 kMaxStartButtons = 9;
 constexpr EFI_GUID kShellFileGuid = {0xc57ad6b7, 0x0515, 0x40a8, {0x9d, 0x21, 0x55, 0x16, 0x52, 0x85, 0x4e, 0x37}};
 constexpr const CHAR16 *kShellFileName = u"shell.efi";
 
-StartPagesState &State() { return gPages.StartPages; }
-
-LayoutNode *&Slot(ResidentPage Page) { return gToolkit.Session.ResidentPages[static_cast<UINTN>(Page)]; }
-
 // The table indexes of the rows under the stack, in table order; their count.
 UINT16 ButtonRows(const StaticPageTable &Table, UINT16 *Rows) {
   UINT16 count = 0;
@@ -86,7 +82,7 @@ BOOLEAN ValidStartPageOrder(const UINT16 *Stored, UINTN StoredBytes, const UINT1
 }
 
 VOID BuildStartPage() {
-  StartPagesState &start = State();
+  StartPagesState &start = gPages.StartPages;
   const StaticPageTable &table = StartPageLayoutTable();
   UINT16 rows[kMaxStartButtons];
   const UINT16 count = ButtonRows(table, rows);
@@ -112,12 +108,12 @@ VOID BuildStartPage() {
   start.StartPageOrder = order;
   start.StartPageButtonCount = count;
   gToolkit.Pages.WidgetTreeChanged = TRUE;
-  Slot(ResidentPage::Start) = fresh.Root();
+  ResidentSlot(ResidentPage::Start) = fresh.Root();
 }
 
 // A write that fails keeps the order, so that a later save can still write it.
 VOID SaveStartPageOrder() {
-  StartPagesState &start = State();
+  StartPagesState &start = gPages.StartPages;
   if (start.StartPageOrder == nullptr || start.StartPageButtonCount == 0) return;
   const EFI_STATUS status =
       gRT->SetVariable(const_cast<CHAR16 *>(kStartPageOrderName), const_cast<EFI_GUID *>(&kStartPageOrderGuid),
@@ -158,23 +154,23 @@ EFI_STATUS LaunchShellFromStartPage(NodeDescriptor *, VOID *) {
 // (a refused write); the BBS menu lists the entries as they are now.
 EFI_STATUS OpenBootPage(NodeDescriptor *, VOID *) {
   if (gPages.DashboardBootOrder == nullptr) BuildBootPage();
-  ShowRoot(Slot(ResidentPage::Boot));
+  ShowRoot(ResidentSlot(ResidentPage::Boot));
   return EFI_SUCCESS;
 }
 
 EFI_STATUS OpenBbsMenuPage(NodeDescriptor *, VOID *) {
   BuildBbsMenuPage();
-  ShowRoot(Slot(ResidentPage::BbsMenu));
+  ShowRoot(ResidentSlot(ResidentPage::BbsMenu));
   return EFI_SUCCESS;
 }
 
 VOID ReleaseStartPages() {
-  StartPagesState &start = State();
+  StartPagesState &start = gPages.StartPages;
   ReleaseStaticPage(&start.Start);
   FreeAndClear(&start.StartPageOrder);
   ReleaseBootPage();
   ReleaseBbsMenuPage();
-  Slot(ResidentPage::Start) = nullptr;
+  ResidentSlot(ResidentPage::Start) = nullptr;
 }
 
 }  // namespace vexo::pages

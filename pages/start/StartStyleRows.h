@@ -11,6 +11,7 @@ namespace vexo::pages {
 
 // A fill of no colour (0 would keep the look's own grey).
 inline constexpr UINT32 kStartClear = 0x01000000;
+inline constexpr UINT32 kStartTitleColour = 0xFFF08040;
 // A focused row's band: the accent, half through.
 inline constexpr UINT32 kStartRowFocused = 0x801CECFE;
 
@@ -38,6 +39,14 @@ inline constexpr UINT32 kStartRowFocused = 0x801CECFE;
       ::vexo::toolkit::StyleValue(Style, 375, Image + ::vexo::pages::kLitImageOffset),                     \
       ::vexo::toolkit::StyleValue(Style, 376, Image + ::vexo::pages::kLitImageOffset),                     \
       VEXO_DIALOG_FILL(Style, ::vexo::pages::kStartClear), ::vexo::toolkit::StyleEnd(Style)
+
+// The head of the boot page and the BBS menu: the full-screen root, the ground, the small
+// picture button at the top left and the title beside it in the title colour.
+#define VEXO_START_PAGE_HEAD(Root, Ground, Button, Image, Title)                                           \
+  VEXO_START_PLACE(Root, 0, 0, 1024, 768), ::vexo::toolkit::StyleEnd(Root), VEXO_START_GROUND(Ground),     \
+      ::vexo::toolkit::StyleValue(Button, 301, 40), ::vexo::toolkit::StyleValue(Button, 302, 80),          \
+      VEXO_START_PICTURE(Button, 48, 48, Image),                                                           \
+      VEXO_START_LABEL(Title, 100, 80, 400, 40, ::vexo::pages::kStartTitleColour)
 
 // A list row of text: white on a faint band, the band in the accent when focused, brighter
 // under the pointer; the text is inset from the left and centred in the row's height.
