@@ -327,9 +327,12 @@ TEST_F(BootPage, ADragThatOkConfirmsWritesEveryEntryOnceInTheMergedOrder) {
   EXPECT_EQ(StoredBootOrder(), (std::vector<UINT16>{0x12, 0x11, 0xFFFF, 0x10}));
 }
 
-// The BBS menu lists the boot-menu entries that have a name, each under its entry index.
-TEST_F(BootPage, TheBbsMenuListsTheNamedEntries) {
+// The BBS menu lists the boot-menu entries that have a name; Back asks, and Cancel stays on
+// the menu; Esc asks, and Ok goes to the start page, whose first button enters the setup
+// screens.
+TEST_F(BootPage, TheBbsMenuListsTheNamedEntriesAndGoesBackByItsQuestion) {
   std::vector<std::string> texts;
+  bool stayed = false, onStart = false, inSetup = false;
   const Steps steps = Join({
       {[this] { WriteOptionsAndOrder({0x10, 0x11, 0x12}); }},
       ExitToStartPage(),
@@ -337,9 +340,31 @@ TEST_F(BootPage, TheBbsMenuListsTheNamedEntries) {
       Idle(2),
       {[this] { ClickView(ViewOf(FindNodeById(ResidentRoot(ResidentPage::Start), 49))); }},
       Idle(4),
-      {[&] { texts = Texts(); }},
+      {[&] {
+        texts = Texts();
+        ClickView(ViewOf(FindNodeById(ResidentRoot(ResidentPage::BbsMenu), kBbsBackKey)));
+      }},
+      Idle(2),
+      {[this] { ClickCancel(); }},
+      Idle(3),
+      {[&] {
+        stayed = gToolkit.Pages.ShownRoot == ResidentRoot(ResidentPage::BbsMenu);
+        Key(SCAN_ESC);
+      }},
+      Idle(2),
+      ClickOkStep(),
+      Idle(3),
+      {[&] {
+        onStart = gToolkit.Pages.ShownRoot == ResidentRoot(ResidentPage::Start);
+        ClickView(ViewOf(FindNodeById(ResidentRoot(ResidentPage::Start), 45)));
+      }},
+      Idle(4),
+      {[&] { inSetup = AdvancedFrameRoot() != nullptr && gToolkit.Pages.ShownRoot == AdvancedFrameRoot(); }},
   });
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(onStart);
+  EXPECT_TRUE(inSetup);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "BBS Menu"), texts.end()) << Dump();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "First"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Third"), texts.end());
