@@ -1,4 +1,4 @@
-// TODO(pages): the start page, the dashboard
+// TODO(pages): the dashboard, the search and the screen capture
 // and the function keys' pages define these; until each is built nothing is kept,
 // no page exists and the key does nothing.
 #include "pages/PageRoutines.h"
@@ -6,7 +6,6 @@
 
 namespace vexo::pages {
 
-VOID SaveStartPageOrder() {}
 VOID ApplyBootPriority() {}
 VOID ReloadDashboardAfterDefaults() {}
 toolkit::LayoutNode *DashboardRoot() { return nullptr; }

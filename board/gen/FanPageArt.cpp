@@ -33,13 +33,7 @@ void Accent(cairo_t *cr, double width, double alpha) {
 }
 
 std::optional<std::vector<UINT8>> Draw(int width, int height, const std::function<void(cairo_t *)> &paint) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t *cr = cairo_create(surface);
-  paint(cr);
-  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return png;
+  return DrawPng(width, height, paint);
 }
 
 // A curve point: a ring with a filled middle; hovered and focused glow brighter.

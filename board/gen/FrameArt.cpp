@@ -15,14 +15,7 @@ constexpr double kCyan[3] = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
 constexpr double kMagenta[3] = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
 
 std::optional<std::vector<UINT8>> Draw(int width, int height, const std::function<void(cairo_t *)> &paint) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t *cr = cairo_create(surface);
-  paint(cr);
-  cairo_surface_flush(surface);
-  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return png;
+  return DrawPng(width, height, paint);
 }
 
 cairo_pattern_t *Accent(double x0, double x1) {

@@ -5,6 +5,7 @@
 #include "board/gen/FanPageArt.h"
 #include "board/gen/FavoritesArt.h"
 #include "board/gen/FrameArt.h"
+#include "board/gen/StartArt.h"
 #include "fwbuild/image/ResourcePackageWriter.h"
 
 namespace vexo::board {
@@ -46,10 +47,13 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
     std::optional<std::vector<UINT8>> png = art.Draw();
     if (!png || !package.AddPng(art.Id, std::move(*png))) return std::nullopt;
   }
-  std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> fanPage = DrawFanPagePngs();
-  if (!fanPage) return std::nullopt;
-  for (auto &[id, png] : *fanPage) {
-    if (!package.AddPng(id, std::move(png))) return std::nullopt;
+  // The fan page's pictures and the start page's buttons.
+  for (auto draw : {DrawFanPagePngs, DrawStartPagePngs}) {
+    std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> pictures = draw();
+    if (!pictures) return std::nullopt;
+    for (auto &[id, png] : *pictures) {
+      if (!package.AddPng(id, std::move(png))) return std::nullopt;
+    }
   }
   std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> favorites = DrawFavoritesPngs();
   if (!favorites) return std::nullopt;

@@ -39,6 +39,8 @@ constexpr UINT32 kDataStringRoles[] = {65555, 65557, 65575, 65576, 65584, 65651}
 constexpr UINT32 kFormTitleRole = 65540;       // the title of a form of a form set
 constexpr UINT32 kBootOptionNameRole = 65620;  // the display name of a boot option
 constexpr UINT32 kBootOrderStackRole = 65619;  // a reorderable boot order
+// The start page's button stack: the order its block points at (TargetSize bytes).
+constexpr UINT32 kStartOrderRole = 65585;
 // A progress bar's value: the 32-bit percentage its page keeps (the length 0: of 100).
 constexpr UINT32 kProgressBarRole = 65825;
 // The edit-box dialog's field: the caller's text it edits (its target).
@@ -231,6 +233,15 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     if (stack == nullptr || stack->ShownOrder == 0) return EFI_NOT_FOUND;
     UINT32 length = 0;
     VOID *list = widgets::MakeIdList((const UINT16 *)(UINTN)stack->ShownOrder, stack->ShownCount, &length);
+    return Give(list, length, Data, Length);
+  }
+  if (role == kStartOrderRole) {
+    const StaticItemRoutines *stack = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (stack == nullptr || stack->Target == 0) return EFI_NOT_FOUND;
+    const UINT16 *order = *(const UINT16 *const *)(UINTN)stack->Target;
+    if (order == nullptr) return EFI_NOT_FOUND;
+    UINT32 length = 0;
+    VOID *list = widgets::MakeIdList(order, (UINT16)(stack->TargetSize / sizeof(UINT16)), &length);
     return Give(list, length, Data, Length);
   }
   if (role == kBootOptionNameRole && Descriptor->Data != nullptr) {
