@@ -21,6 +21,5 @@ EFI_STATUS OnFavoritesTab(toolkit::NodeDescriptor *Descriptor, VOID *Detail) { r
 
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
 UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
-UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
 
 }  // namespace vexo::pages
