@@ -13,6 +13,7 @@
 #include "engine/text/MessageBoxTemplate.h"
 #include "pages/builder/PageBuilder.h"
 #include "pages/bootmenu/BootMenuPage.h"
+#include "pages/capture/CaptureState.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/favorites/FavoritesState.h"
 #include "pages/language/DropPopups.h"
@@ -147,6 +148,7 @@ struct PagesState {
   BootMenuState BootMenu;
   FavoritesState Favorites;
   StartPagesState StartPages;
+  CaptureState Capture;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

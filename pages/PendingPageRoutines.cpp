@@ -14,6 +14,5 @@ toolkit::LayoutNode *DashboardRoot() { return nullptr; }
 VOID LeaveDashboard() {}
 
 UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
-UINTN StartScreenCapture(UINTN, UINTN, UINTN) { return 0; }
 
 }  // namespace vexo::pages

@@ -1,6 +1,7 @@
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
 #include "pages/bootmenu/BootMenuPage.h"
+#include "pages/capture/ScreenCapture.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
@@ -31,6 +32,7 @@ VOID ReleaseResidentPages() {
   ReleaseBootMenuPage();
   ReleaseFavoritesPage();
   ReleaseStartPages();
+  ReleaseScreenCapture();
 }
 
 }  // namespace vexo::pages

@@ -78,6 +78,11 @@ EFI_FILE_PROTOCOL *OpenFileByPath(const UsbVolumeList *List, const CHAR16 *Path,
   return file;
 }
 
+EFI_FILE_PROTOCOL *CreateFileAfresh(const UsbVolumeList *List, const CHAR16 *Path) {
+  if (EFI_FILE_PROTOCOL *old = OpenFileByPath(List, Path, kFileModeCreateReadWrite)) old->Delete(old);
+  return OpenFileByPath(List, Path, kFileModeCreateReadWrite);
+}
+
 UINTN ReadWholeFile(EFI_FILE_PROTOCOL *File, VOID **Buffer, UINTN *Size, UINTN InfoHint) {
   if (File == nullptr || Buffer == nullptr || Size == nullptr) return 0;
   *Buffer = nullptr;

@@ -50,8 +50,7 @@ VOID TellSaved(const CHAR16 *Path) {
 // Opened for writing after any file of that name was deleted; null (after telling) when the
 // drive takes no new file.
 EFI_FILE_PROTOCOL *CreateAfresh(const CHAR16 *Path) {
-  if (EFI_FILE_PROTOCOL *old = OpenFileByPath(&gUsbVolumeList, Path, kFileModeCreateReadWrite)) old->Delete(old);
-  EFI_FILE_PROTOCOL *file = OpenFileByPath(&gUsbVolumeList, Path, kFileModeCreateReadWrite);
+  EFI_FILE_PROTOCOL *file = CreateFileAfresh(&gUsbVolumeList, Path);
   if (file == nullptr) TellOk(u"Vexo User Profile", kNoFileSystem);
   return file;
 }
