@@ -297,10 +297,10 @@ EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, 
     return EFI_INVALID_PARAMETER;
   }
   VariableCacheEntry &entry = Copy[Index];
-  const UINTN declared = DeclaredVariableSize(Index);
   if (Operation == CacheOperation::Write) {
     if (entry.Bytes == nullptr || entry.Size == 0) {
       // A new entry has the variable's declared size (more only when the write reaches past it).
+      const UINTN declared = DeclaredVariableSize(Index);
       if (EFI_ERROR(SetCacheEntry(&entry, nullptr, 0, std::max(end, declared)))) return EFI_INVALID_PARAMETER;
       entry.Size = std::max(end, declared);
     } else if (end > entry.Size) {
@@ -326,7 +326,7 @@ EFI_STATUS AccessCacheEntry(CacheOperation Operation, VariableCacheEntry *Copy, 
       FreeAndClear(&stored);
       return EFI_INVALID_PARAMETER;
     }
-    const EFI_STATUS status = SetCacheEntry(&entry, stored, size, declared);
+    const EFI_STATUS status = SetCacheEntry(&entry, stored, size, DeclaredVariableSize(Index));
     FreeAndClear(&stored);
     if (EFI_ERROR(status)) return EFI_INVALID_PARAMETER;
   }
@@ -459,19 +459,38 @@ VOID *ReadVariableCachedFirst(UINT32 Index, const CHAR16 *, const EFI_GUID *, UI
   return copy != nullptr ? copy : ReadVariableByIndex(Index, Size);
 }
 
+namespace {
+
+// A write that lands inside bytes the entry already holds is a plain copy (what AccessCacheEntry
+// does for it); anything else (an empty entry, a growth, an index past the copy) goes through it.
+VOID WriteControlValue(VariableCacheEntry *Copy, UINTN Count, UINT32 Index, UINT16 Offset, UINT16 Width,
+                       UINT8 *Value) {
+  if (Copy != nullptr && Index < Count) {
+    VariableCacheEntry &entry = Copy[Index];
+    if (entry.Bytes != nullptr && entry.Size != 0 && (UINTN)Offset + Width <= entry.Size) {
+      std::memcpy(entry.Bytes + Offset, Value, Width);
+      return;
+    }
+  }
+  AccessCacheEntry(CacheOperation::Write, Copy, Index, Offset, Width, Value);
+}
+
+}  // namespace
+
 VOID ApplyControlDefaults(SetupControl *Control, bool Working, const NameValueStores *Stores) {
   VariableCacheState &c = gVariableCache;
   if (Control == nullptr || Control->QuestionOpcode == 0 || Control->ValueWidth == 0) return;
   const UINT32 index = Control->VariableIndex;
   if (index == kPlatformLangIndex || index == kBootOrderIndex || index == kLegacyDevOrderIndex) return;
   const UINT16 offset = GetQuestionOffset(QuestionOpcodeOf(Control), Control->HiiHandle, Stores);
-  AccessCacheEntry(CacheOperation::Write, c.Manufacturing, index, offset, Control->ValueWidth,
-                   ControlManufacturingDefault(Control));
-  AccessCacheEntry(CacheOperation::Write, c.Standard, index, offset, Control->ValueWidth,
-                   ControlStandardDefault(Control));
+  const UINT16 width = Control->ValueWidth;
+  const UINTN variables = CurrentVariableCount();
+  const UINTN defaults = std::min<UINTN>(variables, c.DefaultCount);
+  WriteControlValue(c.Manufacturing, defaults, index, offset, width, ControlManufacturingDefault(Control));
+  WriteControlValue(c.Standard, defaults, index, offset, width, ControlStandardDefault(Control));
   if (Working) {
-    AccessCacheEntry(CacheOperation::Write, c.Working, index, offset, Control->ValueWidth,
-                     ControlStandardDefault(Control));
+    WriteControlValue(c.Working, std::min<UINTN>(variables, c.WorkingCount), index, offset, width,
+                      ControlStandardDefault(Control));
   }
 }
 

@@ -326,6 +326,7 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
   SetupPage head = *Page;
   head.HiiHandle = Record ? Record->HiiHandle : 0;
   std::vector<UINT32> offsets;
+  offsets.reserve(Page->ControlCount);  // bounded by the page record's room
   for (UINTN i = 0; i < Page->ControlCount; ++i) {
     const UINT32 stored = PageControlOffset(Page, i);
     const UINT32 done = run_.Copied.Find(stored);
@@ -336,8 +337,9 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     SetupControl *source = ControlAt(st, Page, i);
     if (source == nullptr) continue;
     const UINTN size = ControlRecordSize(source->ValueWidth, source->DefaultStoreCount);
-    SetupControl c;
-    std::memcpy(&c, source, sizeof(c));
+    // The record's values as stored, then its head bound here in place.
+    const UINT32 at = AppendControlData((const UINT8 *)source, size);
+    SetupControl &c = *reinterpret_cast<SetupControl *>(gForms.Builders.Controls.data() + at);
     const UINT64 question = c.QuestionOpcode;
     const UINT64 chain = c.ConditionChain;
     c.QuestionOpcode = 0;
@@ -370,9 +372,6 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
         if (v.HiiHandle == 0) v.HiiHandle = Record->HiiHandle;
       }
     }
-    // The record's values as stored, then its head as bound here.
-    const UINT32 at = AppendControlData((const UINT8 *)source, size);
-    std::memcpy(gForms.Builders.Controls.data() + at, &c, sizeof(c));
     run_.Copied.Add(stored, at);
     offsets.push_back(at);
   }
