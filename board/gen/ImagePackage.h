@@ -26,7 +26,7 @@ inline constexpr UINT16 kHelpIconId = 2602;
 inline constexpr UINT16 kPanelIconId = 2603;
 // The FAQ box's square code picture.
 inline constexpr UINT16 kFaqCodeId = 2604;
-// The start page's buttons and the boot page's and BBS menu's small buttons: 2610 to 2623
+// The start page's buttons and the boot page's and BBS menu's small buttons: 2610 to 2630
 // (board/gen/StartArt.h).
 
 std::optional<std::vector<UINT8>> BuildImagePackage();

@@ -132,8 +132,12 @@ void Back(cairo_t *cr, double cx, double cy, double u) {
   cairo_stroke(cr);
 }
 
-// A raised panel with a thin accent frame; lit, the panel takes the accent and the frame glows.
-std::optional<std::vector<UINT8>> DrawStartButton(Icon icon, bool lit) {
+enum class Look { Normal, Lit, Hover };
+
+// A raised panel with a thin accent frame; lit, the panel takes the accent and the frame glows;
+// under the pointer, the panel brightens and the frame is drawn in full.
+std::optional<std::vector<UINT8>> DrawStartButton(Icon icon, Look look) {
+  const bool lit = look == Look::Lit;
   const double w = kStartButtonWidth, h = kStartButtonHeight;
   return DrawPng(kStartButtonWidth, kStartButtonHeight, [&](cairo_t *cr) {
     RoundRect(cr, 2, 2, w - 4, h - 4, 14);
@@ -142,21 +146,24 @@ std::optional<std::vector<UINT8>> DrawStartButton(Icon icon, bool lit) {
     if (lit) {
       Accent(cr, 0, w, 0.45);
       cairo_fill_preserve(cr);
+    } else if (look == Look::Hover) {
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
+      cairo_fill_preserve(cr);
     }
-    Accent(cr, 0, w, lit ? 1.0 : 0.55);
-    cairo_set_line_width(cr, lit ? 3 : 1.5);
+    Accent(cr, 0, w, look == Look::Normal ? 0.55 : 1.0);
+    cairo_set_line_width(cr, lit ? 3 : look == Look::Hover ? 2 : 1.5);
     cairo_stroke(cr);
     icon(cr, w / 2, h / 2, 1.0);
   });
 }
 
-// A ring in the accent around the icon; lit, the ring is filled.
-std::optional<std::vector<UINT8>> DrawSmallButton(Icon icon, bool lit) {
+// A ring in the accent around the icon; lit, the ring is filled, under the pointer faintly.
+std::optional<std::vector<UINT8>> DrawSmallButton(Icon icon, Look look) {
   const double c = kSmallButtonSize / 2.0;
   return DrawPng(kSmallButtonSize, kSmallButtonSize, [&](cairo_t *cr) {
     cairo_arc(cr, c, c, c - 3, 0, 2 * M_PI);
-    if (lit) {
-      Accent(cr, 0, kSmallButtonSize, 0.6);
+    if (look != Look::Normal) {
+      Accent(cr, 0, kSmallButtonSize, look == Look::Lit ? 0.6 : 0.25);
       cairo_fill_preserve(cr);
     }
     Accent(cr, 0, kSmallButtonSize, 1.0);
@@ -177,9 +184,9 @@ std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> DrawStartPageP
   std::vector<std::pair<UINT16, std::vector<UINT8>>> out;
   UINT16 id = kStartArtFirstId;
   for (const auto &picture : pictures) {
-    for (bool lit : {false, true}) {
+    for (Look look : {Look::Normal, Look::Lit, Look::Hover}) {
       std::optional<std::vector<UINT8>> png =
-          picture.small ? DrawSmallButton(picture.icon, lit) : DrawStartButton(picture.icon, lit);
+          picture.small ? DrawSmallButton(picture.icon, look) : DrawStartButton(picture.icon, look);
       if (!png) return std::nullopt;
       out.emplace_back(id++, std::move(*png));
     }

@@ -1,6 +1,6 @@
 // The start page's picture buttons (enter setup, leave, shell, boot order, BBS menu) and the
 // small Save and Back buttons of the boot page and the BBS menu, drawn with cairo in the logo's
-// look: each as it stands and lit (focused or under the pointer).
+// look: each as it stands, lit (focused) and under the pointer.
 #pragma once
 
 #include <uefi/Uefi.h>
@@ -11,7 +11,7 @@
 
 namespace vexo::board {
 
-inline constexpr UINT16 kStartArtFirstId = 2610;  // 2610 to 2623: each picture, then its lit look
+inline constexpr UINT16 kStartArtFirstId = 2610;  // 2610 to 2630: each picture, lit, under the pointer
 inline constexpr int kStartButtonWidth = 160, kStartButtonHeight = 122;
 inline constexpr int kSmallButtonSize = 48;
 

@@ -35,16 +35,17 @@ inline constexpr UINT32 kBbsRootSubKind = 0x10071;
 inline constexpr UINT32 kBbsEntrySubKind = 0x10073;
 inline constexpr UINT32 kBbsEntryStyle = 23;
 
-// The pictures (image ids of the board's package): each button's look and its lit look (focused
-// or under the pointer).
+// The pictures (image ids of the board's package): each button's look, its lit look (focused)
+// and its look under the pointer.
 inline constexpr UINT16 kEnterSetupImageId = 2610;
-inline constexpr UINT16 kLeaveImageId = 2612;
-inline constexpr UINT16 kShellImageId = 2614;
-inline constexpr UINT16 kBootPageImageId = 2616;
-inline constexpr UINT16 kBbsMenuImageId = 2618;
-inline constexpr UINT16 kSaveImageId = 2620;
-inline constexpr UINT16 kBackImageId = 2622;
+inline constexpr UINT16 kLeaveImageId = 2613;
+inline constexpr UINT16 kShellImageId = 2616;
+inline constexpr UINT16 kBootPageImageId = 2619;
+inline constexpr UINT16 kBbsMenuImageId = 2622;
+inline constexpr UINT16 kSaveImageId = 2625;
+inline constexpr UINT16 kBackImageId = 2628;
 inline constexpr UINT16 kLitImageOffset = 1;
+inline constexpr UINT16 kHoverImageOffset = 2;
 
 const StaticPageTable &StartPageLayoutTable();
 const StaticPageTable &BootPageLayoutTable();

@@ -50,13 +50,14 @@ constexpr OwnKeyRule kStartPageRules[] = {
 };
 
 // The buttons are 160 wide (not 195) so that all five stand side by side on the stack, and the
-// title is wide enough for its word in every language.
+// title is wide enough for its word in every language; the notice is in the muted text colour
+// (dark grey would not read on the navy ground).
 constexpr StyleRow kStartPageStyleTable[] = {
     VEXO_START_PLACE(kStartRootKey, 0, 0, 1024, 768), StyleEnd(kStartRootKey),
     VEXO_START_GROUND(41),
     VEXO_START_PLACE(kStartStackKey, 90, 105, 844, 508), StyleValue(kStartStackKey, 340, 1),
     StyleValue(kStartStackKey, 347, 11), StyleEnd(kStartStackKey),
-    VEXO_START_LABEL(43, 90, 705, 400, 14, 0xFF404040),
+    VEXO_START_LABEL(43, 90, 705, 400, 14, toolkit::palette::kTextMuted),
     VEXO_START_LABEL(44, 90, 40, 400, 50, toolkit::palette::kText),
     VEXO_START_PICTURE(45, 160, 122, kEnterSetupImageId),
     VEXO_START_PICTURE(46, 160, 122, kLeaveImageId),

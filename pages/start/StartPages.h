@@ -1,6 +1,7 @@
 // The start page and the two pages it opens: the boot page, which reorders "BootOrder" by
 // dragging its rows, and the BBS menu, which boots one device now. All three are resident:
-// built when the graphical session starts, into the session's page slots.
+// built when the graphical session starts, into the session's page slots; the boot page and
+// the BBS menu are built again when the start page opens them, so they show what is stored.
 #pragma once
 
 #include <uefi/HiiPackage.h>

@@ -31,12 +31,12 @@ inline constexpr UINT32 kStartRowFocused = 0x801CECFE;
       ::vexo::toolkit::StyleValue(Style, 305, Colour), ::vexo::toolkit::StyleValue(Style, 330, 1),         \
       ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont), ::vexo::toolkit::StyleEnd(Style)
 
-// Image ids A (normal), B (focused), C (hovered) and D (hovered and focused).
+// Image ids A (normal), B (focused), C (hovered) and D (hovered and focused: lit).
 #define VEXO_START_PICTURE(Style, W, H, Image)                                                             \
   ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H),                  \
       ::vexo::toolkit::StyleValue(Style, 372, Image),                                                      \
       ::vexo::toolkit::StyleValue(Style, 373, Image + ::vexo::pages::kLitImageOffset),                     \
-      ::vexo::toolkit::StyleValue(Style, 375, Image + ::vexo::pages::kLitImageOffset),                     \
+      ::vexo::toolkit::StyleValue(Style, 375, Image + ::vexo::pages::kHoverImageOffset),                   \
       ::vexo::toolkit::StyleValue(Style, 376, Image + ::vexo::pages::kLitImageOffset),                     \
       VEXO_DIALOG_FILL(Style, ::vexo::pages::kStartClear), ::vexo::toolkit::StyleEnd(Style)
 

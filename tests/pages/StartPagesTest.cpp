@@ -3,6 +3,7 @@
 // with a save, the shell only at the full access level, the boot page's rows from "BootOrder"
 // (hidden and placeholder entries have none) and a drag that Ok writes back with every entry
 // once, and the BBS menu's entries.
+#include <uefi/FirmwareVolume2.h>
 #include <uefi/GlobalVariable.h>
 #include <uefi/LoadOption.h>
 #include <uefi/SimpleText.h>
@@ -17,6 +18,7 @@
 #include "boot/security/SetupPasswords.h"
 #include "engine/core/Memory.h"
 #include "engine/text/MessageBoxPresets.h"
+#include "fwbuild/image/DevicePathBuilder.h"
 #include "lib/DevicePathLib.h"
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
@@ -369,6 +371,47 @@ TEST_F(BootPage, TheBbsMenuListsTheNamedEntriesAndGoesBackByItsQuestion) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "First"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Third"), texts.end());
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "Second"), texts.end());
+}
+
+// Activating the BBS menu's entry of an option that names the firmware volume's shell starts
+// it now, and the menu is shown again.
+TEST_F(BootPage, ABbsEntryBootsItsOptionNow) {
+  host::RegisterHostEntryPoint(board::kShellEntryName, CountShellStart);
+  gShellStarts = 0;
+  bool backOnMenu = false;
+  const Steps steps = Join({
+      {[this] {
+        UINTN count = 0;
+        EFI_HANDLE *handles = nullptr;
+        EFI_GUID fv = EFI_FIRMWARE_VOLUME2_PROTOCOL_GUID;
+        ASSERT_EQ(st()->BootServices->LocateHandleBuffer(ByProtocol, &fv, nullptr, &count, &handles), EFI_SUCCESS);
+        ASSERT_GT(count, 0u);
+        const std::vector<UINT8> base = host::HandleDevicePath(st()->BootServices, handles[0]);
+        st()->BootServices->FreePool(handles);
+        const std::vector<UINT8> node = fwbuild::DevicePathBuilder().FvFile(board::kShellFileGuid).Build();
+        const std::vector<UINT8> path = AppendDevicePathNode((const EFI_DEVICE_PATH_PROTOCOL *)base.data(),
+                                                             (const EFI_DEVICE_PATH_PROTOCOL *)node.data());
+        ASSERT_EQ(host::WriteBootOption(rt(), 0x20, LOAD_OPTION_ACTIVE, u"Board shell", path), EFI_SUCCESS);
+        ASSERT_EQ(host::WriteBootOrder(rt(), {0x20}), EFI_SUCCESS);
+        ASSERT_EQ(EnumerateLoadOptions(), EFI_SUCCESS);
+      }},
+      ExitToStartPage(),
+      ClickOkStep(),
+      Idle(2),
+      {[this] { ClickView(ViewOf(FindNodeById(ResidentRoot(ResidentPage::Start), 49))); }},
+      Idle(4),
+      {[this] {
+        LayoutNode *list = FindNodeById(ResidentRoot(ResidentPage::BbsMenu), kBbsListKey);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->FirstChild, nullptr);
+        ClickView(ViewOf(list->FirstChild));
+      }},
+      Idle(4),
+      {[&] { backOnMenu = gToolkit.Pages.ShownRoot == ResidentRoot(ResidentPage::BbsMenu); }},
+  });
+  EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_EQ(gShellStarts, 1);
+  EXPECT_TRUE(backOnMenu);
 }
 
 }  // namespace
