@@ -455,8 +455,15 @@ EFI_STATUS OnQuestionRowEvent(NodeDescriptor *Descriptor, VOID *Detail) {
 EFI_STATUS OnFavoriteRowEvent(NodeDescriptor *Descriptor, VOID *Detail) {
   const UINT32 detail = DetailOf(Detail);
   if (detail == 0) {
+    // Delete on the focused row, or a click in a row's zone (which need not have the focus).
     ReleaseRetiredRows();
-    RemoveFavoriteRow(FavoriteRowOf(Descriptor));
+    LayoutNode *row = FavoriteRowOf(Descriptor);
+    CSetupItem *item = row != nullptr && row->Widget != nullptr ? row->Widget->AsSetupItem() : nullptr;
+    if (item != nullptr && item->IsFocused()) {
+      RemoveFocusedFavorite();
+    } else {
+      RemoveFavoriteRow(row);
+    }
   } else if (detail == kMenuItemOpenDetail) {
     if (const SetupControl *control = ControlOf(Descriptor)) GoToFavoriteQuestion(control);
   }
