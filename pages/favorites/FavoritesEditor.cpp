@@ -203,6 +203,7 @@ VOID RemoveFavoriteRow(LayoutNode *Row) {
   LayoutNode *next = Row->NextSibling != nullptr ? Row->NextSibling : Row->PreviousSibling;
   RetireRow(Row);
   RedrawFavoritesList();
+  RefreshShownFavoritesTab();
   if (CView *view = ViewOf(next)) FocusViewInListeners(GetGuiManager(), view);
 }
 
@@ -381,6 +382,7 @@ BOOLEAN AddFavorite(NodeDescriptor *QuestionRow) {
       if (rows->Widget != nullptr) rows->Widget->OnKey(widgets::kActionShowLastEntry);
     }
   }
+  RefreshShownFavoritesTab();
   WriteDeleteAllMark(0);
   return TRUE;
 }
@@ -404,6 +406,7 @@ EFI_STATUS DeleteAllFavorites(NodeDescriptor *, VOID *) {
   gPages.Frame.Favorites.clear();
   State().Dirty = TRUE;
   RedrawFavoritesList();
+  RefreshShownFavoritesTab();
   return EFI_SUCCESS;
 }
 
@@ -418,6 +421,7 @@ EFI_STATUS RecoverDefaultFavorites(NodeDescriptor *Descriptor, VOID *Detail) {
   frame.FavoritesCreated = TRUE;
   RebuildFavoritesList();
   State().Dirty = TRUE;
+  RefreshShownFavoritesTab();
   WriteDeleteAllMark(0);
   return EFI_SUCCESS;
 }

@@ -190,6 +190,37 @@ TEST_F(Favorites, EnterAddsAQuestionOnlyOnce) {
   EXPECT_EQ(markAfterSecond, -1);
 }
 
+// The "My Favorite" tab's page lists the favourites as question rows; a question added in the
+// editor over it is its last row once the editor is left.
+TEST_F(Favorites, TheMyFavoriteTabListsAnAddedQuestion) {
+  size_t before = 0, after = 0;
+  const SetupControl *added = nullptr, *last = nullptr;
+  auto tabRows = [] {
+    LayoutNode *page = pages::FindPageNodeByFormId(board::kFormMyFavorite);
+    return Children(page != nullptr ? FindNodeById(page, kStyleFormRowList) : nullptr);
+  };
+  RunSession({[&] { pages::SelectTabByFormId(board::kFormMyFavorite); },
+              [&] {
+                before = tabRows().size();
+                Key(SCAN_F3);
+              },
+              [&] {
+                LayoutNode *tree = pages::FindVisibleTreeRow();
+                added = tree != nullptr ? ControlOfRow(tree->FirstChild) : nullptr;
+                Key(0, u'\r');
+              },
+              [&] { Key(SCAN_ESC); },
+              [&] {
+                std::vector<LayoutNode *> rows = tabRows();
+                after = rows.size();
+                last = rows.empty() ? nullptr : EngineControlOf(rows.back()->Descriptor);
+              }});
+  EXPECT_EQ(before, ListSize() - 1);
+  EXPECT_EQ(after, before + 1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(last, added);
+}
+
 // "Delete All" empties the list and marks it; Save & Exit deletes "MyFav"; the next boot seeds
 // no defaults and starts with an empty list.
 TEST_F(Favorites, DeleteAllThroughSaveAndTheNextBootStaysEmpty) {
