@@ -102,6 +102,7 @@ BOOLEAN OnPath(const TreeWalk &Walk, UINT16 PageId) {
 
 BOOLEAN IsTreeQuestion(const SetupControl *Control) {
   if (Control == nullptr || GetConditionQuestionId(Control, nullptr) == kNoCondition) return FALSE;
+  // Types 2 and 3 (texts) and 8 (subtitles) are no questions to keep.
   const UINT16 type = Control->ControlType;
   if (type == 2 || type == (UINT16)ControlType::Text || type == (UINT16)ControlType::Subtitle) return FALSE;
   return GetQuestionPromptId(QuestionOpcodeOf(Control)) != 0;
@@ -212,18 +213,12 @@ VOID RemoveFavoriteRow(LayoutNode *Row) {
 VOID GoToFavoriteQuestion(const SetupControl *Control) {
   PageState &pages = gToolkit.Pages;
   if (pages.CurrentPage != nullptr) ShowPage(pages.CurrentPage, pages.CurrentFocus);
-  const SetupPage *page = PageAt(gForms.Tables, Control->PageIndex);
-  const SetupPage *top = page;
-  for (UINT32 depth = 0; top != nullptr && !IsTopLevelPage(top) && depth < kMaxTreeDepth * 8; ++depth) {
-    const SetupPage *parent = FindPageById(top->ParentPageId, nullptr);
-    if (parent == nullptr) break;
-    top = parent;
-  }
-  if (page == nullptr || top == nullptr) return;
+  const SetupPage *top = TopLevelPageOf(PageAt(gForms.Tables, Control->PageIndex));
+  if (top == nullptr) return;
   SelectTabByFormId(top->FormId);
   gPages.Frame.FavoritesTabMode = FALSE;
   // The form pages focus the remembered question of a page they show.
-  if (LayoutNode *node = FindPageNodeByIndex(Control->PageIndex); node == nullptr) {
+  if (FindPageNodeByIndex(Control->PageIndex) == nullptr) {
     BuildFormPages(Control->PageIndex, (UINT16)(Control->PageIndex + 1));
   }
   LayoutNode *node = FindPageNodeByIndex(Control->PageIndex);
