@@ -252,6 +252,27 @@ TEST_F(Favorites, DeleteAllThroughSaveAndTheNextBootStaysEmpty) {
   EXPECT_EQ(rows, 0u);
 }
 
+// "Recover Default" after "Delete All" lists the defaults again and clears the mark.
+TEST_F(Favorites, RecoverDefaultRefillsTheDefaults) {
+  size_t defaults = 0, recovered = 0, rows = 0;
+  int mark = -2;
+  RunSession({[&] { Key(SCAN_F3); },
+              [&] {
+                defaults = ListSize();
+                ClickDeleteAll();
+              },
+              [&] { Click(688, 641); },  // "Recover Default"
+              [&] {
+                recovered = ListSize();
+                rows = FavoriteRows().size();
+                mark = Mark();
+              }});
+  EXPECT_GT(defaults, 0u);
+  EXPECT_EQ(recovered, defaults);
+  EXPECT_EQ(rows, defaults);
+  EXPECT_EQ(mark, 0);
+}
+
 // Delete on a middle row removes it and focuses the next row; on the last row, the previous.
 TEST_F(Favorites, RemovingFocusesTheNextRowOrAfterTheLastThePrevious) {
   std::vector<LayoutNode *> rows;
