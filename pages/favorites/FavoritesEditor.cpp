@@ -185,7 +185,8 @@ VOID RetireRow(LayoutNode *Row) {
   if (CheckPoolRoom((State().Retired.size() + 1) * sizeof(LayoutNode *)) == EFI_SUCCESS) {
     State().Retired.push_back(Row);
   } else {
-    FreeNodeTree(Row);  // no room to wait: its widget goes now
+    // Its item may be the one reporting: it stays hidden rather than going while in use.
+    DebugPrint(kDebugError, u"Favourite row kept hidden: no room to release it later\n");
   }
 }
 
