@@ -102,6 +102,7 @@ BOOLEAN OnPath(const TreeWalk &Walk, UINT16 PageId) {
 
 BOOLEAN IsTreeQuestion(const SetupControl *Control) {
   if (Control == nullptr || GetConditionQuestionId(Control, nullptr) == kNoCondition) return FALSE;
+  // Types 2 and 3 (texts) and 8 (subtitles) are no questions to keep.
   const UINT16 type = Control->ControlType;
   if (type == 2 || type == (UINT16)ControlType::Text || type == (UINT16)ControlType::Subtitle) return FALSE;
   return GetQuestionPromptId(QuestionOpcodeOf(Control)) != 0;
@@ -184,7 +185,8 @@ VOID RetireRow(LayoutNode *Row) {
   if (CheckPoolRoom((State().Retired.size() + 1) * sizeof(LayoutNode *)) == EFI_SUCCESS) {
     State().Retired.push_back(Row);
   } else {
-    FreeNodeTree(Row);  // no room to wait: its widget goes now
+    // Its item may be the one reporting: it stays hidden rather than going while in use.
+    DebugPrint(kDebugError, u"Favourite row kept hidden: no room to release it later\n");
   }
 }
 
@@ -203,6 +205,7 @@ VOID RemoveFavoriteRow(LayoutNode *Row) {
   LayoutNode *next = Row->NextSibling != nullptr ? Row->NextSibling : Row->PreviousSibling;
   RetireRow(Row);
   RedrawFavoritesList();
+  RefreshShownFavoritesTab();
   if (CView *view = ViewOf(next)) FocusViewInListeners(GetGuiManager(), view);
 }
 
@@ -211,18 +214,12 @@ VOID RemoveFavoriteRow(LayoutNode *Row) {
 VOID GoToFavoriteQuestion(const SetupControl *Control) {
   PageState &pages = gToolkit.Pages;
   if (pages.CurrentPage != nullptr) ShowPage(pages.CurrentPage, pages.CurrentFocus);
-  const SetupPage *page = PageAt(gForms.Tables, Control->PageIndex);
-  const SetupPage *top = page;
-  for (UINT32 depth = 0; top != nullptr && !IsTopLevelPage(top) && depth < kMaxTreeDepth * 8; ++depth) {
-    const SetupPage *parent = FindPageById(top->ParentPageId, nullptr);
-    if (parent == nullptr) break;
-    top = parent;
-  }
-  if (page == nullptr || top == nullptr) return;
+  const SetupPage *top = TopLevelPageOf(PageAt(gForms.Tables, Control->PageIndex));
+  if (top == nullptr) return;
   SelectTabByFormId(top->FormId);
   gPages.Frame.FavoritesTabMode = FALSE;
   // The form pages focus the remembered question of a page they show.
-  if (LayoutNode *node = FindPageNodeByIndex(Control->PageIndex); node == nullptr) {
+  if (FindPageNodeByIndex(Control->PageIndex) == nullptr) {
     BuildFormPages(Control->PageIndex, (UINT16)(Control->PageIndex + 1));
   }
   LayoutNode *node = FindPageNodeByIndex(Control->PageIndex);
@@ -381,6 +378,7 @@ BOOLEAN AddFavorite(NodeDescriptor *QuestionRow) {
       if (rows->Widget != nullptr) rows->Widget->OnKey(widgets::kActionShowLastEntry);
     }
   }
+  RefreshShownFavoritesTab();
   WriteDeleteAllMark(0);
   return TRUE;
 }
@@ -404,6 +402,7 @@ EFI_STATUS DeleteAllFavorites(NodeDescriptor *, VOID *) {
   gPages.Frame.Favorites.clear();
   State().Dirty = TRUE;
   RedrawFavoritesList();
+  RefreshShownFavoritesTab();
   return EFI_SUCCESS;
 }
 
@@ -418,6 +417,7 @@ EFI_STATUS RecoverDefaultFavorites(NodeDescriptor *Descriptor, VOID *Detail) {
   frame.FavoritesCreated = TRUE;
   RebuildFavoritesList();
   State().Dirty = TRUE;
+  RefreshShownFavoritesTab();
   WriteDeleteAllMark(0);
   return EFI_SUCCESS;
 }
@@ -455,8 +455,15 @@ EFI_STATUS OnQuestionRowEvent(NodeDescriptor *Descriptor, VOID *Detail) {
 EFI_STATUS OnFavoriteRowEvent(NodeDescriptor *Descriptor, VOID *Detail) {
   const UINT32 detail = DetailOf(Detail);
   if (detail == 0) {
+    // Delete on the focused row, or a click in a row's zone (which need not have the focus).
     ReleaseRetiredRows();
-    RemoveFavoriteRow(FavoriteRowOf(Descriptor));
+    LayoutNode *row = FavoriteRowOf(Descriptor);
+    CSetupItem *item = row != nullptr && row->Widget != nullptr ? row->Widget->AsSetupItem() : nullptr;
+    if (item != nullptr && item->IsFocused()) {
+      RemoveFocusedFavorite();
+    } else {
+      RemoveFavoriteRow(row);
+    }
   } else if (detail == kMenuItemOpenDetail) {
     if (const SetupControl *control = ControlOf(Descriptor)) GoToFavoriteQuestion(control);
   }

@@ -62,5 +62,8 @@ VOID ShowTreeToggleState();
 // The "My Favorite" tab: a question row per favourite that resolves, as the form pages build
 // them, under the row list.
 VOID BuildFavoritesFormPage(LayoutNode *Rows);
+// The tab's rows made again at once when its page is the frame's current one (the editor
+// covers it and goes back to it).
+VOID RefreshShownFavoritesTab();
 
 }  // namespace vexo::pages

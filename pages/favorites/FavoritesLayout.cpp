@@ -88,13 +88,15 @@ constexpr OwnKeyRule kFavoritesRules[] = {
       ::vexo::toolkit::StyleValue(Style, 303, 380), ::vexo::toolkit::StyleValue(Style, 330, 1),           \
       ::vexo::toolkit::StyleValue(Style, 331, 1), VEXO_FAV_FONT(Style, 18),                               \
       ::vexo::toolkit::StyleValue(Style, 305, 0xFFFFFFFF), ::vexo::toolkit::StyleEnd(Style)
-// A bar button of three images of the image package.
+// A bar button of three images of the image package (hovered with the focus looks hovered).
 #define VEXO_FAV_IMAGE_BUTTON(Style, X, Normal, Hovered, Focused)                                         \
   VEXO_FAV_BOX(Style, X, 3, 24, 24), ::vexo::toolkit::StyleValue(Style, 372, Normal),                     \
       ::vexo::toolkit::StyleValue(Style, 375, Hovered), ::vexo::toolkit::StyleValue(Style, 373, Focused), \
+      ::vexo::toolkit::StyleValue(Style, 376, Hovered),                                                   \
       ::vexo::toolkit::StyleGuid(Style, 367, ::vexo::toolkit::kImagePackageGuid),                         \
       ::vexo::toolkit::StyleGuid(Style, 370, ::vexo::toolkit::kImagePackageGuid),                         \
       ::vexo::toolkit::StyleGuid(Style, 368, ::vexo::toolkit::kImagePackageGuid),                         \
+      ::vexo::toolkit::StyleGuid(Style, 371, ::vexo::toolkit::kImagePackageGuid),                         \
       ::vexo::toolkit::StyleValue(Style, 305, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 312, 1),    \
       ::vexo::toolkit::StyleValue(Style, 328, 1), ::vexo::toolkit::StyleEnd(Style)
 // A question row of the tree: a submenu (expandable) or a question.

@@ -52,6 +52,16 @@ VOID BuildFavoritesFormPage(LayoutNode *Rows) {
   ApplyStyleTable(Rows, EngineStyleTable());
 }
 
+VOID RefreshShownFavoritesTab() {
+  LayoutNode *current = gPages.Frame.CurrentFormPage;
+  if (current == nullptr || !HasDescriptor(current->Descriptor) || current->Descriptor->FormId != kFavoritesFormId) return;
+  auto *page = static_cast<SetupPage *>(current->Descriptor->Data);
+  if (page == nullptr) return;
+  gPages.Favorites.Dirty = FALSE;
+  RebuildFavoritesRows(current, page, current->Descriptor->PageIndex);
+  if (current->Widget != nullptr) RefreshNodeTree(current);
+}
+
 EFI_STATUS OnFavoritesTab(NodeDescriptor *Descriptor, VOID *Detail) {
   FormTabData *tab = TabDataOf(Descriptor);
   if (tab == nullptr) return EFI_INVALID_PARAMETER;

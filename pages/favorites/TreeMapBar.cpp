@@ -51,6 +51,9 @@ VOID ShowTreeToggleState() {
     toggle->ImagePackages[0] = package;
     widgets::SetHoverTitle(toggle, sizeof(package), &package, images[1]);
     widgets::SetFocusTitle(toggle, sizeof(package), &package, images[2]);
+    // Hovered with the focus, the toggle looks hovered.
+    toggle->ImageIds[3] = images[1];
+    toggle->ImagePackages[3] = package;
     toggle->ApplyStateLook();
   }
   if (LayoutNode *bar = EditorNode(kTreeBarStyle); bar != nullptr && bar->Widget != nullptr) {

@@ -152,6 +152,16 @@ const SetupPage *FindPageById(UINT16 PageId, UINT16 *Index) {
   return nullptr;
 }
 
+const SetupPage *TopLevelPageOf(const SetupPage *Page) {
+  // Up the parent links (bounded: a loop of parents ends it).
+  for (UINT32 depth = 0; Page != nullptr && !IsTopLevelPage(Page) && depth < 64; ++depth) {
+    const SetupPage *parent = FindPageById(Page->ParentPageId, nullptr);
+    if (parent == nullptr) break;
+    Page = parent;
+  }
+  return Page;
+}
+
 BOOLEAN IsTopLevelPage(const SetupPage *Page) {
   if (Page == nullptr) return TRUE;
   const FrameState &frame = gPages.Frame;
@@ -199,13 +209,7 @@ VOID SetTabPageIndex(UINT16 PageIndex) {
   FrameState &frame = gPages.Frame;
   UINT16 formId = kFavoritesFormId;
   if (!frame.FavoritesTabMode) {
-    const SetupPage *page = PageAt(gForms.Tables, PageIndex);
-    // Up the parent links to the top-level page (bounded: a loop of parents ends it).
-    for (UINT32 depth = 0; page != nullptr && !IsTopLevelPage(page) && depth < 64; ++depth) {
-      const SetupPage *parent = FindPageById(page->ParentPageId, nullptr);
-      if (parent == nullptr) break;
-      page = parent;
-    }
+    const SetupPage *page = TopLevelPageOf(PageAt(gForms.Tables, PageIndex));
     if (page == nullptr) return;
     formId = page->FormId;
   }

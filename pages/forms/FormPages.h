@@ -70,6 +70,9 @@ VOID AddBackRow(LayoutNode *RowList, const SetupPage *Page, UINT16 PageIndex);
 VOID SetReadoutPromptStyle(LayoutNode *Prompt, UINT8 Kind);
 VOID StopFormPageAnimations();
 VOID StartFormPageAnimation();
+// The top-level page above the page (the page itself when it is one; where the parent links
+// break off, the last page reached).
+const SetupPage *TopLevelPageOf(const SetupPage *Page);
 // Whether the page is top level: its parent is 0 or the form-10001 page.
 BOOLEAN IsTopLevelPage(const SetupPage *Page);
 // Esc on the frame: back one page, or at the top the "Exit Without Saving" question.

@@ -29,6 +29,7 @@ constexpr EFI_STRING_ID kSearchTip = 194;
 constexpr EFI_STRING_ID kLanguageTip = 525;
 constexpr EFI_STRING_ID kLumexTip = 551;
 constexpr EFI_STRING_ID kFanTip = 522;  // "Adjust your CPU & chassis fan"
+constexpr EFI_STRING_ID kFavoritesTip = 521;  // "Edit the My Favorite list"
 
 enum class TipPlace : UINT8 { MovedLeft, OnlyWhereItFits, LeftOfButton };
 
@@ -141,9 +142,8 @@ EFI_STATUS OnLumexButton(NodeDescriptor *Descriptor, VOID *Detail) {
                      [&] { OpenUnderButton(Descriptor, ShowLedPopup()); });
 }
 
-EFI_STATUS OnFavoritesButton(NodeDescriptor *, VOID *Detail) {
-  if (Detail == nullptr) ShowFavoritesPage(0, 0, 0);
-  return EFI_SUCCESS;
+EFI_STATUS OnFavoritesButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  return TipOrAction(Descriptor, Detail, kFavoritesTip, TipPlace::OnlyWhereItFits, [] { ShowFavoritesPage(0, 0, 0); });
 }
 
 EFI_STATUS OnFanButton(NodeDescriptor *Descriptor, VOID *Detail) {

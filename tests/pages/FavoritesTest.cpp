@@ -190,6 +190,37 @@ TEST_F(Favorites, EnterAddsAQuestionOnlyOnce) {
   EXPECT_EQ(markAfterSecond, -1);
 }
 
+// The "My Favorite" tab's page lists the favourites as question rows; a question added in the
+// editor over it is its last row once the editor is left.
+TEST_F(Favorites, TheMyFavoriteTabListsAnAddedQuestion) {
+  size_t before = 0, after = 0;
+  const SetupControl *added = nullptr, *last = nullptr;
+  auto tabRows = [] {
+    LayoutNode *page = pages::FindPageNodeByFormId(board::kFormMyFavorite);
+    return Children(page != nullptr ? FindNodeById(page, kStyleFormRowList) : nullptr);
+  };
+  RunSession({[&] { pages::SelectTabByFormId(board::kFormMyFavorite); },
+              [&] {
+                before = tabRows().size();
+                Key(SCAN_F3);
+              },
+              [&] {
+                LayoutNode *tree = pages::FindVisibleTreeRow();
+                added = tree != nullptr ? ControlOfRow(tree->FirstChild) : nullptr;
+                Key(0, u'\r');
+              },
+              [&] { Key(SCAN_ESC); },
+              [&] {
+                std::vector<LayoutNode *> rows = tabRows();
+                after = rows.size();
+                last = rows.empty() ? nullptr : EngineControlOf(rows.back()->Descriptor);
+              }});
+  EXPECT_EQ(before, ListSize() - 1);
+  EXPECT_EQ(after, before + 1);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(last, added);
+}
+
 // "Delete All" empties the list and marks it; Save & Exit deletes "MyFav"; the next boot seeds
 // no defaults and starts with an empty list.
 TEST_F(Favorites, DeleteAllThroughSaveAndTheNextBootStaysEmpty) {
@@ -219,6 +250,27 @@ TEST_F(Favorites, DeleteAllThroughSaveAndTheNextBootStaysEmpty) {
               }});
   EXPECT_EQ(nextBoot, 0u);
   EXPECT_EQ(rows, 0u);
+}
+
+// "Recover Default" after "Delete All" lists the defaults again and clears the mark.
+TEST_F(Favorites, RecoverDefaultRefillsTheDefaults) {
+  size_t defaults = 0, recovered = 0, rows = 0;
+  int mark = -2;
+  RunSession({[&] { Key(SCAN_F3); },
+              [&] {
+                defaults = ListSize();
+                ClickDeleteAll();
+              },
+              [&] { Click(688, 641); },  // "Recover Default"
+              [&] {
+                recovered = ListSize();
+                rows = FavoriteRows().size();
+                mark = Mark();
+              }});
+  EXPECT_GT(defaults, 0u);
+  EXPECT_EQ(recovered, defaults);
+  EXPECT_EQ(rows, defaults);
+  EXPECT_EQ(mark, 0);
 }
 
 // Delete on a middle row removes it and focuses the next row; on the last row, the previous.
