@@ -17,6 +17,7 @@
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/language/DropPopups.h"
 #include "pages/savechanges/SaveChangesState.h"
+#include "pages/search/SearchState.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
@@ -145,6 +146,7 @@ struct PagesState {
   DropPopupState Led;
   BootMenuState BootMenu;
   CaptureState Capture;
+  SearchState Search;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

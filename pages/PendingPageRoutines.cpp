@@ -20,6 +20,5 @@ VOID LeaveDashboard() {}
 EFI_STATUS OnFavoritesTab(toolkit::NodeDescriptor *Descriptor, VOID *Detail) { return OnFormTab(Descriptor, Detail); }
 
 UINTN ShowFavoritesPage(UINTN, UINTN, UINTN) { return 0; }
-UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
 
 }  // namespace vexo::pages

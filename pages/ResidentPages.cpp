@@ -11,6 +11,7 @@
 #include "pages/popup/PopupList.h"
 #include "pages/progress/ProgressBox.h"
 #include "pages/savechanges/SaveChangesPage.h"
+#include "pages/search/SearchPage.h"
 #include "update/FlashUtility.h"
 
 namespace vexo::pages {
@@ -29,6 +30,7 @@ VOID ReleaseResidentPages() {
   ReleaseDropPopups();
   ReleaseBootMenuPage();
   ReleaseScreenCapture();
+  ReleaseSearchPage();
 }
 
 }  // namespace vexo::pages

@@ -42,6 +42,11 @@ struct BackRowData {
   UINT16 Reserved;
 };
 
+// One question row of the control appended to the list: the row, its prompt, its readouts
+// and its live value, styled by the control's type; FALSE when a node could not be made (what
+// was built stays in the list). A search result's row has no row routine and no readouts.
+enum class QuestionRowUse : UINT8 { FormPage, SearchResult };
+BOOLEAN AddQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId, QuestionRowUse Use);
 // Builds the pages of the engine page indexes in [First, End); an allocation failure ends it.
 VOID BuildFormPages(UINT16 First, UINT16 End);
 // Shows the page of the engine page index (built when missing); null when there is none.
