@@ -94,10 +94,11 @@ constexpr StyleRow kSearchPageStyles[] = {
     StyleValue(StyleOf(kPanelKey), 303, 1024), StyleValue(StyleOf(kPanelKey), 304, 140),
     StyleValue(StyleOf(kPanelKey), 353, 0), StyleEnd(StyleOf(kPanelKey)),
     VEXO_DIALOG_LABEL(StyleOf(kTitleKey), 110, 10, 850, 15, palette::kText),
-    // The query box: the edit looks of the dialogs' fields.
+    // The query box: the edit looks of the dialogs' fields, its text inset from the left only
+    // (a 30-pixel box has no room for a vertical inset).
     StyleValue(StyleOf(kQueryKey), 301, 110), StyleValue(StyleOf(kQueryKey), 302, 30),
     StyleValue(StyleOf(kQueryKey), 303, 300), StyleValue(StyleOf(kQueryKey), 304, 30),
-    StyleValue(StyleOf(kQueryKey), 322, 10), StyleValue(StyleOf(kQueryKey), 323, 10),
+    StyleValue(StyleOf(kQueryKey), 322, 10),
     StyleValue(StyleOf(kQueryKey), 310, 15), StyleGuid(StyleOf(kQueryKey), 309, kDialogFont),
     StyleValue(StyleOf(kQueryKey), 333, 5), StyleValue(StyleOf(kQueryKey), 305, 0xFFFFFFFF),
     StyleValue(StyleOf(kQueryKey), 314, 0xFF1CECFE), StyleValue(StyleOf(kQueryKey), 315, 0xFF727271),
