@@ -152,18 +152,29 @@ TEST(SearchPrompt, FoldsOnlyTheLettersAToZ) {
   }
 }
 
-// "xyz" shows one "Not Found" box with the query in capitals.
+// "xyz" run by OK shows one "Not Found" box with the query in capitals: OK's Enter on the
+// query box is the one run.
 TEST_F(Search, AnUnmatchedQueryShowsNotFoundOnce) {
   bool told = false, pageAgain = false;
   const Steps steps = Join({
-      {[&] { PassUntilIdle(); }},
-      Query(u"xyz"),
+      {[&] {
+        PassUntilIdle();
+        Key(SCAN_F9);
+      }},
+      Idle(2),
+      Keys(u"xyz"),
+      {[&] { ClickNode(FindNodeById(SearchPageRoot(), 18)); }},  // OK
+      Idle(3),
       {[&] {
         told = BoxShown() && Shows("Not Found") && Shows("Your Search 'XYZ' did not match any results.");
         Key(0, CHAR_CARRIAGE_RETURN);
       }},
       Idle(3),
-      {[&] { pageAgain = OnSearchPage(); }},
+      {[&] {
+        pageAgain = OnSearchPage();
+        if (BoxShown()) Key(0, CHAR_CARRIAGE_RETURN);  // a second box ends too
+      }},
+      Idle(3),
   });
   EXPECT_EQ(EnterSetup(steps), EFI_SUCCESS);
   AfterEachPass({});
