@@ -61,29 +61,6 @@ constexpr OwnKeyRule kSearchRules[] = {
     {kAreaKey, kPanelSubKind, FALSE, TRUE, TRUE},
 };
 
-}  // namespace
-}  // namespace vexo::pages
-
-// A 70 x 30 button of the query panel: white text, the accent frame when focused or hovered.
-#define VEXO_SEARCH_BUTTON(Style, X)                                                                          \
-  ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, 75),                    \
-      ::vexo::toolkit::StyleValue(Style, 303, 70), ::vexo::toolkit::StyleValue(Style, 304, 30),               \
-      ::vexo::toolkit::StyleValue(Style, 310, 14), ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont), \
-      ::vexo::toolkit::StyleValue(Style, 305, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 314, 0xFFFFFFFF), \
-      ::vexo::toolkit::StyleValue(Style, 315, 0xFF727271), ::vexo::toolkit::StyleValue(Style, 316, 0xFF1CECFE), \
-      ::vexo::toolkit::StyleValue(Style, 317, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 312, 1),       \
-      ::vexo::toolkit::StyleValue(Style, 328, 1), ::vexo::toolkit::StyleValue(Style, 393, 1),                \
-      ::vexo::toolkit::StyleValue(Style, 394, 1), ::vexo::toolkit::StyleValue(Style, 395, 1),                \
-      ::vexo::toolkit::StyleValue(Style, 1000, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 1001, 0xCC1CECFE), \
-      ::vexo::toolkit::StyleValue(Style, 1002, 0xFF727271), ::vexo::toolkit::StyleValue(Style, 1003, 0xCC1CECFE), \
-      ::vexo::toolkit::StyleValue(Style, 1004, 0xCC1CECFE), ::vexo::toolkit::StyleValue(Style, 1005, 1),     \
-      ::vexo::toolkit::StyleValue(Style, 1006, 0xCC1CECFE), ::vexo::toolkit::StyleValue(Style, 1007, 1),     \
-      ::vexo::toolkit::StyleValue(Style, 1008, 1), ::vexo::toolkit::StyleValue(Style, 1009, 0xCC1CECFE),     \
-      ::vexo::toolkit::StyleEnd(Style)
-
-namespace vexo::pages {
-namespace {
-
 constexpr StyleRow kSearchPageStyles[] = {
     StyleValue(StyleOf(kRootKey), 301, 0), StyleValue(StyleOf(kRootKey), 302, 0),
     StyleValue(StyleOf(kRootKey), 303, 1024), StyleValue(StyleOf(kRootKey), 304, 768),
@@ -105,8 +82,8 @@ constexpr StyleRow kSearchPageStyles[] = {
     StyleValue(StyleOf(kQueryKey), 1000, palette::kFieldBorder), StyleValue(StyleOf(kQueryKey), 1001, palette::kAccentCyan),
     StyleValue(StyleOf(kQueryKey), 1005, palette::kFieldFill), StyleValue(StyleOf(kQueryKey), 1006, palette::kFieldFill),
     StyleEnd(StyleOf(kQueryKey)),
-    VEXO_SEARCH_BUTTON(StyleOf(kOkKey), 250),
-    VEXO_SEARCH_BUTTON(StyleOf(kExitKey), 330),
+    VEXO_DIALOG_BUTTON_SIZED(StyleOf(kOkKey), 250, 75, 70, 30),
+    VEXO_DIALOG_BUTTON_SIZED(StyleOf(kExitKey), 330, 75, 70, 30),
     VEXO_DIALOG_LABEL(StyleOf(kNoteKey), 460, 10, 420, 15, palette::kText),
     StyleValue(StyleOf(kSeparatorKey), 301, 95), StyleValue(StyleOf(kSeparatorKey), 302, 120),
     StyleValue(StyleOf(kSeparatorKey), 303, 850), StyleValue(StyleOf(kSeparatorKey), 304, 10),
