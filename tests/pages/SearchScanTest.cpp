@@ -19,7 +19,9 @@ class SearchScan : public EngineRowsWorld {
   std::vector<UINT8> Forms() override {
     fwbuild::IfrBuilder b;
     b.FormSet(MAIN_FORM_SET_GUID, 1, 2);
-    for (UINT32 i = 1; i < kVariableCount; ++i) b.VarStore(kListVariableGuid, (EFI_VARSTORE_ID)i, 16, ListVariableName(i));
+    for (UINT32 i = 1; i < kVariableCount; ++i) {
+      b.VarStore(kListVariableGuid, (EFI_VARSTORE_ID)i, 16, ListVariableName(i));
+    }
     b.Form(kSearchedForm, 10);
     b.CheckBox(Question(kLanguageQuestion, 0, kPlainVariable));
     b.CheckBox(Question(kTrailingQuestion, 1, kPlainVariable));

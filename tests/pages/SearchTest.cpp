@@ -44,7 +44,8 @@ class Search : public DialogSession {
       for (UINT32 j = 0; page != nullptr && j < page->ControlCount; ++j) {
         const SetupControl *c = ControlAt(gForms.Tables, page, j);
         if (c->QuestionId != r.QuestionKey || c->DevicePathStringId != r.SecondKey) continue;
-        CHAR16 *text = GetHiiString((EFI_HII_HANDLE)(UINTN)c->HiiHandle, GetQuestionPromptId(QuestionOpcodeOf(c)), u"en-US");
+        const EFI_STRING_ID prompt = GetQuestionPromptId(QuestionOpcodeOf(c));
+        CHAR16 *text = GetHiiString((EFI_HII_HANDLE)(UINTN)c->HiiHandle, prompt, u"en-US");
         prompts.push_back(text != nullptr ? Utf16ToUtf8(std::u16string_view((const char16_t *)text)) : "");
         FreeAndClear(&text);
         break;
@@ -60,7 +61,8 @@ class Search : public DialogSession {
     return steps;
   }
   Steps Query(const std::u16string &query) {
-    return Join({{[this] { Key(SCAN_F9); }}, Idle(2), Keys(query), {[this] { Key(0, CHAR_CARRIAGE_RETURN); }}, Idle(3)});
+    return Join(
+        {{[this] { Key(SCAN_F9); }}, Idle(2), Keys(query), {[this] { Key(0, CHAR_CARRIAGE_RETURN); }}, Idle(3)});
   }
   // Clicks the middle of the node's view.
   void ClickNode(const LayoutNode *node) {
