@@ -19,6 +19,7 @@
 #include "pages/language/DropPopups.h"
 #include "pages/savechanges/SaveChangesState.h"
 #include "pages/start/StartPages.h"
+#include "pages/search/SearchState.h"
 #include "toolkit/nodes/LayoutNode.h"
 
 namespace vexo::pages {
@@ -149,6 +150,7 @@ struct PagesState {
   FavoritesState Favorites;
   StartPagesState StartPages;
   CaptureState Capture;
+  SearchState Search;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

@@ -13,6 +13,5 @@ toolkit::LayoutNode *DashboardRoot() { return nullptr; }
 // TODO(frame): the dashboard's way back is its own issue's; until then nothing opens.
 VOID LeaveDashboard() {}
 
-UINTN OpenSearchPage(UINTN, UINTN, UINTN) { return 0; }
 
 }  // namespace vexo::pages

@@ -13,6 +13,7 @@
 #include "pages/progress/ProgressBox.h"
 #include "pages/savechanges/SaveChangesPage.h"
 #include "pages/start/StartPages.h"
+#include "pages/search/SearchPage.h"
 #include "update/FlashUtility.h"
 
 namespace vexo::pages {
@@ -33,6 +34,7 @@ VOID ReleaseResidentPages() {
   ReleaseFavoritesPage();
   ReleaseStartPages();
   ReleaseScreenCapture();
+  ReleaseSearchPage();
 }
 
 }  // namespace vexo::pages

@@ -17,15 +17,15 @@ EFI_STATUS WriteScreenBmp(EFI_FILE_PROTOCOL *File, UINTN PixelCount) {
   const UINTN rows = PixelCount / width;
   const UINTN imageBytes = rows * width * 4;
   ScreenBmpHeader header{};
-  header.Signature[0] = 'B';
-  header.Signature[1] = 'M';
-  header.FileSize = (UINT32)(sizeof(header) + imageBytes);
-  header.PixelOffset = sizeof(header);
-  header.InfoSize = 40;
-  header.Width = (INT32)width;
-  header.Height = (INT32)rows;
+  header.CharB = 'B';
+  header.CharM = 'M';
+  header.Size = (UINT32)(sizeof(header) + imageBytes);
+  header.ImageOffset = sizeof(header);
+  header.HeaderSize = 40;
+  header.PixelWidth = (INT32)width;
+  header.PixelHeight = (INT32)rows;  // above 0: the bottom row first
   header.Planes = 1;
-  header.BitsPerPixel = 32;
+  header.BitPerPixel = 32;
   header.ImageSize = (UINT32)imageBytes;
   const UINTN fileBytes = sizeof(header) + imageBytes;
   auto *image = static_cast<UINT8 *>(AllocateZeroPool(fileBytes));

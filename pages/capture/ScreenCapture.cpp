@@ -107,7 +107,8 @@ VOID WriteToVolume(UINT64 Volume) {
   EFI_TIME now{};
   if (EFI_ERROR(gRT->GetTime(&now, nullptr))) now = EFI_TIME{};
   const UsbVolumeList &list = gUsbVolumeList;
-  const CHAR16 *volumeName = Volume < list.VolumeCount && list.VolumeNames != nullptr ? list.VolumeNames[Volume] : nullptr;
+  const CHAR16 *volumeName =
+      Volume < list.VolumeCount && list.VolumeNames != nullptr ? list.VolumeNames[Volume] : nullptr;
   CHAR16 name[kNameChars] = {};
   if (volumeName != nullptr) {
     FormatWideText(name, u"%s%02d%02d%02d%02d%02d%02d.BMP", volumeName, (UINTN)(now.Year % 100), (UINTN)now.Month,
@@ -116,7 +117,8 @@ VOID WriteToVolume(UINT64 Volume) {
   EFI_FILE_PROTOCOL *file = volumeName != nullptr ? CreateFileAfresh(&list, name) : nullptr;
   const toolkit::PageState &pages = gToolkit.Pages;
   if (file == nullptr) {
-    MessageBoxWithTexts(const_cast<CHAR16 *>(kFailedTitle), const_cast<CHAR16 *>(kNotSupported), kMessageBoxOk, nullptr);
+    MessageBoxWithTexts(const_cast<CHAR16 *>(kFailedTitle), const_cast<CHAR16 *>(kNotSupported), kMessageBoxOk,
+                        nullptr);
     return;
   }
   const CaptureState &capture = State();
@@ -156,6 +158,9 @@ VOID HideCapturePopup() {
 }
 
 EFI_STATUS CloseCapturePopup(toolkit::NodeDescriptor *, VOID *) {
+  // The capture ends here: the volume list goes with it (the list node keeps its own copies).
+  FreeDrives();
+  FreeUsbVolumeList();
   HideCapturePopup();
   ShowReturnPage();
   return EFI_SUCCESS;

@@ -17,7 +17,7 @@ VOID BuildCaptureDrivePage();
 EFI_STATUS OnCaptureDriveChosen(INT64 Row, toolkit::PageListItems *Items);
 // The root's key routine: Escape closes the popup.
 EFI_STATUS OnCapturePopupKey(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
-// Cancel: the popup goes and the page of F12 comes back with its focus.
+// Cancel: the popup goes, the volume list is freed and the page of F12 comes back with its focus.
 EFI_STATUS CloseCapturePopup(toolkit::NodeDescriptor *Descriptor, VOID *Detail);
 // Sends the popup's view behind its siblings, out of sight, and repaints its area.
 VOID HideCapturePopup();

@@ -41,10 +41,12 @@ inline constexpr UINT32 kBandColour = 0xFF2B2C2D;
       ::vexo::toolkit::StyleValue(Style, 305, Colour), ::vexo::toolkit::StyleValue(Style, 330, 1),           \
       ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont), ::vexo::toolkit::StyleEnd(Style)
 
-// A 130 x 35 button: white text, its frame filled in the accent when focused or hovered.
-#define VEXO_DIALOG_BUTTON(Style, X, Y)                                                                      \
+// A button of the dialogs' look: white text, its frame filled in the accent when focused or
+// hovered; 130 x 35 unless sized.
+#define VEXO_DIALOG_BUTTON(Style, X, Y) VEXO_DIALOG_BUTTON_SIZED(Style, X, Y, 130, 35)
+#define VEXO_DIALOG_BUTTON_SIZED(Style, X, Y, Width, Height)                                                 \
   ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y),                    \
-      ::vexo::toolkit::StyleValue(Style, 303, 130), ::vexo::toolkit::StyleValue(Style, 304, 35),             \
+      ::vexo::toolkit::StyleValue(Style, 303, Width), ::vexo::toolkit::StyleValue(Style, 304, Height),       \
       ::vexo::toolkit::StyleValue(Style, 305, ::vexo::toolkit::palette::kText),                              \
       ::vexo::toolkit::StyleValue(Style, 314, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 315, 0xFF727271), \
       ::vexo::toolkit::StyleValue(Style, 316, ::vexo::toolkit::palette::kAccentCyan),                        \

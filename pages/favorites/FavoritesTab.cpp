@@ -47,7 +47,7 @@ VOID BuildFavoritesFormPage(LayoutNode *Rows) {
   for (const QuestionRef &ref : gPages.Frame.Favorites) {
     SetupControl *control = ResolveFavorite(ref);
     if (control == nullptr) continue;
-    if (!AppendQuestionRow(Rows, control, ref.FormId)) break;  // the rows made so far stay
+    if (!AddQuestionRow(Rows, control, ref.FormId, QuestionRowUse::FormPage)) break;  // the rows made so far stay
   }
   ApplyStyleTable(Rows, EngineStyleTable());
 }

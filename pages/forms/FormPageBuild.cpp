@@ -115,14 +115,16 @@ BOOLEAN AddReadouts(LayoutNode *Row, LayoutNode *Prompt, SetupControl *Control, 
   return TRUE;
 }
 
-// One question row appended to the list; FALSE when a node could not be made.
-BOOLEAN AddQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId) {
+}  // namespace
+
+BOOLEAN AddQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId, QuestionRowUse Use) {
+  const BOOLEAN formPage = Use == QuestionRowUse::FormPage;
   LayoutNode *row = NewEngineNode(kSubKindRow, Control);
   if (row == nullptr) return FALSE;
   row->WidgetKind = Code(WidgetKind::RowContainer);
   row->WantsCallback = 1;
   row->StyleId = RowStyleOf(Control);
-  row->Descriptor->Routine = FormPageRowRoutine;
+  row->Descriptor->Routine = formPage ? FormPageRowRoutine : nullptr;
   row->Descriptor->State = RowState(Control);
   AppendChildNode(List, row);
   const BOOLEAN submenu = TypeOf(Control) == ControlType::Submenu;
@@ -148,7 +150,7 @@ BOOLEAN AddQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId) {
     prompt->DisplayFormat = 0;
     prompt->StyleId = kStyleSeparatorRow;
   }
-  if (!AddReadouts(row, prompt, Control, FormId)) return FALSE;
+  if (formPage && !AddReadouts(row, prompt, Control, FormId)) return FALSE;
   if (IsSubtitleOpcode(Control) || separator || submenu || TypeOf(Control) == ControlType::Password) return TRUE;
   LayoutNode *value = NewEngineNode(kSubKindValue, Control);
   if (!AppendNode(row, value)) return FALSE;
@@ -164,6 +166,8 @@ BOOLEAN AddQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId) {
   }
   return TRUE;
 }
+
+namespace {
 
 // Whether the page gets no form page: no package, the boot flow's entry form while no entry page
 // was chosen, or the forms 10005 and 10001.
@@ -199,7 +203,7 @@ BOOLEAN BuildFormPage(LayoutNode *Area, SetupPage *Page, UINT16 Index) {
       BuildControlNodes(list, control, GetConditionVariableIndex(control), kBuildRows);
       continue;
     }
-    if (!AddQuestionRow(list, control, Page->FormId)) return FALSE;
+    if (!AddQuestionRow(list, control, Page->FormId, QuestionRowUse::FormPage)) return FALSE;
   }
   ApplyStyleTable(pageNode, EngineStyleTable());
   return TRUE;
@@ -217,10 +221,6 @@ LayoutNode *NewRowList(SetupPage *Page, UINT16 Index) {
   list->StyleId = kStyleFormRowList;
   list->Key = kRowListKey;
   return list;
-}
-
-BOOLEAN AppendQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId) {
-  return AddQuestionRow(List, Control, FormId);
 }
 
 VOID SetReadoutPromptStyle(LayoutNode *Prompt, UINT8 Kind) {

@@ -42,13 +42,15 @@ struct BackRowData {
   UINT16 Reserved;
 };
 
+// One question row of the control appended to the list: the row, its prompt, its readouts
+// and its live value, styled by the control's type; FALSE when a node could not be made (what
+// was built stays in the list). A search result's row has no row routine and no readouts.
+enum class QuestionRowUse : UINT8 { FormPage, SearchResult };
+BOOLEAN AddQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId, QuestionRowUse Use);
 // Builds the pages of the engine page indexes in [First, End); an allocation failure ends it.
 VOID BuildFormPages(UINT16 First, UINT16 End);
 // A page's empty row list (not linked), or null when memory runs out.
 LayoutNode *NewRowList(SetupPage *Page, UINT16 Index);
-// One question row of the control appended to a row list, as the form pages build it (prompt,
-// readouts, value); FALSE when a node could not be made (what was made stays in the list).
-BOOLEAN AppendQuestionRow(LayoutNode *List, SetupControl *Control, UINT16 FormId);
 // The page with the page id that has a package (its index into Index), or null.
 const SetupPage *FindPageById(UINT16 PageId, UINT16 *Index);
 // Shows the page of the engine page index (built when missing); null when there is none.

@@ -104,7 +104,9 @@ class ScreenCapture : public DialogSession {
   }
   static std::vector<UINT32> FileRow(const Bytes &file, size_t row, size_t width) {
     std::vector<UINT32> pixels(width);
-    if (file.size() >= 54 + (row + 1) * width * 4) std::memcpy(pixels.data(), file.data() + 54 + row * width * 4, width * 4);
+    if (file.size() >= 54 + (row + 1) * width * 4) {
+      std::memcpy(pixels.data(), file.data() + 54 + row * width * 4, width * 4);
+    }
     return pixels;
   }
 };

@@ -45,6 +45,8 @@ constexpr UINT32 kStartOrderRole = 65585;
 constexpr UINT32 kProgressBarRole = 65825;
 // The edit-box dialog's field: the caller's text it edits (its target).
 constexpr UINT32 kEditFieldRole = 65567;
+// The search page's query box: the query buffer it edits (its target).
+constexpr UINT32 kSearchQueryRole = 65611;
 // A drop-down popup's list: the row its block selects.
 constexpr UINT32 kDropListRole = 65578;
 // Roles that show nothing.
@@ -188,7 +190,7 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     const UINT64 index = list->Selected;
     return GiveBytes(&index, sizeof(index), 0, Data, Length);
   }
-  if (role == kEditFieldRole) {
+  if (role == kEditFieldRole || role == kSearchQueryRole) {
     const StaticItemRoutines *field = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
     if (field == nullptr || field->Target == 0) return EFI_NOT_FOUND;
     return GiveText((const CHAR16 *)(UINTN)field->Target, Data, Length);

@@ -23,6 +23,9 @@ constexpr UINT32 kFramePageItem = 65556;
 constexpr UINT32 kInfoLineItem = 65561;
 constexpr UINT32 kDashboardItem = 65562;
 constexpr UINT32 kNotifyKeyItems[] = {65564, 266246, 266247};
+// The search page's root and panels: their routine answers Escape (event 13) only, never the
+// page tick.
+constexpr UINT32 kEscapeOnlyFirst = 0x1004C, kEscapeOnlyLast = 0x1004D;
 constexpr UINT32 kBackspaceEvent = 12;
 constexpr CHAR16 kIgnoredCharacter = 0x2000;
 
@@ -78,6 +81,7 @@ VOID OnPageTick(NodeDescriptor *Descriptor, VOID *Detail) {
     OnDashboardTick(Descriptor);
     return;
   }
+  if (role >= kEscapeOnlyFirst && role <= kEscapeOnlyLast) return;
   RunStaticRoutine(Descriptor, StaticRoutine::Notify, Detail);
 }
 

@@ -1,5 +1,5 @@
 // TODO(pages): the dashboard's readouts, the favourites' return and the
-// search are their pages' own; until they are built nothing is shown and no page exists.
+// frame pages' buffers are their pages' own; until they are built nothing is shown and no page exists.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
@@ -9,8 +9,6 @@ VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
 VOID NoteFormPageReturn() {}
 
 BOOLEAN FormPagesReturnToList() { return FALSE; }
-
-VOID ClearSearchState() {}
 
 VOID FreeFramePageBuffers() {}
 
