@@ -13,6 +13,7 @@
 #include "engine/text/MessageBoxTemplate.h"
 #include "pages/builder/PageBuilder.h"
 #include "pages/bootmenu/BootMenuPage.h"
+#include "pages/dashboard/DashboardState.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/language/DropPopups.h"
 #include "pages/savechanges/SaveChangesState.h"
@@ -143,6 +144,7 @@ struct PagesState {
   DropPopupState Language;
   DropPopupState Led;
   BootMenuState BootMenu;
+  DashboardState Dashboard;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

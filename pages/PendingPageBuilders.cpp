@@ -8,9 +8,6 @@ VOID BuildStartPage() {}
 VOID BuildBootPage() {}
 VOID BuildBbsMenuPage() {}
 
-VOID FillDashboardInfo() {}
-// No dashboard exists yet: the advanced frame stays the page shown.
-VOID ShowDashboard(UINTN) {}
 VOID LoadFavorites() {}
 
 }  // namespace vexo::pages

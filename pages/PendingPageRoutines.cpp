@@ -7,15 +7,10 @@
 namespace vexo::pages {
 
 VOID SaveStartPageOrder() {}
-VOID ApplyBootPriority() {}
-VOID ReloadDashboardAfterDefaults() {}
-toolkit::LayoutNode *DashboardRoot() { return nullptr; }
 // No favourites list exists yet, so there is nothing to write.
 VOID SaveFavoritesList() {}
 
-// TODO(frame): the dashboard's way back and the favourites tab are their own issues'; until
-// then nothing opens.
-VOID LeaveDashboard() {}
+// TODO(frame): the favourites tab is its own issue's; until then nothing opens.
 // Until the favourites exist, their tab shows the page of its form like any other tab.
 EFI_STATUS OnFavoritesTab(toolkit::NodeDescriptor *Descriptor, VOID *Detail) { return OnFormTab(Descriptor, Detail); }
 

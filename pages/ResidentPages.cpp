@@ -1,6 +1,7 @@
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
 #include "pages/bootmenu/BootMenuPage.h"
+#include "pages/dashboard/Dashboard.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
@@ -27,6 +28,7 @@ VOID ReleaseResidentPages() {
   ReleaseDateTimePage();
   ReleaseDropPopups();
   ReleaseBootMenuPage();
+  ReleaseDashboard();
 }
 
 }  // namespace vexo::pages

@@ -7,6 +7,7 @@
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
+#include "pages/dashboard/Dashboard.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "pages/hotkeys/HotKeyRoutines.h"
 #include "pages/language/DropPopups.h"
@@ -39,8 +40,9 @@ CTooltipBox *Tooltip() {
   return widget != nullptr && widget->IsKindOf(CTooltipBox::kClass) ? static_cast<CTooltipBox *>(widget) : nullptr;
 }
 
+// The button's node on the page shown (the frame's or the dashboard's tool bar).
 CView *ButtonView(NodeDescriptor *Descriptor) {
-  LayoutNode *node = FindNodeByDescriptor(Descriptor, AdvancedFrameRoot());
+  LayoutNode *node = FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot);
   return node != nullptr && node->Widget != nullptr ? node->Widget->GetView() : nullptr;
 }
 
@@ -118,7 +120,7 @@ EFI_STATUS TipOrAction(NodeDescriptor *Descriptor, VOID *Detail, EFI_STRING_ID T
 // The popup of a tool-bar button, under the button; the button is the focus it returns to.
 VOID OpenUnderButton(NodeDescriptor *Descriptor, LayoutNode *Popup) {
   gToolkit.Pages.CurrentFocus = Descriptor;
-  PlaceDropPopupUnder(Popup, FindNodeByDescriptor(Descriptor, AdvancedFrameRoot()));
+  PlaceDropPopupUnder(Popup, FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot));
 }
 
 }  // namespace
@@ -150,14 +152,24 @@ EFI_STATUS OnFanButton(NodeDescriptor *Descriptor, VOID *Detail) {
   return TipOrAction(Descriptor, Detail, kFanTip, TipPlace::MovedLeft, [] { OpenFanTuningPage(); });
 }
 
-// The pointer on the button raises the FAQ box, leaving it sends the box back; a press shows it.
-EFI_STATUS OnFaqButton(NodeDescriptor *, VOID *Detail) {
+// The pointer on the button raises the FAQ box of the button's page (the frame's or the
+// dashboard's), leaving it sends the box back; a press shows it.
+EFI_STATUS OnFaqButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  const BOOLEAN dashboard = IsDashboardFaqButton(Descriptor);
   UINT16 hover = 0;
   if (HoverDetail(Detail, &hover)) {
-    RaiseFaqBox(hover == 0);
+    if (dashboard)
+      RaiseDashboardFaq(hover == 0);
+    else
+      RaiseFaqBox(hover == 0);
     return EFI_SUCCESS;
   }
-  ShowFaqBox();
+  if (dashboard) {
+    gToolkit.Pages.CurrentFocus = Descriptor;
+    ShowDashboardFaq();
+  } else {
+    ShowFaqBox();
+  }
   return EFI_SUCCESS;
 }
 
@@ -176,8 +188,10 @@ EFI_STATUS OnClockLabel(NodeDescriptor *, VOID *Detail) {
   return EFI_SUCCESS;
 }
 
+// The frame's focused item is the one it shows focused again when the dashboard is left.
 VOID EnterDashboard() {
-  gPages.Frame.DashboardReturnFocus = gToolkit.Pages.CurrentFocus;
+  NodeDescriptor *focused = FocusedItemDescriptor();
+  gPages.Frame.DashboardReturnFocus = focused != nullptr ? focused : gToolkit.Pages.CurrentFocus;
   ShowDashboard(0);
 }
 

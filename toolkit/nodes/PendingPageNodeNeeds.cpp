@@ -4,8 +4,6 @@
 
 namespace vexo::toolkit {
 
-VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
-
 VOID NoteFormPageReturn() {}
 
 BOOLEAN FormPagesReturnToList() { return FALSE; }
