@@ -12,22 +12,11 @@
 namespace vexo::board {
 namespace {
 
-constexpr double kCyan[3] = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
-constexpr double kMagenta[3] = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
+constexpr const double (&kCyan)[3] = kArtCyan;
+constexpr const double (&kMagenta)[3] = kArtMagenta;
 // The title colours of the modes: green, white, red, cyan.
 constexpr double kModeColours[4][3] = {
     {0x6c / 255.0, 0xe5 / 255.0, 0x5a / 255.0}, {1, 1, 1}, {1, 0, 0x37 / 255.0}, {kCyan[0], kCyan[1], kCyan[2]}};
-
-std::optional<std::vector<UINT8>> Draw(int width, int height, const std::function<void(cairo_t *)> &paint) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t *cr = cairo_create(surface);
-  paint(cr);
-  cairo_surface_flush(surface);
-  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return png;
-}
 
 // The navy ground with a soft cyan light at the top left and a magenta one at the bottom right.
 void PaintGround(cairo_t *cr) {
@@ -145,16 +134,16 @@ std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> DrawDashboardP
     out.emplace_back(id, std::move(*png));
     return true;
   };
-  bool ok = add(kDashboardGroundId, Draw(1024, 768, PaintGround)) &&
-            add(kTuningPrevId, Draw(36, 32, [](cairo_t *cr) { PaintArrow(cr, -1); })) &&
-            add(kTuningNextId, Draw(36, 32, [](cairo_t *cr) { PaintArrow(cr, 1); })) &&
-            add(kPumpIconId, Draw(48, 48, PaintPump)) && add(kChartFillId, Draw(200, 80, PaintChartFill)) &&
+  bool ok = add(kDashboardGroundId, DrawSurfacePng(1024, 768, PaintGround)) &&
+            add(kTuningPrevId, DrawSurfacePng(36, 32, [](cairo_t *cr) { PaintArrow(cr, -1); })) &&
+            add(kTuningNextId, DrawSurfacePng(36, 32, [](cairo_t *cr) { PaintArrow(cr, 1); })) &&
+            add(kPumpIconId, DrawSurfacePng(48, 48, PaintPump)) && add(kChartFillId, DrawSurfacePng(200, 80, PaintChartFill)) &&
             add(kDashboardFaqId, DrawFaqCodePng());
   for (int mode = 0; ok && mode < 4; ++mode) {
     ok = add((UINT16)(kTuningFirstId + mode),
-             Draw(kTuningPictureWidth, kTuningPictureHeight, [mode](cairo_t *cr) { PaintGauge(cr, mode); })) &&
+             DrawSurfacePng(kTuningPictureWidth, kTuningPictureHeight, [mode](cairo_t *cr) { PaintGauge(cr, mode); })) &&
          add((UINT16)(kTuningSecondId + mode),
-             Draw(kTuningPictureWidth, kTuningPictureHeight, [mode](cairo_t *cr) { PaintBars(cr, mode); }));
+             DrawSurfacePng(kTuningPictureWidth, kTuningPictureHeight, [mode](cairo_t *cr) { PaintBars(cr, mode); }));
   }
   if (!ok) return std::nullopt;
   return out;

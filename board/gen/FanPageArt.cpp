@@ -32,16 +32,6 @@ void Accent(cairo_t *cr, double width, double alpha) {
   cairo_pattern_destroy(p);
 }
 
-std::optional<std::vector<UINT8>> Draw(int width, int height, const std::function<void(cairo_t *)> &paint) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t *cr = cairo_create(surface);
-  paint(cr);
-  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return png;
-}
-
 // A curve point: a ring with a filled middle; hovered and focused glow brighter.
 void Point(cairo_t *cr, Rgb fill, double glow) {
   if (glow > 0) {
@@ -179,7 +169,7 @@ std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> DrawFanPagePng
   };
   std::vector<std::pair<UINT16, std::vector<UINT8>>> out;
   for (const Picture &picture : pictures) {
-    std::optional<std::vector<UINT8>> png = Draw(picture.width, picture.height, picture.paint);
+    std::optional<std::vector<UINT8>> png = DrawSurfacePng(picture.width, picture.height, picture.paint);
     if (!png) return std::nullopt;
     out.emplace_back(picture.id, std::move(*png));
   }
@@ -188,7 +178,7 @@ std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> DrawFanPagePng
   // focused, greyed out.
   for (int dc = 0; dc < 2; ++dc) {
     for (int look = 0; look < 5; ++look) {
-      std::optional<std::vector<UINT8>> png = Draw(188, 25, [&](cairo_t *cr) { Switch(cr, dc != 0, look); });
+      std::optional<std::vector<UINT8>> png = DrawSurfacePng(188, 25, [&](cairo_t *cr) { Switch(cr, dc != 0, look); });
       if (!png) return std::nullopt;
       out.emplace_back((UINT16)(256 + (dc != 0 ? 0 : 5) + look), std::move(*png));
     }

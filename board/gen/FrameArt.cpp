@@ -5,25 +5,14 @@
 #include <cmath>
 #include <functional>
 
+#include "board/gen/CairoShapes.h"
 #include "board/gen/SurfacePng.h"
 
 namespace vexo::board {
 namespace {
 
-// The logo's accent runs from cyan to magenta.
-constexpr double kCyan[3] = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
-constexpr double kMagenta[3] = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
-
-std::optional<std::vector<UINT8>> Draw(int width, int height, const std::function<void(cairo_t *)> &paint) {
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t *cr = cairo_create(surface);
-  paint(cr);
-  cairo_surface_flush(surface);
-  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return png;
-}
+constexpr const double (&kCyan)[3] = kArtCyan;
+constexpr const double (&kMagenta)[3] = kArtMagenta;
 
 cairo_pattern_t *Accent(double x0, double x1) {
   cairo_pattern_t *accent = cairo_pattern_create_linear(x0, 0, x1, 0);
@@ -37,7 +26,7 @@ cairo_pattern_t *Accent(double x0, double x1) {
 // The title banner: three chevrons and a bar that fades out, in the accent (paths only: the
 // generator draws no text, so it needs no font configuration).
 std::optional<std::vector<UINT8>> DrawFrameTitlePng() {
-  return Draw(kFrameTitleWidth, kFrameTitleHeight, [](cairo_t *cr) {
+  return DrawSurfacePng(kFrameTitleWidth, kFrameTitleHeight, [](cairo_t *cr) {
     cairo_pattern_t *accent = Accent(0, kFrameTitleWidth);
     cairo_set_source(cr, accent);
     cairo_set_line_width(cr, 3);
@@ -63,7 +52,7 @@ std::optional<std::vector<UINT8>> DrawFrameTitlePng() {
 
 // A soft accent glow along the top bar's lower edge, fading upwards.
 std::optional<std::vector<UINT8>> DrawFrameGlowPng() {
-  return Draw(kFrameGlowWidth, kFrameGlowHeight, [](cairo_t *cr) {
+  return DrawSurfacePng(kFrameGlowWidth, kFrameGlowHeight, [](cairo_t *cr) {
     cairo_pattern_t *fade = cairo_pattern_create_linear(0, kFrameGlowHeight, 0, 0);
     cairo_pattern_add_color_stop_rgba(fade, 0, kCyan[0], kCyan[1], kCyan[2], 0.22);
     cairo_pattern_add_color_stop_rgba(fade, 1, kMagenta[0], kMagenta[1], kMagenta[2], 0.0);
@@ -76,7 +65,7 @@ std::optional<std::vector<UINT8>> DrawFrameGlowPng() {
 
 // A ring in the accent with a question mark drawn as a path.
 std::optional<std::vector<UINT8>> DrawHelpIconPng() {
-  return Draw(kHelpIconSize, kHelpIconSize, [](cairo_t *cr) {
+  return DrawSurfacePng(kHelpIconSize, kHelpIconSize, [](cairo_t *cr) {
     const double c = kHelpIconSize / 2.0;
     cairo_pattern_t *accent = Accent(0, kHelpIconSize);
     cairo_set_source(cr, accent);
@@ -97,7 +86,7 @@ std::optional<std::vector<UINT8>> DrawHelpIconPng() {
 
 // A small monitor with a pulse line, the panel's title icon.
 std::optional<std::vector<UINT8>> DrawPanelIconPng() {
-  return Draw(kPanelIconSize, kPanelIconSize, [](cairo_t *cr) {
+  return DrawSurfacePng(kPanelIconSize, kPanelIconSize, [](cairo_t *cr) {
     cairo_set_line_width(cr, 1.5);
     cairo_rectangle(cr, 1.5, 2.5, 15, 10);
     cairo_set_source_rgb(cr, kCyan[0], kCyan[1], kCyan[2]);
@@ -119,7 +108,7 @@ std::optional<std::vector<UINT8>> DrawPanelIconPng() {
 
 // 27 x 27 cells of 3 px on white: a corner mark in three corners and a fixed pseudo-random fill.
 std::optional<std::vector<UINT8>> DrawFaqCodePng() {
-  return Draw(kFaqCodeSize, kFaqCodeSize, [](cairo_t *cr) {
+  return DrawSurfacePng(kFaqCodeSize, kFaqCodeSize, [](cairo_t *cr) {
     constexpr int kCells = 27, kCell = kFaqCodeSize / kCells;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);

@@ -20,4 +20,14 @@ std::optional<std::vector<UINT8>> EncodeSurfacePng(cairo_surface_t *surface) {
   return png;
 }
 
+std::optional<std::vector<UINT8>> DrawSurfacePng(int width, int height, const std::function<void(cairo_t *)> &paint) {
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t *cr = cairo_create(surface);
+  paint(cr);
+  std::optional<std::vector<UINT8>> png = EncodeSurfacePng(surface);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return png;
+}
+
 }  // namespace vexo::board

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,5 +13,8 @@ namespace vexo::board {
 
 // The surface's pixels as a PNG file; nothing when cairo cannot write it.
 std::optional<std::vector<UINT8>> EncodeSurfacePng(cairo_surface_t *surface);
+
+// A width x height ARGB picture painted by the routine, as a PNG file.
+std::optional<std::vector<UINT8>> DrawSurfacePng(int width, int height, const std::function<void(cairo_t *)> &paint);
 
 }  // namespace vexo::board

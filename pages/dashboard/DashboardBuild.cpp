@@ -13,6 +13,7 @@
 #include "pages/board/BoardInfoState.h"
 #include "pages/board/BoardInfoTable.h"
 #include "pages/board/TuningMode.h"
+#include "pages/builder/LayoutCodes.h"
 #include "pages/dashboard/Dashboard.h"
 #include "pages/fans/FanRecords.h"
 #include "pages/fans/FanTuningLayout.h"
@@ -35,7 +36,6 @@ constexpr UINT32 kChartModeProperty = 387;
 constexpr UINT32 kChartRecordProperty = 361;
 constexpr UINT32 kFanChartWidth = 236, kFanChartHeight = 143;
 constexpr UINT32 kCpuFanId = 14;
-constexpr UINT32 kSubKindText = 0x10013;
 
 // The temperature chart draws a series of samples up to 100; the fan chart a fan's curve.
 constexpr UINT8 kTemperatureChartMode[16] = {0, 0, 0, 0, 0, 0, 0x64, 0};
@@ -210,7 +210,7 @@ VOID BuildDashboardFanRows() {
   UINTN count = (UINTN)gBoardInfoTable.DashboardFanRows;
   if (count > kDashboardFanRowCount) count = kDashboardFanRowCount;
   auto append = [](LayoutNode *Parent, UINT32 Widget, UINT32 Style, EFI_STRING_ID Text) -> LayoutNode * {
-    LayoutNode *node = NewStaticNode(Text != 0 ? kSubKindText : 0, sizeof(StaticItemData));
+    LayoutNode *node = NewStaticNode(Text != 0 ? layout::kSubKindText : 0, sizeof(StaticItemData));
     if (node == nullptr) return nullptr;
     node->WidgetKind = Widget;
     node->StyleId = Style;

@@ -4,6 +4,7 @@
 // in the style table, on the 1024 x 768 grid.
 #include <iterator>
 
+#include "pages/builder/LayoutCodes.h"
 #include "pages/dashboard/Dashboard.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "toolkit/nodes/NodeCodes.h"
@@ -11,30 +12,17 @@
 namespace vexo::pages {
 namespace {
 
-using toolkit::Code;
+using namespace layout;
 using toolkit::ValueKind;
 using toolkit::WidgetKind;
 
-constexpr UINT32 kText = Code(ValueKind::Text);
-constexpr UINT32 kPage = Code(WidgetKind::PageContainer);
-constexpr UINT32 kImage = Code(WidgetKind::ImageBox);
-constexpr UINT32 kLabel = Code(WidgetKind::TextLabel);
-constexpr UINT32 kButton = Code(WidgetKind::Button);
-constexpr UINT32 kHList = Code(WidgetKind::HorizontalListContainer);
-constexpr UINT32 kVList = Code(WidgetKind::VerticalListContainer);
-constexpr UINT32 kRow = Code(WidgetKind::RowContainer);
 constexpr UINT32 kChart = Code(WidgetKind::FanProfileChart);
 constexpr UINT32 kTransition = Code(WidgetKind::TransitionImage);
 constexpr UINT32 kOptionIndex = Code(ValueKind::OptionIndex);
 
-constexpr UINT32 kSubKindText = 0x10013;
-constexpr UINT32 kSubKindNotifyText = 0x10015;
 constexpr UINT32 kSubKindArrow = 0x10026;
-constexpr UINT32 kSubKindToolButton = 0x10028;
 constexpr UINT32 kSubKindDropList = 0x1002A;
 constexpr UINT32 kStackValueKind = 202;
-
-EFI_STATUS OnOpenClock(NodeDescriptor *Descriptor, VOID *Detail) { return OnClockLabel(Descriptor, Detail); }
 
 constexpr LayoutRecord kDashboardLayoutTable[] = {
     {nullptr, 0, 0, kPage, 0, 0xB000, 0xB000},       // the page root (its own 1 s timer)
@@ -46,7 +34,7 @@ constexpr LayoutRecord kDashboardLayoutTable[] = {
     // The top bar: the clock and the tool buttons.
     {nullptr, 0, 0, kPage, 0xB001, 0xB008, 0xB008},
     {nullptr, 0, 0, kPage, 0xB008, 0xB009, 0xB009},
-    {OnOpenClock, 0, 0, Code(WidgetKind::ClockLabel), 0xB009, 0xB00A, 0xB00A},
+    {OnClockLabel, 0, 0, Code(WidgetKind::ClockLabel), 0xB009, 0xB00A, 0xB00A},
     {nullptr, 0, 0, kImage, 0xB008, 0xB00B, 0xB00B},  // divider
     {nullptr, 0, 0, kImage, 0xB008, 0xB00C, 0xB00C},  // accent line
     {nullptr, 0, 0, kHList, 0xB008, 0xB00D, 0xB00D},

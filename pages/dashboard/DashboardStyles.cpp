@@ -1,6 +1,7 @@
 // The dashboard's looks: four panels on the navy ground (information, memory and storage, fans,
 // tuning and boot priority), headings in the accent cyan, values in white, the bars of the
 // frame. Geometry is on the 1024 x 768 grid; colours come from the palette.
+#include "pages/builder/StyleRows.h"
 #include "pages/dashboard/Dashboard.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "toolkit/style/Palette.h"
@@ -15,22 +16,9 @@ using toolkit::StyleGuid;
 using toolkit::StyleRow;
 using toolkit::StyleValue;
 
-constexpr const EFI_GUID &kFont = toolkit::kGuiFontGuids[0];
 constexpr UINT32 kLabelGrey = 0xFF9FA0A0;
 constexpr UINT32 kBarFill = 0xFF0F1E3C;
-constexpr UINT32 kClear = 0x01000000;  // a fill of no colour (0 keeps the look's own grey)
 constexpr UINT32 kPanelAlpha = 200;
-
-#define VEXO_PLACE(Style, X, Y, W, H) \
-  StyleValue(Style, 301, X), StyleValue(Style, 302, Y), StyleValue(Style, 303, W), StyleValue(Style, 304, H)
-
-#define VEXO_FILL(Style, Colour)                                                                            \
-  StyleValue(Style, 306, Colour), StyleValue(Style, 1005, Colour), StyleValue(Style, 1006, Colour),        \
-      StyleValue(Style, 1007, Colour), StyleValue(Style, 1008, Colour), StyleValue(Style, 1009, Colour)
-
-#define VEXO_TEXT(Style, Size, Colour, Placement)                                                           \
-  StyleValue(Style, 305, Colour), StyleValue(Style, 310, Size), StyleValue(Style, 312, Placement),         \
-      StyleGuid(Style, 309, kFont)
 
 // A block: a placed container or image.
 #define VEXO_BOX(Style, X, Y, W, H) VEXO_PLACE(Style, X, Y, W, H), StyleEnd(Style)
@@ -42,16 +30,8 @@ constexpr UINT32 kPanelAlpha = 200;
   VEXO_PLACE(Style, X, Y, W, H), VEXO_TEXT(Style, Size, Colour, 0), StyleEnd(Style)
 #define VEXO_HEADING(Style, X, Y, W) VEXO_LABEL(Style, X, Y, W, 24, 16, kAccentCyan)
 
-// A text button: white text turning cyan, a faint band when focused or hovered; it reports the
-// pointer coming and going (tooltips, the FAQ panel).
-#define VEXO_BUTTON_LOOK(Style, Size, Placement)                                                            \
-  VEXO_TEXT(Style, Size, kText, Placement), StyleValue(Style, 401, 1), StyleValue(Style, 314, kAccentCyan), \
-      StyleValue(Style, 315, kTextMuted), StyleValue(Style, 316, kAccentCyan), StyleValue(Style, 317, kAccentCyan), \
-      StyleValue(Style, 393, 1), StyleValue(Style, 1005, kClear), StyleValue(Style, 1006, kRowFocused),       \
-      StyleValue(Style, 1007, kClear), StyleValue(Style, 1008, kRowHovered), StyleValue(Style, 1009, kRowFocused)
-#define VEXO_BAR_BUTTON(Style, W, H, Size) \
-  StyleValue(Style, 303, W), StyleValue(Style, 304, H), VEXO_BUTTON_LOOK(Style, Size, 1), StyleEnd(Style)
-#define VEXO_BUTTON(Style, X, Y, W, H, Size) VEXO_PLACE(Style, X, Y, W, H), VEXO_BUTTON_LOOK(Style, Size, 1), StyleEnd(Style)
+// A placed text button with the bar buttons' look.
+#define VEXO_BUTTON(Style, X, Y, W, H, Size) StyleValue(Style, 301, X), StyleValue(Style, 302, Y), VEXO_BAR_BUTTON(Style, W, H, Size)
 
 // A boot row of one icon class: the option's name on a field that lights when focused.
 #define VEXO_BOOT_ROW(Style)                                                                                \
@@ -167,15 +147,10 @@ constexpr StyleRow kDashboardStyleTable[] = {
 };
 static_assert(kDashboardStyleTable[0].StyleId == kDashboardRootKey);
 
-#undef VEXO_PLACE
-#undef VEXO_FILL
-#undef VEXO_TEXT
 #undef VEXO_BOX
 #undef VEXO_PANEL
 #undef VEXO_LABEL
 #undef VEXO_HEADING
-#undef VEXO_BUTTON_LOOK
-#undef VEXO_BAR_BUTTON
 #undef VEXO_BUTTON
 #undef VEXO_BOOT_ROW
 

@@ -117,10 +117,14 @@ EFI_STATUS TipOrAction(NodeDescriptor *Descriptor, VOID *Detail, EFI_STRING_ID T
   return EFI_SUCCESS;
 }
 
-// The popup of a tool-bar button, under the button; the button is the focus it returns to.
-VOID OpenUnderButton(NodeDescriptor *Descriptor, LayoutNode *Popup) {
+// The popup of a tool-bar button (of the page shown before the popup), under the button; the
+// button is the focus it returns to.
+template <class Show>
+VOID OpenUnderButton(NodeDescriptor *Descriptor, Show &&ShowPopup) {
+  LayoutNode *button = FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot);
+  LayoutNode *popup = ShowPopup();
   gToolkit.Pages.CurrentFocus = Descriptor;
-  PlaceDropPopupUnder(Popup, FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot));
+  PlaceDropPopupUnder(popup, button);
 }
 
 }  // namespace
@@ -135,12 +139,12 @@ EFI_STATUS OnSearchButton(NodeDescriptor *Descriptor, VOID *Detail) {
 
 EFI_STATUS OnLanguageButton(NodeDescriptor *Descriptor, VOID *Detail) {
   return TipOrAction(Descriptor, Detail, kLanguageTip, TipPlace::OnlyWhereItFits,
-                     [&] { OpenUnderButton(Descriptor, ShowLanguagePopup()); });
+                     [&] { OpenUnderButton(Descriptor, ShowLanguagePopup); });
 }
 
 EFI_STATUS OnLumexButton(NodeDescriptor *Descriptor, VOID *Detail) {
   return TipOrAction(Descriptor, Detail, kLumexTip, TipPlace::LeftOfButton,
-                     [&] { OpenUnderButton(Descriptor, ShowLedPopup()); });
+                     [&] { OpenUnderButton(Descriptor, ShowLedPopup); });
 }
 
 EFI_STATUS OnFavoritesButton(NodeDescriptor *, VOID *Detail) {

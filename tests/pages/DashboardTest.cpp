@@ -24,6 +24,7 @@
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
 #include "pages/dashboard/Dashboard.h"
+#include "pages/language/DropPopups.h"
 #include "platform/host/Platform.h"
 #include "platform/host/board/BoardHardware.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -442,6 +443,32 @@ TEST_F(Dashboard, SwitchAllTwiceRestoresTheCompactGeometryAndSataRowsFollowByte2
   EXPECT_EQ(sataFirst, nullptr);
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string &t) { return t.find("SATA6G") != std::string::npos; }),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tool bar's language button opens the frame's popup under the dashboard's button.
+TEST_F(Dashboard, LanguageButtonOpensThePopupUnderItself) {
+  INT32 buttonX = -1, buttonBottom = -1, popupX = -2, popupY = -2;
+  const Steps steps = {[&] {
+    PassUntilIdle();
+    F7();
+    CView *button = ViewOf(0xB012);
+    ASSERT_NE(button, nullptr);
+    buttonX = button->GetAbsoluteX();
+    buttonBottom = button->GetAbsoluteY() + button->GetHeight();
+    ClickNode(0xB012);
+    LayoutNode *popup = LanguagePopupRoot();
+    CView *view = popup != nullptr && popup->Widget != nullptr ? popup->Widget->GetView() : nullptr;
+    ASSERT_NE(view, nullptr);
+    popupX = view->GetAbsoluteX();
+    popupY = view->GetAbsoluteY();
+  }};
+  ASSERT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_EQ(popupX, buttonX);
+  EXPECT_EQ(popupY, buttonBottom + 3);
 }
 
 }  // namespace
