@@ -7,6 +7,13 @@
 #include "toolkit/style/Palette.h"
 #include "toolkit/text/GuiFonts.h"
 
+namespace vexo::pages {
+
+inline constexpr UINT32 kLabelGrey = 0xFF9FA0A0;  // the labels of readouts
+inline constexpr UINT32 kBarFill = 0xFF0F1E3C;    // the bottom bar
+
+}  // namespace vexo::pages
+
 #define VEXO_PLACE(Style, X, Y, W, H)                                                                        \
   ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y),                    \
       ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H)

@@ -16,8 +16,6 @@ using toolkit::StyleGuid;
 using toolkit::StyleRow;
 using toolkit::StyleValue;
 
-constexpr UINT32 kLabelGrey = 0xFF9FA0A0;
-constexpr UINT32 kBarFill = 0xFF0F1E3C;
 constexpr UINT32 kPanelAlpha = 200;
 
 // A block: a placed container or image.

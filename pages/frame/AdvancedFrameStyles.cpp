@@ -17,8 +17,6 @@ using toolkit::StyleGuid;
 using toolkit::StyleRow;
 using toolkit::StyleValue;
 
-constexpr UINT32 kLabelGrey = 0xFF9FA0A0;
-constexpr UINT32 kBarFill = 0xFF0F1E3C;
 // A fill of no colour (0 would keep the look's own grey).
 constexpr UINT32 kClear = 0x01000000;
 

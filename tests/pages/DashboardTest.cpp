@@ -1,7 +1,8 @@
 // The dashboard in a session on the demo board, reached with F7 from the frame and driven with
 // real keys, clicks and the virtual clock: the readout cycle and the temperature chart, the
 // fan icons by speed, the tuning buttons and when the mode is applied, the memory profiles by
-// state, the boot priority with hidden and placeholder entries, "Switch all" and the SATA rows.
+// state, the boot priority with hidden and placeholder entries, "Switch all" and the SATA rows,
+// the language popup under the dashboard's button and the logo row left out by the board.
 #include <uefi/GlobalVariable.h>
 #include <uefi/HardwareMonitor.h>
 #include <uefi/LoadOption.h>
@@ -445,10 +446,6 @@ TEST_F(Dashboard, SwitchAllTwiceRestoresTheCompactGeometryAndSataRowsFollowByte2
             0);
 }
 
-}  // namespace
-
-namespace {
-
 // The tool bar's language button opens the frame's popup under the dashboard's button.
 TEST_F(Dashboard, LanguageButtonOpensThePopupUnderItself) {
   INT32 buttonX = -1, buttonBottom = -1, popupX = -2, popupY = -2;
@@ -469,6 +466,31 @@ TEST_F(Dashboard, LanguageButtonOpensThePopupUnderItself) {
   ASSERT_EQ(EnterSetup(steps), EFI_SUCCESS);
   EXPECT_EQ(popupX, buttonX);
   EXPECT_EQ(popupY, buttonBottom + 3);
+}
+
+// The board-item flag ("SIBoardItemControl" byte 1) takes the logo row out of the table.
+TEST_F(Dashboard, TheBoardItemFlagTakesTheLogoOut) {
+  const EFI_GUID &guid = board::kBoardItemControlGuid;
+  UINT8 bytes[29] = {};
+  UINTN size = sizeof(bytes);
+  UINT32 attributes = 0;
+  ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), const_cast<EFI_GUID *>(&guid), &attributes,
+                              &size, bytes),
+            EFI_SUCCESS);
+  bytes[1] = 1;
+  ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), const_cast<EFI_GUID *>(&guid), attributes, size,
+                              bytes),
+            EFI_SUCCESS);
+  UINT32 rows = 0;
+  bool logo = true;
+  const Steps steps = {[&] {
+    PassUntilIdle();
+    rows = gPages.Dashboard.Page.Count;
+    logo = DashboardNodeById(kDashboardLogoKey) != nullptr;
+  }};
+  ASSERT_EQ(EnterSetup(steps), EFI_SUCCESS);
+  EXPECT_EQ(rows, kDashboardRowCount - 1);
+  EXPECT_FALSE(logo);
 }
 
 }  // namespace
