@@ -14,6 +14,7 @@
 #include "pages/builder/PageBuilder.h"
 #include "pages/bootmenu/BootMenuPage.h"
 #include "pages/capture/CaptureState.h"
+#include "pages/dashboard/DashboardState.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/favorites/FavoritesState.h"
 #include "pages/language/DropPopups.h"
@@ -151,6 +152,7 @@ struct PagesState {
   StartPagesState StartPages;
   CaptureState Capture;
   SearchState Search;
+  DashboardState Dashboard;
   // The boot order the boot page and the dashboard edited (a pool block of option numbers),
   // or null.
   UINT8 DashboardTuningMode = 0;  // the mode picked on the dashboard, applied on leaving or saving

@@ -2,6 +2,7 @@
 #include "pages/PageServices.h"
 #include "pages/bootmenu/BootMenuPage.h"
 #include "pages/capture/ScreenCapture.h"
+#include "pages/dashboard/Dashboard.h"
 #include "pages/datetime/DateTimeDialog.h"
 #include "pages/dialogs/MessageBox.h"
 #include "pages/editbox/EditBox.h"
@@ -35,6 +36,7 @@ VOID ReleaseResidentPages() {
   ReleaseStartPages();
   ReleaseScreenCapture();
   ReleaseSearchPage();
+  ReleaseDashboard();
 }
 
 }  // namespace vexo::pages

@@ -1,4 +1,4 @@
-// Paths the board's pictures share.
+// Paths and colours the board's pictures share.
 #pragma once
 
 #include <cairo.h>
@@ -6,6 +6,10 @@
 #include <cmath>
 
 namespace vexo::board {
+
+// The logo's accent runs from cyan to magenta (red, green, blue in 0-1).
+inline constexpr double kArtCyan[3] = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
+inline constexpr double kArtMagenta[3] = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
 
 // A rectangle with corners of radius r, as a new closed sub-path.
 inline void RoundRect(cairo_t *cr, double x, double y, double w, double h, double r) {

@@ -26,6 +26,8 @@ std::vector<std::string> SplitTabs(const std::string &line) {
   std::string col;
   std::istringstream in(line);
   while (std::getline(in, col, '\t')) cols.push_back(col);
+  // A line ending in a tab has an empty last column: a string that starts empty.
+  if (!line.empty() && line.back() == '\t') cols.push_back("");
   return cols;
 }
 

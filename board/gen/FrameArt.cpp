@@ -5,14 +5,14 @@
 #include <cmath>
 #include <functional>
 
+#include "board/gen/CairoShapes.h"
 #include "board/gen/SurfacePng.h"
 
 namespace vexo::board {
 namespace {
 
-// The logo's accent runs from cyan to magenta.
-constexpr double kCyan[3] = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
-constexpr double kMagenta[3] = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
+constexpr const double (&kCyan)[3] = kArtCyan;
+constexpr const double (&kMagenta)[3] = kArtMagenta;
 
 cairo_pattern_t *Accent(double x0, double x1) {
   cairo_pattern_t *accent = cairo_pattern_create_linear(x0, 0, x1, 0);

@@ -1,6 +1,7 @@
 #include "board/gen/ImagePackage.h"
 
 #include "board/gen/CursorArt.h"
+#include "board/gen/DashboardArt.h"
 #include "board/gen/FanArt.h"
 #include "board/gen/FanPageArt.h"
 #include "board/gen/FavoritesArt.h"
@@ -58,6 +59,11 @@ std::optional<std::vector<UINT8>> BuildImagePackage() {
   std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> favorites = DrawFavoritesPngs();
   if (!favorites) return std::nullopt;
   for (auto &[id, png] : *favorites) {
+    if (!package.AddPng(id, std::move(png))) return std::nullopt;
+  }
+  std::optional<std::vector<std::pair<UINT16, std::vector<UINT8>>>> dashboard = DrawDashboardPngs();
+  if (!dashboard) return std::nullopt;
+  for (auto &[id, png] : *dashboard) {
     if (!package.AddPng(id, std::move(png))) return std::nullopt;
   }
   return package.Build();

@@ -10,6 +10,7 @@
 #include "pages/PagesState.h"
 #include "pages/board/BoardInfoNeeds.h"
 #include "pages/board/BoardInfoTable.h"
+#include "pages/dashboard/Dashboard.h"
 #include "pages/fans/FanProgramming.h"
 #include "pages/fans/FanRecords.h"
 #include "pages/fans/FanTuningLayout.h"
@@ -395,7 +396,8 @@ VOID SaveFanTuning() {
   ChartToFanCurve(&curve);
   ApplyFanProfile(editor->FanId, editor->GetMode(), curve.X, editor->PwmFlag, editor->FanStop);
   Repaint(editor);
-  // TODO(dashboard): the dashboard's fan chart is refreshed here once it exists.
+  // The dashboard's chart of the CPU fan shows the curve just applied.
+  RefreshDashboardFanChart();
 }
 
 EFI_STATUS OnFanSelected(NodeDescriptor *Descriptor, VOID *Detail) {
@@ -488,7 +490,7 @@ EFI_STATUS OptimizeAllFans(NodeDescriptor *Descriptor, VOID *Detail) {
   const EFI_STATUS signalled = SignalProtocolNotify(&kOptimizeAllSignalGuid);
   if (EFI_ERROR(signalled)) DebugPrint(kDebugError, u"Optimize All not signalled: %r\n", signalled);
   LoadFanSettings();
-  // TODO(dashboard): the dashboard's fan chart is prepared again here once it exists.
+  RefreshDashboardFanChart();
   if (State().Root != nullptr) toolkit::ShowPage(State().Root, nullptr);
   for (const FanListRow &fan : FanListTable) {
     CFanCurveEditor *editor = EditorOf(FindFanCurveEditor(fan.NameId));

@@ -3,6 +3,7 @@
 // the hardware-monitor panel. Geometry is on the 1024 x 768 grid.
 #include <iterator>
 
+#include "pages/builder/LayoutCodes.h"
 #include "pages/forms/FormPages.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "toolkit/nodes/NodeCodes.h"
@@ -10,21 +11,9 @@
 namespace vexo::pages {
 namespace {
 
-using toolkit::Code;
-using toolkit::ValueKind;
+using namespace layout;
 using toolkit::WidgetKind;
 
-constexpr UINT32 kText = Code(ValueKind::Text);
-constexpr UINT32 kPage = Code(WidgetKind::PageContainer);
-constexpr UINT32 kImage = Code(WidgetKind::ImageBox);
-constexpr UINT32 kLabel = Code(WidgetKind::TextLabel);
-constexpr UINT32 kButton = Code(WidgetKind::Button);
-constexpr UINT32 kHList = Code(WidgetKind::HorizontalListContainer);
-constexpr UINT32 kRow = Code(WidgetKind::RowContainer);
-
-constexpr UINT32 kSubKindText = 0x10013;
-constexpr UINT32 kSubKindNotifyText = 0x10015;
-constexpr UINT32 kSubKindToolButton = 0x10028;
 constexpr UINT32 kSubKindArea = 0x10010;
 constexpr UINT32 kSubKindPanel = 0x10019;
 

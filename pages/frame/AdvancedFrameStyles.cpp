@@ -1,6 +1,7 @@
 // The frame's looks: the ground, the bars and their buttons, the tab bar's tabs, the page area
 // and help line, and the hardware-monitor panel with its rows. Geometry is on the 1024 x 768
 // grid; colours come from the palette.
+#include "pages/builder/StyleRows.h"
 #include "pages/forms/FormPages.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "pages/frame/HardwareMonitorPanel.h"
@@ -16,32 +17,8 @@ using toolkit::StyleGuid;
 using toolkit::StyleRow;
 using toolkit::StyleValue;
 
-constexpr const EFI_GUID &kFrameFont = toolkit::kGuiFontGuids[0];
-constexpr UINT32 kLabelGrey = 0xFF9FA0A0;
-constexpr UINT32 kBarFill = 0xFF0F1E3C;
 // A fill of no colour (0 would keep the look's own grey).
 constexpr UINT32 kClear = 0x01000000;
-
-#define VEXO_PLACE(Style, X, Y, W, H) \
-  StyleValue(Style, 301, X), StyleValue(Style, 302, Y), StyleValue(Style, 303, W), StyleValue(Style, 304, H)
-
-#define VEXO_FILL(Style, Colour)                                                                            \
-  StyleValue(Style, 306, Colour), StyleValue(Style, 1005, Colour), StyleValue(Style, 1006, Colour),        \
-      StyleValue(Style, 1007, Colour), StyleValue(Style, 1008, Colour), StyleValue(Style, 1009, Colour)
-
-#define VEXO_TEXT(Style, Size, Colour, Placement)                                                           \
-  StyleValue(Style, 305, Colour), StyleValue(Style, 310, Size), StyleValue(Style, 312, Placement),         \
-      StyleGuid(Style, 309, kFrameFont)
-
-// A text button of the bars: white text turning cyan, a faint band when focused or hovered; it
-// reports the pointer coming and going (its tooltip, the FAQ box).
-#define VEXO_BAR_BUTTON(Style, W, H, Size)                                                                  \
-  StyleValue(Style, 303, W), StyleValue(Style, 304, H), VEXO_TEXT(Style, Size, kText, 1),                   \
-      StyleValue(Style, 401, 1),                                                                            \
-      StyleValue(Style, 314, kAccentCyan), StyleValue(Style, 315, kTextMuted), StyleValue(Style, 316, kAccentCyan), \
-      StyleValue(Style, 317, kAccentCyan), StyleValue(Style, 393, 1), StyleValue(Style, 1005, kClear),        \
-      StyleValue(Style, 1006, kRowHovered), StyleValue(Style, 1007, kClear), StyleValue(Style, 1008, kRowHovered), \
-      StyleValue(Style, 1009, kRowHovered), StyleEnd(Style)
 
 constexpr StyleRow kAdvancedFrameStyleTable[] = {
     // The root: the whole screen, its keys go sideways between its parts.
@@ -113,10 +90,6 @@ constexpr StyleRow kTabBarStyleTable[] = {
     toolkit::kStyleTableEnd,
 };
 
-#undef VEXO_PLACE
-#undef VEXO_FILL
-#undef VEXO_TEXT
-#undef VEXO_BAR_BUTTON
 
 }  // namespace
 

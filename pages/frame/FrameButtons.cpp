@@ -7,6 +7,7 @@
 #include "pages/PageRoutines.h"
 #include "pages/PageServices.h"
 #include "pages/PagesState.h"
+#include "pages/dashboard/Dashboard.h"
 #include "pages/frame/AdvancedFrame.h"
 #include "pages/hotkeys/HotKeyRoutines.h"
 #include "pages/language/DropPopups.h"
@@ -40,8 +41,9 @@ CTooltipBox *Tooltip() {
   return widget != nullptr && widget->IsKindOf(CTooltipBox::kClass) ? static_cast<CTooltipBox *>(widget) : nullptr;
 }
 
+// The button's node on the page shown (the frame's or the dashboard's tool bar).
 CView *ButtonView(NodeDescriptor *Descriptor) {
-  LayoutNode *node = FindNodeByDescriptor(Descriptor, AdvancedFrameRoot());
+  LayoutNode *node = FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot);
   return node != nullptr && node->Widget != nullptr ? node->Widget->GetView() : nullptr;
 }
 
@@ -116,10 +118,14 @@ EFI_STATUS TipOrAction(NodeDescriptor *Descriptor, VOID *Detail, EFI_STRING_ID T
   return EFI_SUCCESS;
 }
 
-// The popup of a tool-bar button, under the button; the button is the focus it returns to.
-VOID OpenUnderButton(NodeDescriptor *Descriptor, LayoutNode *Popup) {
+// The popup of a tool-bar button (of the page shown before the popup), under the button; the
+// button is the focus it returns to.
+template <class Show>
+VOID OpenUnderButton(NodeDescriptor *Descriptor, Show &&ShowPopup) {
+  LayoutNode *button = FindNodeByDescriptor(Descriptor, gToolkit.Pages.ShownRoot);
+  LayoutNode *popup = ShowPopup();
   gToolkit.Pages.CurrentFocus = Descriptor;
-  PlaceDropPopupUnder(Popup, FindNodeByDescriptor(Descriptor, AdvancedFrameRoot()));
+  PlaceDropPopupUnder(popup, button);
 }
 
 }  // namespace
@@ -134,12 +140,12 @@ EFI_STATUS OnSearchButton(NodeDescriptor *Descriptor, VOID *Detail) {
 
 EFI_STATUS OnLanguageButton(NodeDescriptor *Descriptor, VOID *Detail) {
   return TipOrAction(Descriptor, Detail, kLanguageTip, TipPlace::OnlyWhereItFits,
-                     [&] { OpenUnderButton(Descriptor, ShowLanguagePopup()); });
+                     [&] { OpenUnderButton(Descriptor, ShowLanguagePopup); });
 }
 
 EFI_STATUS OnLumexButton(NodeDescriptor *Descriptor, VOID *Detail) {
   return TipOrAction(Descriptor, Detail, kLumexTip, TipPlace::LeftOfButton,
-                     [&] { OpenUnderButton(Descriptor, ShowLedPopup()); });
+                     [&] { OpenUnderButton(Descriptor, ShowLedPopup); });
 }
 
 EFI_STATUS OnFavoritesButton(NodeDescriptor *Descriptor, VOID *Detail) {
@@ -150,14 +156,24 @@ EFI_STATUS OnFanButton(NodeDescriptor *Descriptor, VOID *Detail) {
   return TipOrAction(Descriptor, Detail, kFanTip, TipPlace::MovedLeft, [] { OpenFanTuningPage(); });
 }
 
-// The pointer on the button raises the FAQ box, leaving it sends the box back; a press shows it.
-EFI_STATUS OnFaqButton(NodeDescriptor *, VOID *Detail) {
+// The pointer on the button raises the FAQ box of the button's page (the frame's or the
+// dashboard's), leaving it sends the box back; a press shows it.
+EFI_STATUS OnFaqButton(NodeDescriptor *Descriptor, VOID *Detail) {
+  const BOOLEAN dashboard = IsDashboardFaqButton(Descriptor);
   UINT16 hover = 0;
   if (HoverDetail(Detail, &hover)) {
-    RaiseFaqBox(hover == 0);
+    if (dashboard)
+      RaiseDashboardFaq(hover == 0);
+    else
+      RaiseFaqBox(hover == 0);
     return EFI_SUCCESS;
   }
-  ShowFaqBox();
+  if (dashboard) {
+    gToolkit.Pages.CurrentFocus = Descriptor;
+    ShowDashboardFaq();
+  } else {
+    ShowFaqBox();
+  }
   return EFI_SUCCESS;
 }
 
@@ -176,8 +192,10 @@ EFI_STATUS OnClockLabel(NodeDescriptor *, VOID *Detail) {
   return EFI_SUCCESS;
 }
 
+// The frame's focused item is the one it shows focused again when the dashboard is left.
 VOID EnterDashboard() {
-  gPages.Frame.DashboardReturnFocus = gToolkit.Pages.CurrentFocus;
+  NodeDescriptor *focused = FocusedItemDescriptor();
+  gPages.Frame.DashboardReturnFocus = focused != nullptr ? focused : gToolkit.Pages.CurrentFocus;
   ShowDashboard(0);
 }
 

@@ -1,10 +1,8 @@
-// TODO(pages): the dashboard's readouts, the favourites' return and the
+// TODO(pages): the favourites' return and the
 // frame pages' buffers are their pages' own; until they are built nothing is shown and no page exists.
 #include "toolkit/nodes/PageNeeds.h"
 
 namespace vexo::toolkit {
-
-VOID OnDashboardTick(NodeDescriptor *Descriptor) {}
 
 VOID NoteFormPageReturn() {}
 
