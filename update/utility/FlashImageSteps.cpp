@@ -17,6 +17,9 @@ namespace {
 
 constexpr EFI_STRING_ID kTitle = 591;
 constexpr UINTN kConfirmChars = 101;
+// The download's body carries one more line ("Download successfully!"), which would push the
+// date past 100 characters.
+constexpr UINTN kDownloadConfirmChars = 128;
 
 // The storage path names the written file in the path line.
 VOID ShowWrittenFile(const FlashImageIdentity &Identity) {
@@ -45,13 +48,14 @@ EFI_STATUS FlashCheckedImage(VOID *Image, UINTN Size, const CHAR16 *Lead) {
   ShowNewFirmwareInfo(flash);
   FlashImageIdentity identity{};
   ReadFlashImageIdentity(flash, &identity);
-  CHAR16 body[kConfirmChars];
+  CHAR16 body[kDownloadConfirmChars];
+  static_assert(kDownloadConfirmChars >= kConfirmChars);
   if (Lead != nullptr) {
     FormatWideText(body, u"%s\n%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", Lead, u"BIOS information:",
                    (const CHAR8 *)identity.ModelName, (const CHAR8 *)identity.VersionPart1,
                    (const CHAR8 *)identity.VersionPart2, (const CHAR8 *)identity.ReleaseDate);
   } else {
-    FormatWideText(body, u"%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"BIOS information:",
+    FormatWideTextN(body, kConfirmChars, u"%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"BIOS information:",
                    (const CHAR8 *)identity.ModelName, (const CHAR8 *)identity.VersionPart1,
                    (const CHAR8 *)identity.VersionPart2, (const CHAR8 *)identity.ReleaseDate);
   }
