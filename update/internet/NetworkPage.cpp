@@ -90,7 +90,11 @@ EFI_STATUS BuildNetworkPage() {
 }
 
 VOID HideNetworkPanel(UINT32 PanelKey) {
-  if (toolkit::CView *view = ViewOf(NetworkNode(PanelKey))) view->SetVisible(FALSE);
+  toolkit::CView *view = ViewOf(NetworkNode(PanelKey));
+  if (view == nullptr || !view->IsVisible()) return;
+  // Its place is drawn again (while it still counts as shown), so nothing of it stays on screen.
+  view->InvalidateRect();
+  view->SetVisible(FALSE);
 }
 
 VOID ShowNetworkPanel(UINT32 PanelKey, UINT32 FocusKey) {

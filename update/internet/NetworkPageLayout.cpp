@@ -128,7 +128,7 @@ constexpr pages::OwnKeyRule kNetworkPageRules[] = {
 
 // A field of the panels: the edit look of the dialogs, committed when the focus leaves it.
 #define VEXO_NETWORK_FIELD(Key, X, Y, W)                                                                           \
-  VEXO_BROWSER_BOX(Key, X, Y, W, 30), ::vexo::toolkit::StyleValue(StyleOf(Key), 310, 16),                          \
+  VEXO_BROWSER_BOX(Key, X, Y, W, 46), ::vexo::toolkit::StyleValue(StyleOf(Key), 310, 18),                          \
       ::vexo::toolkit::StyleValue(StyleOf(Key), 305, palette::kText),                                              \
       ::vexo::toolkit::StyleGuid(StyleOf(Key), 309, ::vexo::pages::kDialogFont),                                   \
       ::vexo::toolkit::StyleValue(StyleOf(Key), 1000, palette::kFieldBorder),                                      \
@@ -137,10 +137,10 @@ constexpr pages::OwnKeyRule kNetworkPageRules[] = {
       ::vexo::toolkit::StyleValue(StyleOf(Key), 1006, palette::kFieldFill),                                        \
       ::vexo::toolkit::StyleValue(StyleOf(Key), 355, 1), ::vexo::toolkit::StyleEnd(StyleOf(Key))
 #define VEXO_ADDRESS_STYLE(First, Y)                                                                               \
-  VEXO_BROWSER_LABEL(First, 0, Y + 8, 200, 14, palette::kText), VEXO_NETWORK_FIELD(First + 1, 220, Y, 70),         \
-      VEXO_BROWSER_LABEL(First + 2, 294, Y + 8, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 3, 314, Y, 70), \
-      VEXO_BROWSER_LABEL(First + 4, 388, Y + 8, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 5, 408, Y, 70), \
-      VEXO_BROWSER_LABEL(First + 6, 482, Y + 8, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 7, 502, Y, 70)
+  VEXO_BROWSER_LABEL(First, 0, Y + 14, 200, 14, palette::kText), VEXO_NETWORK_FIELD(First + 1, 220, Y, 70),         \
+      VEXO_BROWSER_LABEL(First + 2, 294, Y + 14, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 3, 314, Y, 70), \
+      VEXO_BROWSER_LABEL(First + 4, 388, Y + 14, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 5, 408, Y, 70), \
+      VEXO_BROWSER_LABEL(First + 6, 482, Y + 14, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 7, 502, Y, 70)
 #define VEXO_PANEL_HEAD(Panel, Title, Prompt, Separator)                                                           \
   VEXO_BROWSER_AREA(Panel, 212, 200, 600, 370), VEXO_BROWSER_LABEL(Title, 0, 4, 600, 20, palette::kText),          \
       VEXO_BROWSER_LABEL(Prompt, 0, 42, 600, 14, palette::kTextValue), VEXO_BROWSER_SEPARATOR(Separator, 0, 72, 600)
@@ -162,18 +162,18 @@ constexpr StyleRow kNetworkPageStyleTable[] = {
     VEXO_BROWSER_BUTTON(0xAB03E, 470, 320, 130),
     // The PPPoE account.
     VEXO_PANEL_HEAD(kPppoePanel, 0xAB040, 0xAB041, 0xAB042),
-    VEXO_BROWSER_LABEL(0xAB043, 0, 112, 160, 14, palette::kText),
-    VEXO_NETWORK_FIELD(kAccountFieldKey, 170, 104, 400),
-    VEXO_BROWSER_LABEL(0xAB045, 0, 162, 160, 14, palette::kText),
-    VEXO_NETWORK_FIELD(kPasswordFieldKey, 170, 154, 400),
+    VEXO_BROWSER_LABEL(0xAB043, 0, 116, 160, 14, palette::kText),
+    VEXO_NETWORK_FIELD(kAccountFieldKey, 170, 100, 400),
+    VEXO_BROWSER_LABEL(0xAB045, 0, 178, 160, 14, palette::kText),
+    VEXO_NETWORK_FIELD(kPasswordFieldKey, 170, 162, 400),
     VEXO_BROWSER_BUTTON(0xAB047, 330, 320, 130),
     VEXO_BROWSER_BUTTON(0xAB048, 470, 320, 130),
     // The fixed addresses.
     VEXO_PANEL_HEAD(kFixedPanel, 0xAB04A, 0xAB04B, 0xAB04C),
-    VEXO_ADDRESS_STYLE(0xAB04D, 96),
-    VEXO_ADDRESS_STYLE(0xAB055, 144),
+    VEXO_ADDRESS_STYLE(0xAB04D, 88),
+    VEXO_ADDRESS_STYLE(0xAB055, 140),
     VEXO_ADDRESS_STYLE(0xAB05D, 192),
-    VEXO_ADDRESS_STYLE(0xAB065, 240),
+    VEXO_ADDRESS_STYLE(0xAB065, 244),
     VEXO_BROWSER_BUTTON(0xAB06F, 330, 320, 130),
     VEXO_BROWSER_BUTTON(0xAB070, 470, 320, 130),
     // The newest file.
