@@ -135,7 +135,8 @@ constexpr pages::OwnKeyRule kNetworkPageRules[] = {
       ::vexo::toolkit::StyleValue(StyleOf(Key), 1001, palette::kAccentCyan),                                       \
       ::vexo::toolkit::StyleValue(StyleOf(Key), 1005, palette::kFieldFill),                                        \
       ::vexo::toolkit::StyleValue(StyleOf(Key), 1006, palette::kFieldFill),                                        \
-      ::vexo::toolkit::StyleValue(StyleOf(Key), 355, 1), ::vexo::toolkit::StyleEnd(StyleOf(Key))
+      ::vexo::toolkit::StyleValue(StyleOf(Key), 312, 1), ::vexo::toolkit::StyleValue(StyleOf(Key), 355, 1),       \
+      ::vexo::toolkit::StyleEnd(StyleOf(Key))
 #define VEXO_ADDRESS_STYLE(First, Y)                                                                               \
   VEXO_BROWSER_LABEL(First, 0, Y + 14, 200, 14, palette::kText), VEXO_NETWORK_FIELD(First + 1, 220, Y, 70),         \
       VEXO_BROWSER_LABEL(First + 2, 294, Y + 14, 16, 14, palette::kText), VEXO_NETWORK_FIELD(First + 3, 314, Y, 70), \
