@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RefusedVariableWrites.h"
 #include "UtilitySession.h"
 #include "engine/core/Memory.h"
 #include "engine/core/Strings.h"
@@ -314,6 +315,18 @@ TEST_F(InternetUpdateTest, YesTurnsTheStackOnWithLastingAttributesAndResets) {
   EXPECT_EQ(attributes, (UINT32)(EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS));
   EXPECT_EQ(Variable(u"Setup", SETUP_VARIABLE_GUID)[432], 6);
   EXPECT_EQ(Variable(u"EnterGlimUpdate", kEnterGlimUpdateGuid), std::vector<UINT8>{1});
+}
+
+TEST_F(InternetUpdateTest, YesWithTheSwitchNotStoredNeitherResetsNorAsksForTheUtility) {
+  SetStack(0, 6, 0);
+  RefusedVariableWrites refused(rt(), u"NetworkStackVar", RefusedVariableWrites::Refuse::Everything);
+  BOOLEAN enabled = TRUE;
+  const Outcome outcome = Run({Then([] {}), Then([&] { enabled = update::EnsureNetworkStackEnabled(); }),
+                               When("Glim Flash 3 Update", [this] { ClickOk(); })});
+  EXPECT_FALSE(outcome.reset.has_value());
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(RefusedVariableWrites::Refused(), 1u);
+  EXPECT_TRUE(Variable(u"EnterGlimUpdate", kEnterGlimUpdateGuid).empty());
 }
 
 struct ServerCase {

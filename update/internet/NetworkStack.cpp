@@ -2,6 +2,7 @@
 // board's network items read, then a cold reset after which the update utility opens once.
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Memory.h"
+#include "engine/core/SystemServices.h"
 #include "engine/forms/MainFormSet.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -69,16 +70,24 @@ BOOLEAN EnsureNetworkStackEnabled() {
     stackVar.Attributes = kDefaultAttributes;
   }
   stack[0] = 1;
-  WriteStored(stackVar);
+  EFI_STATUS status = WriteStored(stackVar);
   // An unreadable "Setup" is never written: it would replace every setting with zeros.
-  if (setupVar.Read) {
+  if (!EFI_ERROR(status) && setupVar.Read) {
     setup[kStackModeByte] = kStackModeOn;
-    WriteStored(setupVar);
+    status = WriteStored(setupVar);
   }
   FreeAndClear(&setup);
   UINT8 enter = 1;
-  gRT->SetVariable(const_cast<CHAR16 *>(u"EnterGlimUpdate"), const_cast<EFI_GUID *>(&kEnterGlimUpdateGuid),
-                   kDefaultAttributes, sizeof(enter), &enter);
+  if (!EFI_ERROR(status)) {
+    status = gRT->SetVariable(const_cast<CHAR16 *>(u"EnterGlimUpdate"), const_cast<EFI_GUID *>(&kEnterGlimUpdateGuid),
+                              kDefaultAttributes, sizeof(enter), &enter);
+  }
+  // Without the switch stored, a reboot would only bring the question back.
+  if (EFI_ERROR(status)) {
+    DebugPrint(kDebugError, u"Network stack not enabled: SetVariable = %r\n", status);
+    if (shown != nullptr) toolkit::ShowPage(shown, nullptr);
+    return FALSE;
+  }
   gRT->ResetSystem(EfiResetCold, EFI_SUCCESS, 0, nullptr);
   for (;;) {
   }
