@@ -346,7 +346,7 @@ SessionResult Simulator::Run(const std::string *scriptText) {
     platform_ = &platform;
     console_ = &console;
     if (result_.boots == 1) ReportStore(platform);
-    if (network_) {
+    if (network_ && host::BoardNetwork::StackEnabled(platform)) {
       const EFI_STATUS status = network_->Install(platform);
       if (EFI_ERROR(status)) Warn("the board's NIC not installed: " + StatusText(status));
     }

@@ -4,6 +4,7 @@
 #include <uefi/Uefi.h>
 
 #include "update/image/FlashProgress.h"
+#include "update/internet/InternetUpdateState.h"
 #include "update/profile/UserProfileState.h"
 #include "update/settings/UpdateBuildSettings.h"
 #include "update/utility/FlashUtilityState.h"
@@ -16,6 +17,7 @@ struct UpdateState {
   FlashProgressState Progress = {};
   FlashUtilityState Utility;
   UserProfileState Profile;
+  InternetUpdateState Internet;
 };
 extern UpdateState gUpdate;
 

@@ -164,6 +164,13 @@ int ChildProcesses() {
 
 class NetSession : public BoardSession {
  protected:
+  // The board puts its NIC on a boot only with its network stack switched on.
+  void SetUp() override {
+    BoardSession::SetUp();
+    constexpr EFI_GUID kNetworkStackGuid = {0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+    WriteVariable(u"NetworkStackVar", kNetworkStackGuid, {1, 0, 0, 0, 0, 0, 0, 0});
+  }
+
   // The board's network driver: counts the NICs and, in the namespace, asks for a lease and
   // sends a PADI on NIC 0.
   void ProbeAtStart(bool exchange) {

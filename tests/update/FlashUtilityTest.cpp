@@ -81,18 +81,28 @@ INSTANTIATE_TEST_SUITE_P(Switches, FlashPageRows,
 TEST_F(FlashUtilityTest, AMethodButtonArmsAndASecondPressActs) {
   SetBoardItemControl(0, 1);
   Mount();
-  bool armedOnly = false, internetArmed = false, flashShown = false;
+  bool armedOnly = false, internetArmed = false, flashShown = false, asked = false, acted = false;
   Run({Then([] {}), Open(), Then([this] { Key(0, u'\r'); }), Then([&] {
          armedOnly = ShownRoot() == MethodRoot() && gUpdate.Utility.Method == UpdateMethod::Storage;
          // Armed by the other button, the choice moves there; its second press asks for the
-         // network stack, which is not enabled, so it stays armed.
+         // network stack, which is not enabled: declined, it stays armed.
          update::OnInternetMethodButton();
          update::OnInternetMethodButton();
          internetArmed = ShownRoot() == MethodRoot() && gUpdate.Utility.Method == UpdateMethod::Internet;
          update::OnStorageMethodButton();
          update::OnMethodNextButton();
+         acted = true;
        }),
-       Then([&] { flashShown = ShownRoot() == update::FlashPageRoot() && gUpdate.Utility.Method == UpdateMethod::None; })});
+       // The question's modal loop runs the script's passes too: this step waits for the one before.
+       Step{[&] { return acted; },
+            [&] { flashShown = ShownRoot() == update::FlashPageRoot() && gUpdate.Utility.Method == UpdateMethod::None; }}},
+      [&] {
+        if (!asked && ShownRoot() == pages::MessageBoxRoot()) {
+          asked = true;
+          ClickCancel();
+        }
+      });
+  EXPECT_TRUE(asked);
   EXPECT_TRUE(armedOnly);
   EXPECT_TRUE(internetArmed);
   EXPECT_TRUE(flashShown);

@@ -49,6 +49,10 @@ constexpr UINT32 kEditFieldRole = 65567;
 constexpr UINT32 kSearchQueryRole = 65611;
 // A drop-down popup's list: the row its block selects.
 constexpr UINT32 kDropListRole = 65578;
+// The network page's fields: the account text its target holds, the password (shown empty,
+// its text never handed back to a widget) and the sixteen 16-bit address octets.
+constexpr UINT32 kAccountFieldRole = 65593, kPasswordFieldRole = 65594;
+constexpr UINT32 kFirstOctetFieldRole = 65595, kLastOctetFieldRole = 65610;
 // Roles that show nothing.
 // 0x10029: a page list, whose rows are its value and whose selection stays the widget's.
 constexpr UINT32 kEmptyRoles[] = {65559, 65668, 0x10029};
@@ -194,6 +198,14 @@ EFI_STATUS StaticText(const NodeDescriptor *Descriptor, VOID **Data, UINT32 *Len
     const StaticItemRoutines *field = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
     if (field == nullptr || field->Target == 0) return EFI_NOT_FOUND;
     return GiveText((const CHAR16 *)(UINTN)field->Target, Data, Length);
+  }
+  if (role == kAccountFieldRole || role == kPasswordFieldRole ||
+      (role >= kFirstOctetFieldRole && role <= kLastOctetFieldRole)) {
+    const StaticItemRoutines *field = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));
+    if (field == nullptr || field->Target == 0) return EFI_NOT_FOUND;
+    if (role == kAccountFieldRole) return GiveText((const CHAR16 *)(UINTN)field->Target, Data, Length);
+    if (role == kPasswordFieldRole) return GiveText(u"", Data, Length);
+    return GiveBytes((const VOID *)(UINTN)field->Target, sizeof(UINT16), 0, Data, Length);
   }
   if (role == kProgressBarRole) {
     const StaticItemRoutines *bar = StaticRoutinesOf(const_cast<NodeDescriptor *>(Descriptor));

@@ -24,7 +24,6 @@ constexpr const CHAR16 *kFilterUpper = u".CAP";
 constexpr EFI_STRING_ID kTitle = 591;
 constexpr UINTN kStoredBitlockerByte = 13;
 constexpr UINTN kWorkingBitlockerSuspendedByte = 18;
-constexpr UINTN kConfirmChars = 101;
 constexpr UINTN kDriveNameChars = 101;
 
 // The stored "Setup" byte, 0 when the variable cannot be read.
@@ -48,7 +47,7 @@ BOOLEAN AcceptBitlockerNotice() {
   return AskYesNo(640, 641);
 }
 
-// Steps c to k for the file at Path. EFI_LOAD_ERROR when the file cannot be opened or read.
+// The checks, the confirmation and the write for the file at Path. EFI_LOAD_ERROR when the file cannot be opened or read.
 EFI_STATUS UpdateFromFile(const CHAR16 *Path) {
   EFI_FILE_PROTOCOL *file = OpenFileByPath(&gUsbVolumeList, Path, kFileModeRead);
   if (file == nullptr) return EFI_LOAD_ERROR;
@@ -61,49 +60,9 @@ EFI_STATUS UpdateFromFile(const CHAR16 *Path) {
     TellOk(kTitle, 558);
     return EFI_LOAD_ERROR;
   }
-  if (EFI_ERROR(CheckFirmwareImage(image, size))) {
-    FreeAndClear(&image);
-    TellOk(kTitle, 557);
-    return EFI_SUCCESS;
-  }
-  CHAR16 errorText[kFlashErrorTextChars] = {};
-  FlashInterface *flash = nullptr;
-  if (EFI_ERROR(LocateFlashInterface(&flash)) || EFI_ERROR(VerifyImageWithFlashInterface(image, EFI_SUCCESS, flash))) {
-    FreeAndClear(&image);
-    TellOk(kTitle, u"Selected file is not a proper BIOS!");
-    return EFI_SUCCESS;
-  }
-  ShowNewFirmwareInfo(flash);
-  FlashImageIdentity identity{};
-  ReadFlashImageIdentity(flash, &identity);
-  CHAR16 body[kConfirmChars];
-  FormatWideText(body, u"%s\n  Model: %a\n  Ver. %a%a\n  Date: %a", u"BIOS information:",
-                 (const CHAR8 *)identity.ModelName, (const CHAR8 *)identity.VersionPart1,
-                 (const CHAR8 *)identity.VersionPart2, (const CHAR8 *)identity.ReleaseDate);
-  UINT8 answer = pages::kAnswerCancel;
-  pages::MessageBoxWithText(556, body, pages::kMessageBoxYesNo, &answer);
-  if (answer != pages::kAnswerOk) {
-    FreeAndClear(&image);
-    return EFI_SUCCESS;
-  }
-  ShowFlashPage(0);
-  RunOneModalPass();
-  CHAR16 *prefix = GetHiiString((EFI_HII_HANDLE)gStartup.OwnHiiHandle, 571, nullptr);
-  SetHiiStringPrintf((EFI_HII_HANDLE)gStartup.OwnHiiHandle, kPathLineString, u"%s%s%a-VEXO-%a%a.CAP",
-                     (const CHAR16 *)(prefix != nullptr ? prefix : u""), (const CHAR16 *)gUpdate.Utility.Folder,
-                     (const CHAR8 *)identity.ModelName, (const CHAR8 *)identity.VersionPart1,
-                     (const CHAR8 *)identity.VersionPart2);
-  FreeAndClear(&prefix);
-  RefreshFlashLabel(kPathLineKey);
-  const EFI_STATUS written = FlashFirmwareImage(image, errorText);
+  const EFI_STATUS status = FlashCheckedImage(image, size, nullptr);
   FreeAndClear(&image);
-  if (EFI_ERROR(written)) {
-    TellOk(u"BIOS update failed!", (const CHAR16 *)errorText);
-    RunOneModalPass();
-    return EFI_SUCCESS;
-  }
-  RunFlashResetSequence();
-  return EFI_SUCCESS;
+  return status;
 }
 
 }  // namespace

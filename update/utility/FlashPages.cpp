@@ -17,6 +17,7 @@
 #include "update/UpdateState.h"
 #include "update/browser/PageListRoutines.h"
 #include "update/image/UpdateImages.h"
+#include "update/internet/InternetUpdateFlow.h"
 #include "update/utility/FlashPageLayout.h"
 #include "update/utility/FlashUtilityPages.h"
 
@@ -57,6 +58,8 @@ UINT8 ReadBoardItemControlByte(UINTN Index) {
 
 VOID ReleaseFlashUtilityPages() {
   FlashUtilityState &utility = gUpdate.Utility;
+  // The internet update's network page (and its entries, wiped) goes with the utility's.
+  ReleaseNetworkPage();
   pages::ReleaseStaticPage(&utility.MethodPage);
   pages::ReleaseStaticPage(&utility.FlashPage);
   FreeAndClear(&utility.Folder);

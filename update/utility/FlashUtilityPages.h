@@ -49,6 +49,10 @@ EFI_STATUS OnInternetMethodButton();
 EFI_STATUS OnMethodNextButton();
 VOID ConfirmLeaveFlash();
 
+// The checks, the confirmation (its body led by Lead when one is given) and the write of an
+// image in memory, which stays the caller's; a successful write resets and does not return.
+EFI_STATUS FlashCheckedImage(VOID *Image, UINTN Size, const CHAR16 *Lead);
+
 // The cold reset after a successful write: the 5 s timer, input locked and flushed, the final
 // message, then the reset (it does not return).
 VOID RunFlashResetSequence();

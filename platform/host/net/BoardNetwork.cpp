@@ -2,6 +2,8 @@
 
 #include "net/ChildProcess.h"
 #include "net/HostNetwork.h"
+#include "Platform.h"
+#include "VariableStore.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -157,6 +159,22 @@ EFI_STATUS BoardNetwork::StartLoopbackPeers(std::string *why) {
     }
   }
   return EFI_SUCCESS;
+}
+
+bool BoardNetwork::StackEnabled(Platform &platform) {
+  static constexpr EFI_GUID kNetworkStackGuid = {
+      0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+  constexpr UINT32 kAttributes = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS;
+  UINT8 bytes[8] = {};
+  UINTN size = sizeof(bytes);
+  VariableStore &store = platform.Variables();
+  const EFI_STATUS status = store.Get(u"NetworkStackVar", &kNetworkStackGuid, nullptr, &size, bytes);
+  if (status == EFI_NOT_FOUND) {
+    const UINT8 off[8] = {};
+    store.Set(u"NetworkStackVar", &kNetworkStackGuid, kAttributes, sizeof(off), off);
+    return false;
+  }
+  return !EFI_ERROR(status) && size >= 1 && bytes[0] == 1;
 }
 
 EFI_STATUS BoardNetwork::Install(Platform &platform, EFI_HANDLE *nic) {

@@ -48,6 +48,9 @@ class BoardNetwork {
 
   // Adds NIC 0 (and its port map) to a boot's platform.
   EFI_STATUS Install(Platform &platform, EFI_HANDLE *nic = nullptr);
+  // The board's network-stack switch, byte 0 of "NetworkStackVar" (8 bytes): the board puts its
+  // NIC on a boot only when it is 1, and creates the variable switched off when it is absent.
+  static bool StackEnabled(Platform &platform);
   // The name server the board should use: the namespace's or the mapped loopback one.
   EFI_IPv4_ADDRESS Resolver() const;
   BoardNetworkMode Mode() const { return options_.mode; }

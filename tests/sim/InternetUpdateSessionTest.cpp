@@ -1,0 +1,87 @@
+// The internet update as a user runs it on the demo board: the board's network stack off until
+// the update turns it on (one reboot), then DHCP and DNS from dnsmasq and the demo update server
+// in the project's namespace: the newest file, the download, the flash and the reset.
+#include <uefi/Dhcp4.h>
+
+#include <filesystem>
+
+#include "BoardSessionFixture.h"
+#include "net/ChildProcess.h"
+#include "net/NetNamespace.h"
+
+namespace vexo::sim {
+namespace {
+
+constexpr EFI_GUID kNetworkStackGuid = {0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+
+std::string FailureText(const SessionResult &r) { return r.failures.empty() ? "" : r.failures[0]; }
+
+// Setup entered, the Save & Exit tab walked to and its update-utility row entered.
+std::string ToUpdateUtility() {
+  std::string s = "+500ms key Del\n+3s key Right\n";
+  for (int i = 0; i < 5; ++i) s += "+700ms key Right\n";
+  s += "+1s key Enter\n";
+  for (int i = 0; i < 4; ++i) s += "+300ms key Down\n";
+  return s + "+300ms key Enter\n";
+}
+// "via Internet" on the method page: moved to, armed, pressed.
+constexpr const char *kViaInternetTwice = "+500ms key Right\n+500ms key Enter\n+1s key Enter\n";
+
+class InternetUpdateSession : public BoardSession {};
+
+TEST_F(InternetUpdateSession, WithoutTheStackTheBoardCreatesItOffAndHasNoNic) {
+  options.net = host::BoardNetworkMode::Loopback;
+  if (!host::FindProgram("dnsmasq")) GTEST_SKIP() << "dnsmasq is not installed (./vexo installs it)";
+  UINTN nics = 99;
+  options.hostDrivers.push_back([&](EFI_HANDLE, EFI_SYSTEM_TABLE *st) -> EFI_STATUS {
+    EFI_GUID binding = EFI_DHCP4_SERVICE_BINDING_PROTOCOL_GUID;
+    EFI_HANDLE *handles = nullptr;
+    nics = 0;
+    if (!EFI_ERROR(st->BootServices->LocateHandleBuffer(ByProtocol, &binding, nullptr, &nics, &handles))) {
+      st->BootServices->FreePool(handles);
+    }
+    return EFI_SUCCESS;
+  });
+  SessionResult r = Run("+30s quit\n");
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  EXPECT_EQ(nics, 0u);
+  EXPECT_EQ(ReadVariable(u"NetworkStackVar", kNetworkStackGuid), std::vector<UINT8>(8, 0));
+}
+
+TEST_F(InternetUpdateSession, TurnsTheStackOnThenDownloadsFlashesAndResets) {
+#ifndef VEXO_BOARD_UPDATE_SERVER
+  GTEST_SKIP() << "the build made no demo update server";
+#else
+  std::string why;
+  if (!host::NetNamespace::Start(&why)) GTEST_SKIP() << "no network namespace here: " << why;
+  for (const char *peer : {"dnsmasq", "python3"}) {
+    if (!host::FindProgram(peer)) GTEST_SKIP() << peer << " is not installed (./vexo installs it)";
+  }
+  options.net = host::BoardNetworkMode::Namespace;
+  options.updateServerDir = VEXO_BOARD_UPDATE_SERVER;
+  const std::string script =
+      "wait\n" + ToUpdateUtility() + "+3s expect-text \"Please select the BIOS update method.\"\n" + kViaInternetTwice +
+      // The stack is off: the question, Yes, and the reboot; setup then opens the utility.
+      "+2s expect-text \"Glim Flash 3 Update\"\n+500ms key Enter\n"
+      "+4s key Del\n+500ms key Del\n+500ms key Del\n"
+      "+6s expect-text \"Please select the BIOS update method.\"\n" + kViaInternetTwice +
+      "+2s expect-text \"Please select the Internet connection type.\"\n"
+      // DHCP armed and pressed: the lease, the name and the index from the namespace's peers.
+      "+500ms key Enter\n+300ms key Enter\n"
+      "+20s expect-text \"Q770V410.zip\"\n"
+      "+500ms key Enter\n"
+      "+30s expect-text \"Download successfully!\"\n"
+      "+500ms key Enter\n"
+      "+2s expect-text \"Update successfully! System will be reset!\"\n"
+      "+10s wait\n+2s quit\n";
+  SessionResult r = Run(script);
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  // The stack's reboot and the reset after the write.
+  EXPECT_EQ(r.boots, 3);
+  EXPECT_EQ(ReadVariable(u"NetworkStackVar", kNetworkStackGuid)[0], 1);
+#endif
+}
+
+}  // namespace
+}  // namespace vexo::sim
