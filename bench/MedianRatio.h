@@ -5,6 +5,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,10 @@ namespace vexo::bench {
 
 class MedianRatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Coloured only on a terminal: piped into a log, the table and the ratio lines after it stay
+  // plain text.
+  MedianRatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs) {
       if (r.error_occurred) continue;

@@ -28,6 +28,20 @@ VOID ResetMergeState() { gMerge = MergeState{}; }
 
 namespace {
 
+// A pool block package lists are exported into, made larger when a list needs more room; its
+// user releases it. A merge exports every list into one.
+struct PackageListExport {
+  VOID *Block = nullptr;
+  UINTN Capacity = 0;
+  bool Fit(UINTN Size);  // false without memory
+  VOID Release();
+};
+
+// The size the package list exports to; 0 when it cannot be exported.
+UINTN ExportedListSize(UINT64 Handle);
+// FindFormPackage through the caller's export block.
+bool ExportFormPackage(UINT64 Handle, std::vector<UINT8> *Package, PackageListExport *Export);
+
 // Forms the board's main form set adds to the root page beside the top-level pages.
 struct ExtraRootEntry {
   EFI_GUID FormSetGuid;
@@ -216,12 +230,19 @@ EFI_STATUS Merger::CollectPackageLists() {
   std::vector<UINT64> handles;
   const EFI_STATUS status = ListPackageListHandles(&handles);
   if (EFI_ERROR(status) && status != EFI_NOT_FOUND) return status;
+  // Every list is exported into one pool block of the largest list's size, rather than into a
+  // block of its own.
+  PackageListExport list;
+  UINTN largest = 0;
+  for (UINT64 handle : handles) largest = std::max(largest, ExportedListSize(handle));
+  if (largest > 0) list.Fit(largest);
   for (UINT64 handle : handles) {
     HiiHandleRecord record;
-    if (!FindFormPackage(handle, &record.FormPackage)) continue;
+    if (!ExportFormPackage(handle, &record.FormPackage, &list)) continue;
     record.HiiHandle = handle;  // its class extension is read by IndexForms
     gForms.HiiHandles.push_back(std::move(record));
   }
+  list.Release();
   gMerge.RootRecord = gForms.HiiHandles.size();
   gForms.HiiHandles.emplace_back();  // the synthesised root form set
   return EFI_SUCCESS;
@@ -560,24 +581,51 @@ bool CopyFormPackage(const UINT8 *List, UINTN Size, std::vector<UINT8> *Package)
   return false;
 }
 
-}  // namespace
+bool PackageListExport::Fit(UINTN Size) {
+  if (Block != nullptr && Capacity >= Size) return true;
+  Release();
+  if (gBS == nullptr || EFI_ERROR(gBS->AllocatePool(EfiBootServicesData, Size, &Block)) || Block == nullptr) {
+    Block = nullptr;
+    return false;
+  }
+  Capacity = Size;
+  return true;
+}
 
-bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
+VOID PackageListExport::Release() {
+  FreeAndClear(&Block);
+  Capacity = 0;
+}
+
+UINTN ExportedListSize(UINT64 Handle) {
+  EFI_HII_DATABASE_PROTOCOL *db = Database();
+  if (db == nullptr || Handle == 0) return 0;
+  UINTN size = 0;
+  const EFI_STATUS status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size, nullptr);
+  return status == EFI_BUFFER_TOO_SMALL && size >= kPackageListHeaderSize ? size : 0;
+}
+
+bool ExportFormPackage(UINT64 Handle, std::vector<UINT8> *Package, PackageListExport *Export) {
   Package->clear();
   EFI_HII_DATABASE_PROTOCOL *db = Database();
   if (db == nullptr || Handle == 0 || gBS == nullptr) return false;
-  UINTN size = 0;
-  EFI_STATUS status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &size, nullptr);
-  if (status != EFI_BUFFER_TOO_SMALL || size < kPackageListHeaderSize) return false;
-  // The whole list (strings of every language included) is exported straight into a pool
+  const UINTN size = ExportedListSize(Handle);
+  // The whole list (strings of every language included) is exported straight into the pool
   // block and read there: no zero-filled buffer first, and no probe of the same size.
-  VOID *list = nullptr;
-  if (EFI_ERROR(gBS->AllocatePool(EfiBootServicesData, size, &list)) || list == nullptr) return false;
+  if (size == 0 || !Export->Fit(size)) return false;
   UINTN exported = size;
-  status = db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &exported, (EFI_HII_PACKAGE_LIST_HEADER *)list);
-  const bool found = !EFI_ERROR(status) && exported <= size && exported >= kPackageListHeaderSize &&
-                     CopyFormPackage((const UINT8 *)list, exported, Package);
-  FreePoolBlock(list);
+  const EFI_STATUS status =
+      db->ExportPackageLists(db, (EFI_HII_HANDLE)(UINTN)Handle, &exported, (EFI_HII_PACKAGE_LIST_HEADER *)Export->Block);
+  return !EFI_ERROR(status) && exported <= size && exported >= kPackageListHeaderSize &&
+         CopyFormPackage((const UINT8 *)Export->Block, exported, Package);
+}
+
+}  // namespace
+
+bool FindFormPackage(UINT64 Handle, std::vector<UINT8> *Package) {
+  PackageListExport list;
+  const bool found = ExportFormPackage(Handle, Package, &list);
+  list.Release();
   return found;
 }
 

@@ -4,6 +4,9 @@
 
 #include <uefi/Uefi.h>
 
+#include <algorithm>
+
+#include "gfx/Bitmap.h"
 #include "gfx/Geometry.h"
 
 namespace vexo::toolkit {
@@ -26,6 +29,13 @@ struct PixelArea {
 };
 inline PixelArea PixelAreaOf(const gfx::Rect &r) {
   return {(INT32)r.left, (INT32)r.top, (INT32)(r.right - r.left), (INT32)(r.bottom - r.top)};
+}
+
+// Sets the area's pixels to clear (0) row by row; an area that does not lie inside the bitmap
+// is left alone.
+inline void ClearPixelArea(gfx::Bitmap &Bitmap, const PixelArea &a) {
+  if (a.IsEmpty() || a.Left + a.Width > Bitmap.Width() || a.Top + a.Height > Bitmap.Height()) return;
+  for (INT32 y = a.Top; y < a.Top + a.Height; ++y) std::fill_n(Bitmap.Row(y) + a.Left, a.Width, 0u);
 }
 
 // Joins r into the first listed rectangle it truly overlaps and then folds every later entry

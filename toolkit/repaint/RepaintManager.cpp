@@ -30,10 +30,7 @@ gfx::Rect RotatedBounds(const CView *View, const gfx::Rect &Bounds) {
 // view composites over is left: every pixel of it is replaced.
 VOID ClearDirtyAreas(gfx::Bitmap &Bitmap, const DirtyRectList &Dirty, const CView &Screen) {
   for (UINTN i = 0; i < Dirty.Count; ++i) {
-    if (Screen.PaintsOver(Dirty.Rects[i])) continue;
-    const PixelArea a = PixelAreaOf(Dirty.Rects[i]);
-    if (a.IsEmpty() || a.Left + a.Width > Bitmap.Width() || a.Top + a.Height > Bitmap.Height()) continue;
-    for (INT32 y = a.Top; y < a.Top + a.Height; ++y) std::fill_n(Bitmap.Row(y) + a.Left, a.Width, 0u);
+    if (!Screen.PaintsOver(Dirty.Rects[i])) ClearPixelArea(Bitmap, PixelAreaOf(Dirty.Rects[i]));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/ToolkitState.h"
+#include "toolkit/repaint/DirtyRectList.h"
 
 namespace vexo::toolkit {
 namespace {
@@ -19,13 +20,10 @@ UINT64 PixelsOf(const COffscreenSurface &surface) { return (UINT64)surface.Width
 
 void ClearDrawnPixels(COffscreenSurface &surface) {
   gfx::Canvas &canvas = surface.Canvas();
+  // The drawn bounds are whole pixels inside the surface: their rows are cleared straight in
+  // the bitmap (the canvas takes the pixels as they are at its next draw).
   const gfx::Rect drawn = canvas.GetDrawnBounds();
-  if (!drawn.IsEmpty()) {
-    canvas.Save();
-    canvas.ClipRect(drawn);
-    canvas.Clear(0);
-    canvas.Restore();
-  }
+  if (!drawn.IsEmpty()) ClearPixelArea(surface.Bitmap(), PixelAreaOf(drawn));
   canvas.ResetDrawnBounds();
 }
 

@@ -252,6 +252,9 @@ class CView {
   BOOLEAN DrawsInPlace() const;
   void CompositeInPlace(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip, INT32 dx,
                         INT32 dy);
+  // Draws the parts of the dirty rectangles inside bounds from the view's own surface.
+  void CompositeSurface(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &bounds, INT32 dx,
+                        INT32 dy);
   BOOLEAN ChildPaintsOver(const gfx::Rect &area) const;
   // The view or one of its ancestors is rotated: it composites under a turned canvas.
   BOOLEAN IsTurned() const;

@@ -101,6 +101,13 @@ void Uncovered(const CView &view, const gfx::Rect &r, bool split, Pieces &pieces
   }
 }
 
+bool Reaches(UINTN count, const gfx::Rect *rects, const gfx::Rect &bounds) {
+  for (UINTN i = 0; rects != nullptr && i < count; ++i) {
+    if (rects[i].Intersects(bounds)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 gfx::Rect CView::GetBounds() const {
@@ -213,7 +220,10 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
   if (!visible_) return;
   gfx::Rect bounds = GetBounds();
   if (!bounds.Intersect(clip)) return;
-  canvas.Save();
+  // Only a clip or a turn changes the canvas for this view and its children; the many views
+  // that do neither leave it as they found it without a save of their own.
+  const bool saves = clip_ || rotation_ != 0;
+  if (saves) canvas.Save();
   if (clip_) {
     gfx::Rect local = bounds;
     local.Offset((float)-dx, (float)-dy);
@@ -222,46 +232,52 @@ void CView::Composite(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, 
   if (rotation_ != 0) {
     canvas.Rotate((float)rotation_, (float)(absoluteX_ + pivotX_ - dx), (float)(absoluteY_ + pivotY_ - dy));
   }
-  // Turned, faded or given a scaled image since it rendered in place: it composites from a
-  // surface of its own from now on.
-  if (inPlace_ && !DrawsInPlace()) RenderSurface();
-  if (inPlace_) {
-    CompositeInPlace(canvas, count, rects, bounds, dx, dy);
-  } else if (surface_) {
-    const UINT32 alpha = GetEffectiveAlpha();
-    gfx::Paint paint;
-    paint.SetColor(alpha << 24);
-    // An opaque, unrotated surface at full alpha replaces what lies under it: a plain copy
-    // instead of a blend.
-    const bool copy = surfaceOpaque_ && alpha == 255 && rotation_ == 0;
-    if (copy) paint.SetTransferMode(gfx::TransferMode::Src);
-    const bool split = !IsTurned();
-    // Unturned, only the pixels the render may have drawn are composited (the rest are clear);
-    // turned, the surface is drawn whole, so its edges are sampled as before.
-    gfx::Rect drawn = bounds;
-    if (split && !ownsPixels_) {
-      drawn = inked_;
-      drawn.Offset((float)absoluteX_, (float)absoluteY_);
-    }
-    for (UINTN i = 0; rects != nullptr && i < count; ++i) {
-      gfx::Rect r = rects[i];
-      if (!(r.Width() > 0) || !r.Intersect(bounds) || !r.Intersect(drawn)) continue;
-      Pieces pieces;
-      Uncovered(*this, r, split, pieces);
-      for (UINTN k = 0; k < pieces.Count; ++k) {
-        const gfx::Rect &piece = pieces.Rects[k];
-        const gfx::Rect source = {(float)(INT32)(piece.left - absoluteX_), (float)(INT32)(piece.top - absoluteY_),
-                                  (float)(INT32)(piece.right - absoluteX_), (float)(INT32)(piece.bottom - absoluteY_)};
-        gfx::Rect destination = piece;
-        destination.Offset((float)-dx, (float)-dy);
-        canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 && !copy ? nullptr : &paint);
-      }
-    }
+  // A view that no dirty rectangle reaches draws nothing of its own (its children may still
+  // lie outside it).
+  if (Reaches(count, rects, bounds)) {
+    // Turned, faded or given a scaled image since it rendered in place: it composites from a
+    // surface of its own from now on.
+    if (inPlace_ && !DrawsInPlace()) RenderSurface();
+    if (inPlace_) CompositeInPlace(canvas, count, rects, bounds, dx, dy);
+    else if (surface_) CompositeSurface(canvas, count, rects, bounds, dx, dy);
   }
   for (CView *child = firstChild_; child != nullptr; child = child->nextSibling_) {
     child->Composite(canvas, count, rects, clip, dx, dy);
   }
-  canvas.Restore();
+  if (saves) canvas.Restore();
+}
+
+void CView::CompositeSurface(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &bounds,
+                             INT32 dx, INT32 dy) {
+  const UINT32 alpha = GetEffectiveAlpha();
+  gfx::Paint paint;
+  paint.SetColor(alpha << 24);
+  // An opaque, unrotated surface at full alpha replaces what lies under it: a plain copy
+  // instead of a blend.
+  const bool copy = surfaceOpaque_ && alpha == 255 && rotation_ == 0;
+  if (copy) paint.SetTransferMode(gfx::TransferMode::Src);
+  const bool split = !IsTurned();
+  // Unturned, only the pixels the render may have drawn are composited (the rest are clear);
+  // turned, the surface is drawn whole, so its edges are sampled as before.
+  gfx::Rect drawn = bounds;
+  if (split && !ownsPixels_) {
+    drawn = inked_;
+    drawn.Offset((float)absoluteX_, (float)absoluteY_);
+  }
+  for (UINTN i = 0; rects != nullptr && i < count; ++i) {
+    gfx::Rect r = rects[i];
+    if (!(r.Width() > 0) || !r.Intersect(bounds) || !r.Intersect(drawn)) continue;
+    Pieces pieces;
+    Uncovered(*this, r, split, pieces);
+    for (UINTN k = 0; k < pieces.Count; ++k) {
+      const gfx::Rect &piece = pieces.Rects[k];
+      const gfx::Rect source = {(float)(INT32)(piece.left - absoluteX_), (float)(INT32)(piece.top - absoluteY_),
+                                (float)(INT32)(piece.right - absoluteX_), (float)(INT32)(piece.bottom - absoluteY_)};
+      gfx::Rect destination = piece;
+      destination.Offset((float)-dx, (float)-dy);
+      canvas.DrawBitmapRect(surface_->Bitmap(), &source, destination, alpha == 255 && !copy ? nullptr : &paint);
+    }
+  }
 }
 
 void CView::CompositeInPlace(gfx::Canvas &canvas, UINTN count, const gfx::Rect *rects, const gfx::Rect &clip,
