@@ -1,6 +1,7 @@
 // The handshake up to the main loop: boot screen, timeout, stored condition, board request,
 // the boot-flow table and the hot-key wait.
 #include "boot/flow/BootFlow.h"
+#include "engine/core/UpdateRequestVariable.h"
 
 #include "boot/flow/BootFlowMainLoop.h"
 #include "boot/flow/BootFlowNeeds.h"
@@ -26,8 +27,6 @@
 namespace vexo {
 namespace {
 
-constexpr EFI_GUID kEnterGlimUpdateGuid = {
-    0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
 constexpr EFI_GUID kBoardBranchGroup = {0xfef8e123, 0x4a35, 0x404c, {0x94, 0x95, 0xdc, 0xce, 0x76, 0x37, 0x11, 0xef}};
 constexpr EFI_GUID kBeforeHotKeyWaitGroup = {
     0x1cbfc9b6, 0x7f1e, 0x4e9e, {0x80, 0x1f, 0xfb, 0xce, 0x4d, 0x92, 0xa7, 0x6d}};

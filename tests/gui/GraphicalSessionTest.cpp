@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GuiHarness.h"
+#include "engine/core/UpdateRequestVariable.h"
 #include <uefi/BoardPointer.h>
 #include <uefi/GlobalVariable.h>
 
@@ -50,7 +51,6 @@ EFI_STATUS StartFlashUtility(UINTN, UINTN, UINTN) {
 
 namespace {
 
-constexpr EFI_GUID kEnterGlimUpdateGuid = {0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
 
 std::vector<std::function<void()>> Idle(int passes) { return std::vector<std::function<void()>>(passes, [] {}); }
 

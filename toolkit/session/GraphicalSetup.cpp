@@ -5,6 +5,7 @@
 #include <uefi/Hob.h>
 
 #include "boot/flow/BootFlowState.h"
+#include "engine/core/UpdateRequestVariable.h"
 #include "boot/options/BootMenu.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/SystemServices.h"
@@ -31,7 +32,6 @@ constexpr StyleRow kBackdropStyleTable[] = {
     StyleValue(kBackdropStyle, 303, 1024), StyleValue(kBackdropStyle, 304, 786),
     StyleValue(kBackdropStyle, 306, 0xFF000000), StyleEnd(kBackdropStyle), kStyleTableEnd};
 
-constexpr EFI_GUID kEnterGlimUpdateGuid = {0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
 
 using PageBuilder = VOID (*)();
 constexpr PageBuilder kResidentPageBuilders[kResidentPageSlots] = {

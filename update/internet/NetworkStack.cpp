@@ -1,6 +1,7 @@
 // Turning the platform's network stack on: "NetworkStackVar" byte 0 and the "Setup" bytes the
 // board's network items read, then a cold reset after which the update utility opens once.
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/UpdateRequestVariable.h"
 #include "engine/core/Memory.h"
 #include "engine/core/SystemServices.h"
 #include "engine/forms/MainFormSet.h"
@@ -13,7 +14,6 @@ namespace vexo::update {
 namespace {
 
 constexpr EFI_GUID kNetworkStackGuid = {0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
-constexpr EFI_GUID kEnterGlimUpdateGuid = {0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
 constexpr UINTN kNetworkStackSize = 8;
 constexpr UINTN kStackModeByte = 432, kStackModeOn = 6;
 constexpr UINTN kStackItemByte = 426;

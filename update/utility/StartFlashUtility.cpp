@@ -4,6 +4,7 @@
 #include <uefi/Hob.h>
 
 #include "engine/core/EngineGlobals.h"
+#include "engine/core/UpdateRequestVariable.h"
 #include "engine/core/Memory.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/nodes/NodeWidgets.h"
@@ -18,7 +19,6 @@
 namespace vexo::update {
 namespace {
 
-constexpr EFI_GUID kEnterGlimUpdateGuid = {0x96569704, 0xfcf8, 0x4d11, {0x99, 0x72, 0x95, 0xc0, 0xe1, 0xff, 0x65, 0xb7}};
 
 EFI_STATUS ClearUpdateRequest() {
   UINT8 value = 0;
