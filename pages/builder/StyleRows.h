@@ -3,6 +3,7 @@
 // hovered, reporting the pointer coming and going). Geometry on the 1024 x 768 grid.
 #pragma once
 
+#include "pages/dialogs/DialogStyleRows.h"
 #include "toolkit/nodes/StyleTable.h"
 #include "toolkit/style/Palette.h"
 #include "toolkit/text/GuiFonts.h"
@@ -18,10 +19,7 @@ inline constexpr UINT32 kBarFill = 0xFF0F1E3C;    // the bottom bar
   ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y),                    \
       ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H)
 
-#define VEXO_FILL(Style, Colour)                                                                             \
-  ::vexo::toolkit::StyleValue(Style, 306, Colour), ::vexo::toolkit::StyleValue(Style, 1005, Colour),         \
-      ::vexo::toolkit::StyleValue(Style, 1006, Colour), ::vexo::toolkit::StyleValue(Style, 1007, Colour),    \
-      ::vexo::toolkit::StyleValue(Style, 1008, Colour), ::vexo::toolkit::StyleValue(Style, 1009, Colour)
+#define VEXO_FILL(Style, Colour) VEXO_DIALOG_FILL(Style, Colour)
 
 #define VEXO_TEXT(Style, Size, Colour, Placement)                                                            \
   ::vexo::toolkit::StyleValue(Style, 305, Colour), ::vexo::toolkit::StyleValue(Style, 310, Size),            \

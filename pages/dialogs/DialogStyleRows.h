@@ -21,6 +21,10 @@ inline constexpr UINT32 kBandColour = 0xFF2B2C2D;
       ::vexo::toolkit::StyleValue(Style, 1006, Colour), ::vexo::toolkit::StyleValue(Style, 1007, Colour),    \
       ::vexo::toolkit::StyleValue(Style, 1008, Colour), ::vexo::toolkit::StyleValue(Style, 1009, Colour)
 
+// A text of the size in the dialogs' font.
+#define VEXO_DIALOG_FONT(Style, Size) \
+  ::vexo::toolkit::StyleValue(Style, 310, Size), ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont)
+
 // The darkened screen under a dialog.
 #define VEXO_DIALOG_VEIL(Style)                                                                              \
   ::vexo::toolkit::StyleValue(Style, 301, 0), ::vexo::toolkit::StyleValue(Style, 302, 0),                    \

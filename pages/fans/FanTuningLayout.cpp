@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "pages/builder/StyleRows.h"
 #include "pages/dialogs/DialogStyleRows.h"
 #include "pages/fans/FanTuningPage.h"
 #include "toolkit/images/ImagePackage.h"
@@ -83,14 +84,9 @@ constexpr OwnKeyRule kFanTuningRules[] = {
 }  // namespace
 }  // namespace vexo::pages
 
-#define VEXO_FAN_BOX(Style, X, Y, W, H) \
-  ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y), \
-      ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H)
-#define VEXO_FAN_FONT(Style, Size) \
-  ::vexo::toolkit::StyleValue(Style, 310, Size), ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont)
 // A mode button: white text, the accent when focused, four state images, activated on focus.
 #define VEXO_FAN_MODE_BUTTON(Style, X)                                                                        \
-  VEXO_FAN_BOX(Style, X, 11, 80, 47), VEXO_FAN_FONT(Style, 14),                                              \
+  VEXO_PLACE(Style, X, 11, 80, 47), VEXO_DIALOG_FONT(Style, 14),                                              \
       ::vexo::toolkit::StyleValue(Style, 305, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 314, 0xFF1CECFE), \
       ::vexo::toolkit::StyleValue(Style, 315, 0xFF727271), ::vexo::toolkit::StyleValue(Style, 372, 1034),     \
       ::vexo::toolkit::StyleValue(Style, 373, 1036), ::vexo::toolkit::StyleValue(Style, 375, 1035),           \
@@ -102,43 +98,43 @@ namespace vexo::pages {
 namespace {
 
 constexpr StyleRow kFanTuningStyleTable[] = {
-    VEXO_FAN_BOX(43008, 0, 0, 1024, 768), StyleValue(43008, 353, 8), StyleEnd(43008),
+    VEXO_PLACE(43008, 0, 0, 1024, 768), StyleValue(43008, 353, 8), StyleEnd(43008),
     VEXO_DIALOG_VEIL(43009),
     VEXO_DIALOG_BAND(43010, 94, 610),
-    VEXO_FAN_BOX(kFanBackgroundActiveStyle, 304, 233, 546, 289), StyleValue(kFanBackgroundActiveStyle, 372, 1031),
+    VEXO_PLACE(kFanBackgroundActiveStyle, 304, 233, 546, 289), StyleValue(kFanBackgroundActiveStyle, 372, 1031),
     StyleEnd(kFanBackgroundActiveStyle),
-    VEXO_FAN_BOX(kFanBackgroundInactiveStyle, 304, 233, 546, 289), StyleValue(kFanBackgroundInactiveStyle, 372, 1032),
+    VEXO_PLACE(kFanBackgroundInactiveStyle, 304, 233, 546, 289), StyleValue(kFanBackgroundInactiveStyle, 372, 1032),
     StyleEnd(kFanBackgroundInactiveStyle),
     VEXO_DIALOG_LABEL(43083, 130, 100, 200, 18, palette::kText),
     VEXO_DIALOG_LABEL(43084, 130, 125, 761, 16, palette::kText),
-    VEXO_FAN_BOX(43013, 133, 239, 128, 332), StyleEnd(43013),
-    VEXO_FAN_BOX(43015, 0, 0, 128, 30), VEXO_FAN_FONT(43015, 18), StyleValue(43015, 305, palette::kText),
+    VEXO_PLACE(43013, 133, 239, 128, 332), StyleEnd(43013),
+    VEXO_PLACE(43015, 0, 0, 128, 30), VEXO_DIALOG_FONT(43015, 18), StyleValue(43015, 305, palette::kText),
     StyleValue(43015, 382, 1037), StyleValue(43015, 383, 1037), StyleValue(43015, 384, 1038), StyleEnd(43015),
-    VEXO_FAN_BOX(43016, 0, 35, 128, 10), StyleValue(43016, 305, 0xFF777777), StyleEnd(43016),
-    VEXO_FAN_BOX(43018, 269, 230, 4, 390), StyleValue(43018, 372, 768), StyleEnd(43018),
-    VEXO_FAN_BOX(43014, 0, 45, 128, 332), StyleValue(43014, 366, 1), StyleEnd(43014),
-    VEXO_FAN_BOX(kFanSwitchBarStyle, 331, 197, 496, 37), StyleEnd(kFanSwitchBarStyle),
-    VEXO_FAN_BOX(kFanPwmDcStyle, 303, 8, 188, 25), StyleValue(kFanPwmDcStyle, 398, 2),
+    VEXO_PLACE(43016, 0, 35, 128, 10), StyleValue(43016, 305, 0xFF777777), StyleEnd(43016),
+    VEXO_PLACE(43018, 269, 230, 4, 390), StyleValue(43018, 372, 768), StyleEnd(43018),
+    VEXO_PLACE(43014, 0, 45, 128, 332), StyleValue(43014, 366, 1), StyleEnd(43014),
+    VEXO_PLACE(kFanSwitchBarStyle, 331, 197, 496, 37), StyleEnd(kFanSwitchBarStyle),
+    VEXO_PLACE(kFanPwmDcStyle, 303, 8, 188, 25), StyleValue(kFanPwmDcStyle, 398, 2),
     StyleValue(kFanPwmDcStyle, 549, 256), StyleValue(kFanPwmDcStyle, 550, 261), StyleValue(kFanPwmDcStyle, 551, 260),
     StyleValue(kFanPwmDcStyle, 552, 265), StyleValue(kFanPwmDcStyle, 553, 259), StyleValue(kFanPwmDcStyle, 554, 264),
     StyleValue(kFanPwmDcStyle, 555, 258), StyleValue(kFanPwmDcStyle, 556, 263), StyleValue(kFanPwmDcStyle, 557, 257),
     StyleValue(kFanPwmDcStyle, 558, 262), StyleEnd(kFanPwmDcStyle),
-    VEXO_FAN_BOX(43021, 325, 244, 515, 266), StyleEnd(43021),
-    VEXO_FAN_BOX(43022, 285, 555, 739, 149), StyleValue(43022, 353, 0), StyleEnd(43022),
-    VEXO_FAN_BOX(43023, 4, 4, 700, 85), StyleValue(43023, 366, 1), StyleValue(43023, 353, 3), StyleEnd(43023),
-    VEXO_FAN_BOX(43024, 39, 17, 341, 15), StyleValue(43024, 372, 1033), StyleEnd(43024),
+    VEXO_PLACE(43021, 325, 244, 515, 266), StyleEnd(43021),
+    VEXO_PLACE(43022, 285, 555, 739, 149), StyleValue(43022, 353, 0), StyleEnd(43022),
+    VEXO_PLACE(43023, 4, 4, 700, 85), StyleValue(43023, 366, 1), StyleValue(43023, 353, 3), StyleEnd(43023),
+    VEXO_PLACE(43024, 39, 17, 341, 15), StyleValue(43024, 372, 1033), StyleEnd(43024),
     VEXO_FAN_MODE_BUTTON(43025, 0),
     VEXO_FAN_MODE_BUTTON(43026, 83),
     VEXO_FAN_MODE_BUTTON(43027, 168),
     VEXO_FAN_MODE_BUTTON(43028, 253),
     VEXO_FAN_MODE_BUTTON(43029, 338),
-    VEXO_FAN_BOX(kFanOffButtonStyle, 476, 36, 18, 18), StyleValue(kFanOffButtonStyle, 372, 275),
+    VEXO_PLACE(kFanOffButtonStyle, 476, 36, 18, 18), StyleValue(kFanOffButtonStyle, 372, 275),
     StyleValue(kFanOffButtonStyle, 373, 276), StyleValue(kFanOffButtonStyle, 375, 273),
     StyleValue(kFanOffButtonStyle, 376, 274), StyleEnd(kFanOffButtonStyle),
     StyleValue(kFanOffLabelStyle, 301, 504), StyleValue(kFanOffLabelStyle, 302, 36), StyleValue(kFanOffLabelStyle, 303, 120),
-    VEXO_FAN_FONT(kFanOffLabelStyle, 14), StyleValue(kFanOffLabelStyle, 305, palette::kText),
+    VEXO_DIALOG_FONT(kFanOffLabelStyle, 14), StyleValue(kFanOffLabelStyle, 305, palette::kText),
     StyleValue(kFanOffLabelStyle, 315, 0xFF727271), StyleValue(kFanOffLabelStyle, 330, 1), StyleEnd(kFanOffLabelStyle),
-    VEXO_FAN_BOX(43032, 4, 85, 711, 64), StyleValue(43032, 353, 4), StyleEnd(43032),
+    VEXO_PLACE(43032, 4, 85, 711, 64), StyleValue(43032, 353, 4), StyleEnd(43032),
     VEXO_DIALOG_BUTTON(kFanUndoStyle, 14, 19),
     VEXO_DIALOG_BUTTON(kFanApplyStyle, 338, 19),
     VEXO_DIALOG_BUTTON(43082, 476, 19),
@@ -156,6 +152,4 @@ const StaticPageTable &FanTuningPageTable() { return kFanTuningPage; }
 
 }  // namespace vexo::pages
 
-#undef VEXO_FAN_BOX
-#undef VEXO_FAN_FONT
 #undef VEXO_FAN_MODE_BUTTON

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "pages/builder/StyleRows.h"
 #include "pages/dialogs/DialogStyleRows.h"
 #include "pages/favorites/FavoritesEditor.h"
 #include "pages/savechanges/SaveChangesPage.h"
@@ -77,20 +78,15 @@ constexpr OwnKeyRule kFavoritesRules[] = {
 }  // namespace
 }  // namespace vexo::pages
 
-#define VEXO_FAV_BOX(Style, X, Y, W, H) \
-  ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, Y), \
-      ::vexo::toolkit::StyleValue(Style, 303, W), ::vexo::toolkit::StyleValue(Style, 304, H)
-#define VEXO_FAV_FONT(Style, Size) \
-  ::vexo::toolkit::StyleValue(Style, 310, Size), ::vexo::toolkit::StyleGuid(Style, 309, ::vexo::pages::kDialogFont)
 // A heading over a column.
 #define VEXO_FAV_HEADING(Style, X)                                                                        \
   ::vexo::toolkit::StyleValue(Style, 301, X), ::vexo::toolkit::StyleValue(Style, 302, 82),                \
       ::vexo::toolkit::StyleValue(Style, 303, 380), ::vexo::toolkit::StyleValue(Style, 330, 1),           \
-      ::vexo::toolkit::StyleValue(Style, 331, 1), VEXO_FAV_FONT(Style, 18),                               \
+      ::vexo::toolkit::StyleValue(Style, 331, 1), VEXO_DIALOG_FONT(Style, 18),                               \
       ::vexo::toolkit::StyleValue(Style, 305, 0xFFFFFFFF), ::vexo::toolkit::StyleEnd(Style)
 // A bar button of three images of the image package (hovered with the focus looks hovered).
 #define VEXO_FAV_IMAGE_BUTTON(Style, X, Normal, Hovered, Focused)                                         \
-  VEXO_FAV_BOX(Style, X, 3, 24, 24), ::vexo::toolkit::StyleValue(Style, 372, Normal),                     \
+  VEXO_PLACE(Style, X, 3, 24, 24), ::vexo::toolkit::StyleValue(Style, 372, Normal),                     \
       ::vexo::toolkit::StyleValue(Style, 375, Hovered), ::vexo::toolkit::StyleValue(Style, 373, Focused), \
       ::vexo::toolkit::StyleValue(Style, 376, Hovered),                                                   \
       ::vexo::toolkit::StyleGuid(Style, 367, ::vexo::toolkit::kImagePackageGuid),                         \
@@ -107,7 +103,7 @@ constexpr OwnKeyRule kFavoritesRules[] = {
       ::vexo::toolkit::StyleGuid(Style, 367, ::vexo::toolkit::kImagePackageGuid),                         \
       ::vexo::toolkit::StyleValue(Style, 599, 512), ::vexo::toolkit::StyleValue(Style, 600, 513),         \
       ::vexo::toolkit::StyleValue(Style, 601, 514), ::vexo::toolkit::StyleValue(Style, 602, 540),         \
-      ::vexo::toolkit::StyleValue(Style, 603, 541), VEXO_FAV_FONT(Style, 14),                             \
+      ::vexo::toolkit::StyleValue(Style, 603, 541), VEXO_DIALOG_FONT(Style, 14),                             \
       ::vexo::toolkit::StyleValue(Style, 305, 0xFFFFFFFF), ::vexo::toolkit::StyleValue(Style, 348, Expandable), \
       ::vexo::toolkit::StyleEnd(Style)
 
@@ -115,50 +111,50 @@ namespace vexo::pages {
 namespace {
 
 constexpr StyleRow kFavoritesStyleTable[] = {
-    VEXO_FAV_BOX(kFavRootStyle, 0, 0, 1024, 768), StyleValue(kFavRootStyle, 353, 8), StyleEnd(kFavRootStyle),
+    VEXO_PLACE(kFavRootStyle, 0, 0, 1024, 768), StyleValue(kFavRootStyle, 353, 8), StyleEnd(kFavRootStyle),
     VEXO_DIALOG_VEIL(0x9801),
-    VEXO_FAV_BOX(0x9802, 0, 54, 1024, 649), StyleValue(0x9802, 372, 1288), StyleEnd(0x9802),
-    VEXO_FAV_BOX(0x9803, 0, 0, 1024, 768), StyleValue(0x9803, 372, 515),
+    VEXO_PLACE(0x9802, 0, 54, 1024, 649), StyleValue(0x9802, 372, 1288), StyleEnd(0x9802),
+    VEXO_PLACE(0x9803, 0, 0, 1024, 768), StyleValue(0x9803, 372, 515),
     StyleGuid(0x9803, 367, toolkit::kImagePackageGuid), StyleEnd(0x9803),
     VEXO_FAV_HEADING(0x9804, 14),
     VEXO_FAV_HEADING(0x9805, 624),
-    VEXO_FAV_BOX(0x9806, 15, 108, 127, 550), StyleEnd(0x9806),
-    VEXO_FAV_BOX(kFavMenuListStyle, 2, 2, 123, 546), StyleValue(kFavMenuListStyle, 366, 1), StyleEnd(kFavMenuListStyle),
+    VEXO_PLACE(0x9806, 15, 108, 127, 550), StyleEnd(0x9806),
+    VEXO_PLACE(kFavMenuListStyle, 2, 2, 123, 546), StyleValue(kFavMenuListStyle, 366, 1), StyleEnd(kFavMenuListStyle),
     StyleValue(kFavMenuRowStyle, 303, 123), StyleValue(kFavMenuRowStyle, 304, 23), StyleValue(kFavMenuRowStyle, 330, 0),
-    StyleValue(kFavMenuRowStyle, 332, 0), VEXO_FAV_FONT(kFavMenuRowStyle, 14),
+    StyleValue(kFavMenuRowStyle, 332, 0), VEXO_DIALOG_FONT(kFavMenuRowStyle, 14),
     StyleValue(kFavMenuRowStyle, 305, 0xFFFFFFFF), StyleValue(kFavMenuRowStyle, 314, 0xFF1CECFE),
     StyleValue(kFavMenuRowStyle, 316, 0xFF1CECFE), StyleValue(kFavMenuRowStyle, 1024, 0x801CECFE),
     StyleEnd(kFavMenuRowStyle),
-    VEXO_FAV_BOX(kFavTreeAreaStyle, 143, 108, 469, 516), StyleEnd(kFavTreeAreaStyle),
-    VEXO_FAV_BOX(kFavPageTreeStyle, 5, 2, 459, 512), StyleEnd(kFavPageTreeStyle),
+    VEXO_PLACE(kFavTreeAreaStyle, 143, 108, 469, 516), StyleEnd(kFavTreeAreaStyle),
+    VEXO_PLACE(kFavPageTreeStyle, 5, 2, 459, 512), StyleEnd(kFavPageTreeStyle),
     VEXO_FAV_QUESTION(kQuestionSubmenuStyle, 1),
     VEXO_FAV_QUESTION(kQuestionRowStyle, 0),
-    VEXO_FAV_BOX(kTreeBarStyle, 143, 626, 469, 31), StyleEnd(kTreeBarStyle),
+    VEXO_PLACE(kTreeBarStyle, 143, 626, 469, 31), StyleEnd(kTreeBarStyle),
     VEXO_FAV_IMAGE_BUTTON(kTreePageUpStyle, 9, 531, 532, 533),
     VEXO_FAV_IMAGE_BUTTON(kTreePageDownStyle, 48, 528, 529, 530),
     VEXO_FAV_IMAGE_BUTTON(kTreeToggleStyle, 90, kExpandAllImages[0], kExpandAllImages[1], kExpandAllImages[2]),
     StyleValue(kTreeToggleLabelStyle, 301, 118), StyleValue(kTreeToggleLabelStyle, 302, 3),
     StyleValue(kTreeToggleLabelStyle, 303, 220), StyleValue(kTreeToggleLabelStyle, 330, 1),
-    VEXO_FAV_FONT(kTreeToggleLabelStyle, 12), StyleValue(kTreeToggleLabelStyle, 305, 0xFFFFFFFF),
+    VEXO_DIALOG_FONT(kTreeToggleLabelStyle, 12), StyleValue(kTreeToggleLabelStyle, 305, 0xFFFFFFFF),
     StyleValue(kTreeToggleLabelStyle, 328, 1), StyleValue(kTreeToggleLabelStyle, 312, 0), StyleEnd(kTreeToggleLabelStyle),
-    VEXO_FAV_BOX(kFavListAreaStyle, 624, 108, 382, 357), StyleEnd(kFavListAreaStyle),
-    VEXO_FAV_BOX(kFavListStyle, 5, 2, 372, 353), StyleEnd(kFavListStyle),
+    VEXO_PLACE(kFavListAreaStyle, 624, 108, 382, 357), StyleEnd(kFavListAreaStyle),
+    VEXO_PLACE(kFavListStyle, 5, 2, 372, 353), StyleEnd(kFavListStyle),
     StyleValue(kFavRowStyle, 303, 362), StyleValue(kFavRowStyle, 304, 23), StyleValue(kFavRowStyle, 330, 0),
-    StyleValue(kFavRowStyle, 332, 0), VEXO_FAV_FONT(kFavRowStyle, 14), StyleValue(kFavRowStyle, 305, 0xFFFFFFFF),
+    StyleValue(kFavRowStyle, 332, 0), VEXO_DIALOG_FONT(kFavRowStyle, 14), StyleValue(kFavRowStyle, 305, 0xFFFFFFFF),
     StyleValue(kFavRowStyle, 314, 0xFFFFFFFF), StyleValue(kFavRowStyle, 316, 0xFFFFFFFF),
     StyleValue(kFavRowStyle, 336, 0x55FFFFFF), StyleValue(kFavRowStyle, 337, 0x33FFFFFF),
     StyleGuid(kFavRowStyle, 367, toolkit::kImagePackageGuid), StyleValue(kFavRowStyle, 604, 542),
     StyleValue(kFavRowStyle, 605, 543), StyleEnd(kFavRowStyle),
-    VEXO_FAV_BOX(0x980F, 624, 466, 382, 32), StyleEnd(0x980F),
-    VEXO_FAV_BOX(0x9819, 623, 624, 384, 34), StyleEnd(0x9819),
+    VEXO_PLACE(0x980F, 624, 466, 382, 32), StyleEnd(0x980F),
+    VEXO_PLACE(0x9819, 623, 624, 384, 34), StyleEnd(0x9819),
     // The dialogs' buttons are 130 wide: the three stand 127 apart within the bar.
     VEXO_DIALOG_BUTTON(0x981B, 0, 0),
     VEXO_DIALOG_BUTTON(0x981C, 127, 0),
     VEXO_DIALOG_BUTTON(0x981D, 254, 0),
-    VEXO_FAV_BOX(0x9820, 623, 515, 26, 26), StyleValue(0x9820, 372, 6), StyleGuid(0x9820, 367, toolkit::kImagePackageGuid),
+    VEXO_PLACE(0x9820, 623, 515, 26, 26), StyleValue(0x9820, 372, 6), StyleGuid(0x9820, 367, toolkit::kImagePackageGuid),
     StyleEnd(0x9820),
     StyleValue(0x981A, 301, 657), StyleValue(0x981A, 302, 516), StyleValue(0x981A, 303, 349), StyleValue(0x981A, 330, 1),
-    VEXO_FAV_FONT(0x981A, 14), StyleValue(0x981A, 305, 0xFFB5B5B6), StyleEnd(0x981A),
+    VEXO_DIALOG_FONT(0x981A, 14), StyleValue(0x981A, 305, 0xFFB5B5B6), StyleEnd(0x981A),
     toolkit::kStyleTableEnd,
 };
 
@@ -173,8 +169,6 @@ toolkit::StyleTable FavoritesStyleTable() { return kFavoritesStyleTable; }
 
 }  // namespace vexo::pages
 
-#undef VEXO_FAV_BOX
-#undef VEXO_FAV_FONT
 #undef VEXO_FAV_HEADING
 #undef VEXO_FAV_IMAGE_BUTTON
 #undef VEXO_FAV_QUESTION
