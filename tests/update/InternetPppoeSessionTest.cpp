@@ -15,7 +15,6 @@
 
 #include "UtilitySession.h"
 #include "engine/core/BoardBusAccess.h"
-#include "engine/forms/MainFormSet.h"
 #include "net/HostNetwork.h"
 #include "net/InProcessWire.h"
 #include "net/NetAddress.h"
@@ -30,7 +29,6 @@
 namespace vexo::test {
 namespace {
 
-constexpr EFI_GUID kNetworkStackGuid = {0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
 const PppoePeer::Bytes kPeerMac = {0x02, 0x41, 0x43, 0x00, 0x00, 0x01};
 // Where the peer's name server sends the update host.
 constexpr EFI_IPv4_ADDRESS kUpdateHost = {{10, 64, 1, 80}};
@@ -52,28 +50,13 @@ class InternetPppoeSession : public UtilitySession {
     peer_.ipcp.enabled = true;
     map_ = &network.Map();
     SetBoardItemControl(0, 1);
-    StackOn();
+    SetNetworkStack(1, 6, 0);
   }
   void TearDown() override {
     stop_ = true;
     if (responder_.joinable()) responder_.join();
     http_.reset();
     UtilitySession::TearDown();
-  }
-
-  void StackOn() {
-    UINT8 stack[8] = {1};
-    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"NetworkStackVar"), const_cast<EFI_GUID *>(&kNetworkStackGuid),
-                                EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(stack), stack),
-              EFI_SUCCESS);
-    std::vector<UINT8> setup(kSetupVariableSize);
-    UINTN size = setup.size();
-    UINT32 attributes = 0;
-    EFI_GUID guid = SETUP_VARIABLE_GUID;
-    ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"Setup"), &guid, &attributes, &size, setup.data()), EFI_SUCCESS);
-    setup[432] = 6;
-    setup[426] = 0;
-    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"Setup"), &guid, attributes, size, setup.data()), EFI_SUCCESS);
   }
 
   // A name server on loopback, mapped to the DNS server the peer's IPCP names: every A query is
@@ -128,13 +111,7 @@ class InternetPppoeSession : public UtilitySession {
   // The utility opened with the board's update hosts and an older release, then the update.
   Step Open() {
     return Then([] {
-      UpdateBuildSettings settings = GetUpdateBuildSettings();
-      std::strcpy(settings.UpdateServerHost1, "update1.vexo.test");
-      std::strcpy(settings.UpdateServerHost2, "update2.vexo.test");
-      std::strcpy(settings.VersionPart1, "04");
-      std::strcpy(settings.VersionPart2, "09");
-      std::strcpy(settings.ModelId, "KYX-Q770-NOVA-MARINE");
-      SetUpdateBuildSettings(settings);
+      SetUpdateBuildSettings(DemoInternetSettings());
       EXPECT_EQ(update::StartFlashUtility(0, 0, 0), EFI_SUCCESS);
       EXPECT_EQ(update::OpenInternetUpdate(), EFI_SUCCESS);
     });
