@@ -4,6 +4,7 @@
 #include <uefi/Dhcp4.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "BoardSessionFixture.h"
 #include "net/ChildProcess.h"
@@ -27,7 +28,30 @@ std::string ToUpdateUtility() {
 // "via Internet" on the method page: moved to, armed, pressed.
 constexpr const char *kViaInternetTwice = "+500ms key Right\n+500ms key Enter\n+1s key Enter\n";
 
-class InternetUpdateSession : public BoardSession {};
+// From the utility to the connection types: the stack is off, so the question, Yes, and the
+// reboot; setup then opens the utility and "via Internet" again.
+std::string ToConnectionTypes() {
+  return "wait\n" + ToUpdateUtility() + "+3s expect-text \"Please select the BIOS update method.\"\n" +
+         kViaInternetTwice + "+2s expect-text \"Glim Flash 3 Update\"\n+500ms key Enter\n" +
+         "+4s key Del\n+500ms key Del\n+500ms key Del\n" +
+         "+6s expect-text \"Please select the BIOS update method.\"\n" + kViaInternetTwice +
+         "+2s expect-text \"Please select the Internet connection type.\"\n";
+}
+
+class InternetUpdateSession : public BoardSession {
+ protected:
+  // The board in the namespace with dnsmasq and the demo update server; why not, when it cannot.
+  std::string UseNamespacePeers(const std::string &serverDir) {
+    std::string why;
+    if (!host::NetNamespace::Start(&why)) return "no network namespace here: " + why;
+    for (const char *peer : {"dnsmasq", "python3"}) {
+      if (!host::FindProgram(peer)) return std::string(peer) + " is not installed (./vexo installs it)";
+    }
+    options.net = host::BoardNetworkMode::Namespace;
+    options.updateServerDir = serverDir;
+    return {};
+  }
+};
 
 TEST_F(InternetUpdateSession, WithoutTheStackTheBoardCreatesItOffAndHasNoNic) {
   options.net = host::BoardNetworkMode::Loopback;
@@ -52,20 +76,9 @@ TEST_F(InternetUpdateSession, TurnsTheStackOnThenDownloadsFlashesAndResets) {
 #ifndef VEXO_BOARD_UPDATE_SERVER
   GTEST_SKIP() << "the build made no demo update server";
 #else
-  std::string why;
-  if (!host::NetNamespace::Start(&why)) GTEST_SKIP() << "no network namespace here: " << why;
-  for (const char *peer : {"dnsmasq", "python3"}) {
-    if (!host::FindProgram(peer)) GTEST_SKIP() << peer << " is not installed (./vexo installs it)";
-  }
-  options.net = host::BoardNetworkMode::Namespace;
-  options.updateServerDir = VEXO_BOARD_UPDATE_SERVER;
+  if (const std::string why = UseNamespacePeers(VEXO_BOARD_UPDATE_SERVER); !why.empty()) GTEST_SKIP() << why;
   const std::string script =
-      "wait\n" + ToUpdateUtility() + "+3s expect-text \"Please select the BIOS update method.\"\n" + kViaInternetTwice +
-      // The stack is off: the question, Yes, and the reboot; setup then opens the utility.
-      "+2s expect-text \"Glim Flash 3 Update\"\n+500ms key Enter\n"
-      "+4s key Del\n+500ms key Del\n+500ms key Del\n"
-      "+6s expect-text \"Please select the BIOS update method.\"\n" + kViaInternetTwice +
-      "+2s expect-text \"Please select the Internet connection type.\"\n"
+      ToConnectionTypes() +
       // DHCP armed and pressed: the lease, the name and the index from the namespace's peers.
       "+500ms key Enter\n+300ms key Enter\n"
       "+20s expect-text \"Q770V410.zip\"\n"
@@ -80,6 +93,35 @@ TEST_F(InternetUpdateSession, TurnsTheStackOnThenDownloadsFlashesAndResets) {
   // The stack's reboot and the reset after the write.
   EXPECT_EQ(r.boots, 3);
   EXPECT_EQ(ReadVariable(u"NetworkStackVar", kNetworkStackGuid)[0], 1);
+#endif
+}
+
+// Fixed IP in the namespace: the typed station address goes on vx0, the typed DNS server
+// (dnsmasq) names the update host and the demo update server gives the newest file.
+TEST_F(InternetUpdateSession, FixedAddressesTypedOnThePageReachTheUpdateServer) {
+#ifndef VEXO_BOARD_UPDATE_SERVER
+  GTEST_SKIP() << "the build made no demo update server";
+#else
+  if (const std::string why = UseNamespacePeers(VEXO_BOARD_UPDATE_SERVER); !why.empty()) GTEST_SKIP() << why;
+  // Address (outside the DHCP range), mask, gateway and DNS server, one octet per field.
+  const char *octets[16] = {"10", "77", "0", "60", "255", "255", "255", "0", "10", "77", "0", "1", "10", "77", "0", "1"};
+  std::string typed;
+  for (const char *octet : octets) typed += std::string("+300ms type \"") + octet + "\"\n+300ms key Enter\n+300ms key Right\n";
+  const std::string script =
+      ToConnectionTypes() +
+      // Fixed IP: moved to, armed, pressed.
+      "+500ms key Right\n+300ms key Right\n+300ms key Enter\n+300ms key Enter\n" + typed +
+      // From the last field Right goes to Back, once more to OK.
+      "+300ms key Right\n+300ms key Enter\n"
+      "+20s expect-text \"Latest BIOS file:\"\n+500ms expect-text \"Q770V410.zip\"\n+1s quit\n";
+  SessionResult r = Run(script);
+  ASSERT_FRONT_END();
+  EXPECT_EQ(r.exitCode, 0) << FailureText(r);
+  EXPECT_EQ(r.boots, 2);
+  // The update server was asked from the typed address.
+  std::ifstream log(dir / "net" / "http.log");
+  const std::string served((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(served.find("10.77.0.60 - - "), std::string::npos) << served;
 #endif
 }
 

@@ -174,20 +174,6 @@ class InternetUpdateTest : public UtilitySession {
     UtilitySession::TearDown();
   }
 
-  void SetStack(UINT8 on, UINT8 mode, UINT8 csm) {
-    UINT8 stack[8] = {on};
-    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"NetworkStackVar"), const_cast<EFI_GUID *>(&kNetworkStackGuid),
-                                EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(stack), stack),
-              EFI_SUCCESS);
-    std::vector<UINT8> setup(kSetupVariableSize);
-    UINTN size = setup.size();
-    UINT32 attributes = 0;
-    EFI_GUID guid = SETUP_VARIABLE_GUID;
-    ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"Setup"), &guid, &attributes, &size, setup.data()), EFI_SUCCESS);
-    setup[432] = mode;
-    setup[426] = csm;
-    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"Setup"), &guid, attributes, size, setup.data()), EFI_SUCCESS);
-  }
   std::vector<UINT8> Variable(const CHAR16 *name, const EFI_GUID &guid, UINT32 *attributes = nullptr) {
     std::vector<UINT8> bytes(1024);
     UINTN size = bytes.size();
@@ -202,12 +188,7 @@ class InternetUpdateTest : public UtilitySession {
   // The utility opened with the stand-ins and the settings, then the internet update.
   Step Open() {
     return Then([] {
-      UpdateBuildSettings settings = GetUpdateBuildSettings();
-      std::strcpy(settings.UpdateServerHost1, "update1.vexo.test");
-      std::strcpy(settings.UpdateServerHost2, "update2.vexo.test");
-      std::strcpy(settings.VersionPart1, "04");
-      std::strcpy(settings.VersionPart2, "09");
-      std::strcpy(settings.ModelId, "KYX-Q770-NOVA-MARINE");
+      UpdateBuildSettings settings = DemoInternetSettings();
       settings.PublicResolver = kResolver;
       SetUpdateBuildSettings(settings);
       update::UseNetworkInterfaceRecords(StandIns());
@@ -251,7 +232,7 @@ TEST_F(InternetUpdateTest, TheNetworkPageHas74RowsAndItsOctetRanges) {
   EXPECT_EQ(rows[0].OwnKey, update::kNetworkRootKey);
   EXPECT_EQ(rows[update::kNetworkPageRows - 1].OwnKey, 0xAB07Du);
   for (const auto &row : rows) EXPECT_EQ(row.StyleId, row.OwnKey + 0x800);
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   std::vector<UINT16> stored;
   Run({Then([] {}), Open(), Then([&] {
          // Each first octet of address, gateway and DNS stops at 223, every other at 255.
@@ -278,7 +259,7 @@ class NetworkStackTable : public InternetUpdateTest, public ::testing::WithParam
 
 TEST_P(NetworkStackTable, AsksOnlyWhenTheStackIsOff) {
   const StackCase &c = GetParam();
-  SetStack(c.on, c.mode, c.csm);
+  SetNetworkStack(c.on, c.mode, c.csm);
   if (!c.stackPresent) {
     rt()->SetVariable(const_cast<CHAR16 *>(u"NetworkStackVar"), const_cast<EFI_GUID *>(&kNetworkStackGuid), 0, 0, nullptr);
   }
@@ -302,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetworkStackTable,
                          [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(InternetUpdateTest, YesTurnsTheStackOnWithLastingAttributesAndResets) {
-  SetStack(0, 5, 1);
+  SetNetworkStack(0, 5, 1);
   rt()->SetVariable(const_cast<CHAR16 *>(u"NetworkStackVar"), const_cast<EFI_GUID *>(&kNetworkStackGuid), 0, 0, nullptr);
   const Outcome outcome =
       Run({Then([] {}), Then([] { update::EnsureNetworkStackEnabled(); }), When("Glim Flash 3 Update", [this] { ClickOk(); })});
@@ -318,7 +299,7 @@ TEST_F(InternetUpdateTest, YesTurnsTheStackOnWithLastingAttributesAndResets) {
 }
 
 TEST_F(InternetUpdateTest, YesWithTheSwitchNotStoredNeitherResetsNorAsksForTheUtility) {
-  SetStack(0, 6, 0);
+  SetNetworkStack(0, 6, 0);
   RefusedVariableWrites refused(rt(), u"NetworkStackVar", RefusedVariableWrites::Refuse::Everything);
   BOOLEAN enabled = TRUE;
   const Outcome outcome = Run({Then([] {}), Then([&] { enabled = update::EnsureNetworkStackEnabled(); }),
@@ -339,7 +320,7 @@ class ServerTable : public InternetUpdateTest, public ::testing::WithParamInterf
 
 TEST_P(ServerTable, FtmActiveFlagChoosesServerAndFolder) {
   const ServerCase &c = GetParam();
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   if (c.flag >= 0) {
     UINT8 flag = (UINT8)c.flag;
     ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"FTMActiveFlag"), const_cast<EFI_GUID *>(&kFtmActiveFlagGuid),
@@ -373,7 +354,7 @@ class DhcpFlowTable : public InternetUpdateTest, public ::testing::WithParamInte
 
 TEST_P(DhcpFlowTable, EndsOnItsPanel) {
   const DhcpCase &c = GetParam();
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   net_.cableDevices = c.cableDevices;
   net_.dnsDevices = net_.httpDevices = c.clientDevices;
   net_.start = c.start;
@@ -410,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(InternetUpdateTest, AFailedIndexShowsFileNotFoundAndDisconnects) {
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   net_.index = (EFI_STATUS)-1;
   Run({Then([] {}), Open(), PressTwice(), When("File not found!", [] {})});
   EXPECT_EQ(net_.cableStops, 1);
@@ -418,7 +399,7 @@ TEST_F(InternetUpdateTest, AFailedIndexShowsFileNotFoundAndDisconnects) {
 }
 
 TEST_F(InternetUpdateTest, ReopeningWhileConnectedGoesStraightToTheIndex) {
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   net_.version = 409;
   Run({Then([] {}), Open(), PressTwice(), When("BIOS version is already up to date!", [] {}),
        Press(update::OnStatusOkButton), Then([this] {
@@ -431,7 +412,7 @@ TEST_F(InternetUpdateTest, ReopeningWhileConnectedGoesStraightToTheIndex) {
 }
 
 TEST_F(InternetUpdateTest, TheDownloadGoesThroughTheFlashStepsAndResets) {
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   net_.image = UpdateFile();
   const Outcome outcome = Run({Then([] {}), Open(), PressTwice(), When("Latest BIOS file:", [] {}),
                                Press(update::OnDownloadOkButton),
@@ -446,7 +427,7 @@ TEST_F(InternetUpdateTest, TheDownloadGoesThroughTheFlashStepsAndResets) {
 }
 
 TEST_F(InternetUpdateTest, AFailedDownloadShowsFileNotFound) {
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   const Outcome outcome = Run({Then([] {}), Open(), PressTwice(), When("Latest BIOS file:", [] {}),
                                Press(update::OnDownloadOkButton), When("File not found!", [] {})});
   EXPECT_FALSE(outcome.reset.has_value());
@@ -465,7 +446,7 @@ class PppoeFlowTable : public InternetUpdateTest, public ::testing::WithParamInt
 
 TEST_P(PppoeFlowTable, ConnectsWithTheTypedAccount) {
   const PppoeCase &c = GetParam();
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   net_.pppoeDevices = c.devices;
   net_.discovery = c.discovery;
   bool wiped = false;

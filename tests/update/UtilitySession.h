@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,12 +14,14 @@
 #include "fwbuild/image/ImageSigning.h"
 #include "fwbuild/image/SigningKeys.h"
 #include "fwbuild/image/UpdateImageWriter.h"
+#include "engine/forms/MainFormSet.h"
 #include "lib/Utf16.h"
 #include "pages/DialogSession.h"
 #include "platform/host/storage/Storage.h"
 #include "toolkit/ToolkitState.h"
 #include "toolkit/loop/GuiManager.h"
 #include "update/UpdateState.h"
+#include "update/settings/UpdateBuildSettings.h"
 #include "widgets/ListBox.h"
 
 namespace vexo::test {
@@ -126,6 +129,34 @@ class UtilitySession : public DialogSession {
     ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"SIBoardItemControl"), &guid,
                                 EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS, bytes.size(), bytes.data()),
               EFI_SUCCESS);
+  }
+
+  // "NetworkStackVar" and the Setup bytes the internet update checks before it connects.
+  void SetNetworkStack(UINT8 on, UINT8 mode, UINT8 csm) {
+    constexpr EFI_GUID kStackGuid = {0xd1405d16, 0x7afc, 0x4695, {0xbb, 0x12, 0x41, 0x45, 0x9d, 0x36, 0x95, 0xa2}};
+    UINT8 stack[8] = {on};
+    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"NetworkStackVar"), const_cast<EFI_GUID *>(&kStackGuid),
+                                EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS, sizeof(stack), stack),
+              EFI_SUCCESS);
+    std::vector<UINT8> setup(kSetupVariableSize);
+    UINTN size = setup.size();
+    UINT32 attributes = 0;
+    EFI_GUID guid = SETUP_VARIABLE_GUID;
+    ASSERT_EQ(rt()->GetVariable(const_cast<CHAR16 *>(u"Setup"), &guid, &attributes, &size, setup.data()), EFI_SUCCESS);
+    setup[432] = mode;
+    setup[426] = csm;
+    ASSERT_EQ(rt()->SetVariable(const_cast<CHAR16 *>(u"Setup"), &guid, attributes, size, setup.data()), EFI_SUCCESS);
+  }
+  // The build's update settings with the demo board's update hosts and a release older than the
+  // demo update server's.
+  static UpdateBuildSettings DemoInternetSettings() {
+    UpdateBuildSettings settings = GetUpdateBuildSettings();
+    std::strcpy(settings.UpdateServerHost1, "update1.vexo.test");
+    std::strcpy(settings.UpdateServerHost2, "update2.vexo.test");
+    std::strcpy(settings.VersionPart1, "04");
+    std::strcpy(settings.VersionPart2, "09");
+    std::strcpy(settings.ModelId, "KYX-Q770-NOVA-MARINE");
+    return settings;
   }
 
   // The row of a list whose line ends with the name, or -1.
