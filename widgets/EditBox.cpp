@@ -241,10 +241,7 @@ void CEditBox::OnClickedElsewhere(INT32 x, INT32 y, UINT32 flags, CView *hit) {
   if (!IsPointerOnKeyboardOverlay(screenX, screenY, hit)) {
     HideOnScreenKeyboard();
   }
-  if (autoCommit_ != 0 && modified_ != 0) {
-    Enter();
-    modified_ = 0;
-  }
+  CommitOnLeave();
   ApplyStateLook();
 }
 
@@ -258,6 +255,13 @@ void CEditBox::OnPointerLeave(INT32 x, INT32 y, UINT32 flags, CView *hit) {
   CSetupItem::OnPointerLeave(x, y, flags, hit);
 }
 
+void CEditBox::CommitOnLeave() {
+  // Left during its own Enter (the range box took the focus): that Enter finishes the edit.
+  if (autoCommit_ == 0 || modified_ == 0 || entering_ != 0) return;
+  Enter();
+  modified_ = 0;
+}
+
 void CEditBox::OnFocusGained() { CSetupItem::OnFocusGained(); }
 
 void CEditBox::OnFocusLost() {
@@ -267,10 +271,7 @@ void CEditBox::OnFocusLost() {
     FillEditBuffer(reference_);
     Show();
   }
-  if (autoCommit_ != 0 && modified_ != 0) {
-    Enter();
-    modified_ = 0;
-  }
+  CommitOnLeave();
   ApplyStateLook();
   HideOnScreenKeyboard();
 }

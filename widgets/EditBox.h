@@ -64,6 +64,8 @@ class CEditBox : public toolkit::CSetupItem {
   Field FieldOf() const;
   // Enter: the checks and the commit of the field's kind; false without an edit buffer.
   BOOLEAN Enter();
+  // An auto-committing field's Enter when the pointer or the focus leaves it modified.
+  void CommitOnLeave();
   void EnterNumber();
   void RejectNumber();
   void Step(BOOLEAN up);
@@ -90,6 +92,9 @@ class CEditBox : public toolkit::CSetupItem {
   toolkit::CTextWidget *textWidget_ = nullptr;  // owned by its view, a child of the content view
   UINT8 autoCommit_ = 0;
   UINT8 modified_ = 0;
+  // Set while Enter runs: the range box it may show moves the focus, and the focus loss of an
+  // auto-committing field would run Enter again inside the first one.
+  UINT8 entering_ = 0;
 };
 
 }  // namespace vexo::widgets

@@ -155,6 +155,8 @@ void CEditBox::Step(BOOLEAN up) {
 
 BOOLEAN CEditBox::Enter() {
   if (edit_ == nullptr) return FALSE;
+  if (entering_ != 0) return TRUE;
+  entering_ = 1;
   edit_[length_] = 0;
   switch (FieldOf()) {
     case Field::Password: {
@@ -179,6 +181,7 @@ BOOLEAN CEditBox::Enter() {
   }
   HideOnScreenKeyboard();
   modified_ = 0;
+  entering_ = 0;
   return TRUE;
 }
 

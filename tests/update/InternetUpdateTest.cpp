@@ -248,6 +248,42 @@ TEST_F(InternetUpdateTest, TheNetworkPageHas74RowsAndItsOctetRanges) {
   EXPECT_EQ(stored, expected);
 }
 
+// An octet typed out of range and left with a click on the next octet: the box tells of the
+// range while the focus moves, the field shows its old number again and nothing is stored.
+TEST_F(InternetUpdateTest, AnOctetOutOfRangeLeftByAClickIsRejectedAndKept) {
+  SetStack(1, 6, 0);
+  auto clickOn = [this](UINT32 key) {
+    return Then([this, key] {
+      toolkit::CView *view = ViewOf(update::NetworkNode(key));
+      ASSERT_NE(view, nullptr);
+      Click(view->GetAbsoluteX() + view->GetWidth() / 2, view->GetAbsoluteY() + view->GetHeight() / 2);
+    });
+  };
+  auto field = [](UINTN octet) {
+    toolkit::LayoutNode *node = update::NetworkNode(update::OctetFieldKey(octet));
+    toolkit::CSetupItem *item = node != nullptr && node->Widget != nullptr ? node->Widget->AsSetupItem() : nullptr;
+    return static_cast<widgets::CEditBox *>(item);
+  };
+  UINT16 before = 0xFFFF;
+  std::u16string shown = u"?";
+  bool sawRange = false;
+  Run({Then([] {}), Open(), clickOn(update::kFixedButtonKey), clickOn(update::kFixedButtonKey),
+       {[] { return gUpdate.Internet.Type == ConnectionType::Fixed; }, [&] { before = gUpdate.Internet.Octets[1]; }},
+       clickOn(update::OctetFieldKey(1)), Then([] {}), Then([] {}),
+       Then([this] { Key(0, u'3'); }), Then([this] { Key(0, u'0'); }), Then([this] { Key(0, u'0'); }),
+       clickOn(update::OctetFieldKey(2)), When("Invalid Input Range", [&] {
+         sawRange = true;
+         ClickOk();
+       }),
+       {[this] { return !Shows("Invalid Input Range"); },
+        [&] {
+          if (widgets::CEditBox *box = field(1)) shown = box->GetShownText();
+        }}});
+  EXPECT_TRUE(sawRange);
+  EXPECT_EQ(gUpdate.Internet.Octets[1], before);
+  EXPECT_EQ(shown, Utf8ToUtf16(std::to_string(before)));
+}
+
 struct StackCase {
   const char *name;
   bool stackPresent;
