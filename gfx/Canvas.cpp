@@ -1,6 +1,7 @@
 #include "gfx/Canvas.h"
 
 #include "gfx/CairoMatrix.h"
+#include "gfx/PixelRows.h"
 
 #include <cairo.h>
 
@@ -123,6 +124,15 @@ struct Canvas::Impl {
   Rect layerBounds;  // see SetLayerBounds
   Rect drawn;        // see GetDrawnBounds
   std::vector<cairo_glyph_t> glyphs;  // the run of the last DrawText, kept for its capacity
+  PixelBlock target;                   // the target's pixels, for draws done without cairo
+  // The clip when it is known to be one whole-pixel device rectangle (then the plain-pixel
+  // draws may run), and the same for each Save.
+  struct PixelClip {
+    Rect device;
+    bool isRect = false;
+  };
+  PixelClip clip;
+  std::vector<PixelClip> savedClips;
 
   ~Impl() { Release(); }
   void Release() {
@@ -134,7 +144,83 @@ struct Canvas::Impl {
     saveCount = 1;
     layerBounds = {};
     drawn = {};
+    target = {};
+    clip = {};
+    savedClips.clear();
   }
+
+  // The whole-pixel device rectangle of a user rectangle under a matrix that only moves by
+  // whole pixels, clipped to the clip; false when the draw needs cairo (a scaling or rotating
+  // matrix, a fractional edge or a clip of another shape). The result may be empty.
+  bool PixelArea(const Rect &user, int *x, int *y, int *w, int *h) const {
+    if (!clip.isRect || user.left > user.right || user.top > user.bottom) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+    const double l = user.left + m.x0, t = user.top + m.y0, r = user.right + m.x0, b = user.bottom + m.y0;
+    if (l != std::floor(l) || t != std::floor(t) || r != std::floor(r) || b != std::floor(b)) return false;
+    const double cl = std::max(l, (double)clip.device.left), ct = std::max(t, (double)clip.device.top);
+    const double cr_ = std::min(r, (double)clip.device.right), cb = std::min(b, (double)clip.device.bottom);
+    *x = (int)cl;
+    *y = (int)ct;
+    *w = cr_ > cl ? (int)(cr_ - cl) : 0;
+    *h = cb > ct ? (int)(cb - ct) : 0;
+    return true;
+  }
+
+  // A solid fill of the rectangle (of the whole clip when null) done on the pixels: an opaque
+  // colour with Src or SrcOver, or transparent with Src, where the area is whole pixels.
+  bool FillPixels(const Paint &p, const Rect *r) {
+    if (p.GetShader() || p.GetMaskFilter() || !target.pixels) return false;
+    const TransferMode mode = p.GetTransferMode();
+    if (mode != TransferMode::Src && mode != TransferMode::SrcOver) return false;
+    const Color c = Filtered(p, p.GetColor());
+    uint32_t pixel;
+    if (ColorA(c) == 255) pixel = c;
+    else if (ColorA(c) == 0 && mode == TransferMode::Src) pixel = 0;
+    else return false;
+    int x, y, w, h;
+    if (r) {
+      if (!PixelArea(*r, &x, &y, &w, &h)) return false;
+      Touch(DeviceBounds(*r, 1));
+    } else {
+      if (!clip.isRect) return false;
+      Rect a = clip.device;
+      if (!a.Intersect({0, 0, (float)width, (float)height})) a = {};
+      x = (int)a.left, y = (int)a.top, w = (int)a.Width(), h = (int)a.Height();
+      Touch(layerBounds);
+    }
+    if (w > 0 && h > 0) FillPixelRows(At(x, y), w, h, pixel);
+    return true;
+  }
+
+  // An unscaled draw of whole pixels of a bitmap (inside it) at whole-pixel offsets, opaque
+  // paint without filters, Src (or SrcOver of an opaque bitmap): copied on the pixels.
+  bool BlitPixels(const Bitmap &bitmap, const Rect &s, const Rect &dst, const Paint &p) {
+    if (p.GetMaskFilter() || p.GetColorFilter() || p.GetAlpha() != 255 || !target.pixels) return false;
+    const TransferMode mode = p.GetTransferMode();
+    // Source-over of pixels that may be translucent stays with cairo, whose blend is vectorised.
+    if (mode != TransferMode::Src && !(mode == TransferMode::SrcOver && bitmap.IsOpaque())) return false;
+    if (bitmap.Pixels() == target.pixels || bitmap.RowBytes() % 4 != 0) return false;
+    if (s.Width() != dst.Width() || s.Height() != dst.Height()) return false;
+    if (s.left != std::floor(s.left) || s.top != std::floor(s.top) || s.left < 0 || s.top < 0 ||
+        s.right > (float)bitmap.Width() || s.bottom > (float)bitmap.Height())
+      return false;
+    int x, y, w, h;
+    if (!PixelArea(dst, &x, &y, &w, &h)) return false;
+    Touch(DeviceBounds(dst, 1));
+    if (w <= 0 || h <= 0) return true;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // The source pixel under device (x, y).
+    const int sx = (int)s.left + x - (int)(dst.left + m.x0), sy = (int)s.top + y - (int)(dst.top + m.y0);
+    const size_t stride = bitmap.RowBytes() / 4;
+    const uint32_t *src = bitmap.Pixels() + stride * (size_t)sy + sx;
+    CopyPixelRows(At(x, y), src, stride, w, h);
+    return true;
+  }
+
+  PixelBlock At(int x, int y) const { return {target.pixels + target.stride * (size_t)y + x, target.stride}; }
 
   // Widens the drawn bounds by a device rectangle a draw can touch (inside the target).
   void Touch(Rect device) {
@@ -240,6 +326,10 @@ bool Canvas::SetTarget(Bitmap &target) {
   impl_->height = target.Height();
   impl_->drawn = {};
   impl_->layerBounds = {0, 0, (float)target.Width(), (float)target.Height()};
+  if (target.RowBytes() % 4 == 0) {
+    impl_->target = {target.Pixels(), target.RowBytes() / 4};
+    impl_->clip = {impl_->layerBounds, true};
+  }
   return true;
 }
 
@@ -248,13 +338,22 @@ int Canvas::Width() const { return impl_->width; }
 int Canvas::Height() const { return impl_->height; }
 
 int Canvas::Save() {
-  if (impl_->cr) cairo_save(impl_->cr);
+  if (impl_->cr) {
+    cairo_save(impl_->cr);
+    impl_->savedClips.push_back(impl_->clip);
+  }
   return impl_->saveCount++;
 }
 
 void Canvas::Restore() {
   if (impl_->saveCount <= 1) return;
-  if (impl_->cr) cairo_restore(impl_->cr);
+  if (impl_->cr) {
+    cairo_restore(impl_->cr);
+    if (!impl_->savedClips.empty()) {
+      impl_->clip = impl_->savedClips.back();
+      impl_->savedClips.pop_back();
+    }
+  }
   --impl_->saveCount;
 }
 
@@ -289,9 +388,15 @@ Matrix Canvas::GetMatrix() const {
 }
 
 void Canvas::ClipRect(const Rect &r, bool antiAlias) {
+  if (!impl_->cr) return;
   Path p;
   p.AddRect(r);
+  Impl::PixelClip kept = impl_->clip;
+  int x, y, w, h;
+  const bool whole = impl_->PixelArea(r, &x, &y, &w, &h);
   ClipPath(p, antiAlias);
+  if (whole) impl_->clip = {Rect::FromXYWH((float)x, (float)y, (float)w, (float)h), true};
+  else impl_->clip = {kept.device, false};
 }
 
 void Canvas::ClipPath(const Path &path, bool antiAlias) {
@@ -304,6 +409,7 @@ void Canvas::ClipPath(const Path &path, bool antiAlias) {
   AppendPath(cr, path);
   cairo_clip(cr);
   cairo_set_antialias(cr, old);
+  impl_->clip.isRect = false;
 }
 
 Rect Canvas::GetClipBounds() const {
@@ -333,6 +439,7 @@ void Canvas::DrawColor(Color color, TransferMode mode) {
 
 void Canvas::DrawPaint(const Paint &paint) {
   if (!impl_->cr) return;
+  if (impl_->FillPixels(paint, nullptr)) return;
   impl_->Render(paint, impl_->layerBounds, [](cairo_t *cr) { cairo_paint(cr); });
 }
 
@@ -346,7 +453,11 @@ void Canvas::DrawPath(const Path &path, const Paint &paint) {
   });
 }
 
-void Canvas::DrawRect(const Rect &r, const Paint &paint) { DrawPath(Path().AddRect(r), paint); }
+void Canvas::DrawRect(const Rect &r, const Paint &paint) {
+  if (!impl_->cr) return;
+  if (paint.GetStyle() == PaintStyle::Fill && impl_->FillPixels(paint, &r)) return;
+  DrawPath(Path().AddRect(r), paint);
+}
 
 void Canvas::DrawRoundRect(const Rect &r, float rx, float ry, const Paint &paint) {
   DrawPath(Path().AddRoundRect(r, rx, ry), paint);
@@ -396,6 +507,7 @@ void Canvas::DrawBitmapRect(const Bitmap &bitmap, const Rect *src, const Rect &d
   if (s.IsEmpty()) return;
   Paint p = paint ? *paint : Paint();
   if (!paint) p.SetColor(0xFF000000);
+  if (impl_->BlitPixels(bitmap, s, dst, p)) return;
   // A colour filter works on a filtered copy of the pixels.
   Bitmap filtered;
   const Bitmap *source = &bitmap;

@@ -169,6 +169,58 @@ TEST(CanvasTest, BitmapAlphaScalingAndTransferModes) {
   EXPECT_EQ(dst.ColorAt(30, 10), 0x40FF0000u) << "Src replaces the destination";
 }
 
+// Whole-pixel fills, copies and blends are done on the pixels unless the clip is another shape;
+// a clip path over the whole target sends the same draws through cairo, and both must agree on
+// every pixel (the blend's rounding included) and on the drawn bounds.
+TEST(CanvasTest, WholePixelDrawsMatchTheRasteriser) {
+  Bitmap sprite = MakeBitmap(23, 11);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int y = 0; y < sprite.Height(); ++y)
+    for (int x = 0; x < sprite.Width(); ++x) {
+      const uint32_t a = (x + y) % 4 == 0 ? 255 : (x * 11 + y * 29) % 256;
+      const uint32_t r = a ? next() % (a + 1) : 0, g = a ? next() % (a + 1) : 0, b = a ? next() % (a + 1) : 0;
+      sprite.Row(y)[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  auto scene = [&](bool throughCairo) {
+    Bitmap dst = MakeBitmap(48, 32);
+    for (int y = 0; y < dst.Height(); ++y)
+      for (int x = 0; x < dst.Width(); ++x) dst.Row(y)[x] = 0xFF000000u | (next() & 0xFFFFFF);
+    Canvas c(dst);
+    if (throughCairo) c.ClipPath(Path().AddRect({0, 0, 48, 32}), false);
+    c.DrawBitmap(sprite, 2, 3);
+    c.DrawBitmap(sprite, -5, 25);  // partly outside the target
+    c.Save();
+    c.Translate(3, 2);
+    c.ClipRect({1, 1, 30, 20});
+    Paint opaque;
+    opaque.SetColor(0xFF336699);
+    c.DrawRect({-4, 12, 10, 40}, opaque);
+    Paint src;
+    src.SetTransferMode(TransferMode::Src);
+    src.SetColor(0);
+    c.DrawRect({20, 0, 26, 6}, src);
+    Rect part{4, 2, 14, 9};
+    c.DrawBitmapRect(sprite, &part, Rect::FromXYWH(12, 8, 10, 7), &src);
+    c.DrawBitmap(sprite, 15, 14);  // over the copied sprite, cut by the clip
+    c.Restore();
+    c.ClipRect({40, 0, 48, 32});
+    c.DrawColor(0xFF00FF00);
+    c.Clear(0);  // transparent Src: the clip's pixels cleared
+    c.ClipRect({40, 0, 44, 4});
+    c.DrawColor(0xFFABCDEF);
+    return std::pair{dst, c.GetDrawnBounds()};
+  };
+  const uint32_t start = seed;
+  auto [fast, fastDrawn] = scene(false);
+  seed = start;
+  auto [slow, slowDrawn] = scene(true);
+  EXPECT_EQ(fastDrawn, slowDrawn);
+  for (int y = 0; y < fast.Height(); ++y)
+    for (int x = 0; x < fast.Width(); ++x)
+      ASSERT_EQ(fast.PixelAt(x, y), slow.PixelAt(x, y)) << "at " << x << ", " << y;
+}
+
 TEST(CanvasTest, ClearReplacesPixelsInsideTheClipOnly) {
   Bitmap b = MakeBitmap(10, 10, 0xFF00FF00);
   Canvas c(b);
