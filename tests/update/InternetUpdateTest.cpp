@@ -251,7 +251,7 @@ TEST_F(InternetUpdateTest, TheNetworkPageHas74RowsAndItsOctetRanges) {
 // An octet typed out of range and left with a click on the next octet: the box tells of the
 // range while the focus moves, the field shows its old number again and nothing is stored.
 TEST_F(InternetUpdateTest, AnOctetOutOfRangeLeftByAClickIsRejectedAndKept) {
-  SetStack(1, 6, 0);
+  SetNetworkStack(1, 6, 0);
   auto clickOn = [this](UINT32 key) {
     return Then([this, key] {
       toolkit::CView *view = ViewOf(update::NetworkNode(key));
