@@ -49,7 +49,6 @@ EFI_STATUS Pool::Allocate(EFI_MEMORY_TYPE type, UINTN size, VOID **buffer) {
   if (block == nullptr) {
     return EFI_OUT_OF_RESOURCES;
   }
-  std::memset(block, 0, rounded == 0 ? kPoolAlignment : rounded);
   blocks_.emplace(block, Block{size, type});
   bytes_ += size;
   *buffer = block;

@@ -18,7 +18,8 @@ class Pool {
   Pool(const Pool &) = delete;
   Pool &operator=(const Pool &) = delete;
 
-  // Zero-filled, 16-byte aligned blocks.
+  // 16-byte aligned blocks, not cleared: as a board's pool, a block holds whatever was there
+  // before (AllocateZeroPool is the caller's way to a cleared one).
   EFI_STATUS Allocate(EFI_MEMORY_TYPE type, UINTN size, VOID **buffer);
   // An unknown pointer is logged and refused with EFI_INVALID_PARAMETER.
   EFI_STATUS Free(VOID *buffer);

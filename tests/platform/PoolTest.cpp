@@ -12,7 +12,7 @@ TEST_F(PoolTest, TracksOutstandingBlocksAndBytes) {
   VOID *a = nullptr, *b = nullptr;
   ASSERT_EQ(bs()->AllocatePool(EfiBootServicesData, 100, &a), EFI_SUCCESS);
   ASSERT_EQ(bs()->AllocatePool(EfiBootServicesData, 28, &b), EFI_SUCCESS);
-  EXPECT_EQ(static_cast<UINT8 *>(a)[99], 0);  // zero-filled
+  EXPECT_EQ(reinterpret_cast<UINTN>(a) % 16, 0u);
   EXPECT_EQ(pool.OutstandingBlocks(), blocks + 2);
   EXPECT_EQ(pool.OutstandingBytes(), bytes + 128);
   EXPECT_EQ(pool.BlockSize(a), 100u);
