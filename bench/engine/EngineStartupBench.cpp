@@ -1,7 +1,8 @@
 // Engine start-up for the demo board and for generated form sets of 1,000 and 10,000
 // questions, each beside a plain walk of the same IFR bytes. After the runs it prints each
 // start-up over its walk, and the 10,000-question start-up over the 1,000-question one
-// (linear growth gives about 10, quadratic about 100), from medians of the repetitions.
+// (linear growth gives about 10, quadratic about 100), and the start-up time the 9,000 added
+// questions take over their walk's, from medians of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,6 +83,14 @@ int main(int argc, char **argv) {
   }
   reporter.PrintRatio("engine start-up growth (10000 questions / 1000 questions, medians)", "EngineStartup/10000",
                       "EngineStartup/1000");
+  // What the 9,000 questions between the two sets cost over what their walk costs: the fixed
+  // cost of a start-up (the board's own variables, the protocols) left out.
+  const double startups = reporter.Median("EngineStartup/10000") - reporter.Median("EngineStartup/1000");
+  const double walks = reporter.Median("IfrWalk/10000") - reporter.Median("IfrWalk/1000");
+  if (startups > 0 && walks > 0) {
+    std::printf("engine start-up time ratio per added question (10000 less 1000 / the same of the walk, medians): %.2f\n",
+                startups / walks);
+  }
   benchmark::Shutdown();
   return 0;
 }

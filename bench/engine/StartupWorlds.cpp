@@ -87,7 +87,9 @@ class GeneratedWorld : public StartupWorld {
     options.variables = 4;
     const fwbuild::GeneratedFormSet set = fwbuild::GenerateFormSet(options);
     packages_ = {board::BuildVariableFormPackage(), set.formPackage};
-    lists_ = {fwbuild::PackageListBuilder(board::kSetupVariableGuid).Add(packages_[0]).Add(set.stringPackages).Build(),
+    // The board's variable form set carries the board's strings, as on the board; the generated
+    // form set its own.
+    lists_ = {fwbuild::PackageListBuilder(board::kSetupVariableGuid).Add(packages_[0]).Add(board::BoardFormStringPackages()).Build(),
               fwbuild::PackageListBuilder(kGeneratedFormSetGuid).Add(packages_[1]).Add(set.stringPackages).Build()};
     fwbuild::SetupDataInput input;
     built_ = !EFI_ERROR(fwbuild::BuildSetupDataFromForms(packages_, kGeneratedRootGuid, &input));

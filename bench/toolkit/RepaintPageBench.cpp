@@ -1,8 +1,9 @@
 // What the screen costs under the arrow keys on a page of the demo board's setup: a focus move
 // between two rows (only the dirty rectangles rendered, composited and blitted) over a memory
-// copy of as many pixels as it blitted, and a page switch (build, bind, layout, draw, blit) over
-// one full-frame memory copy, at 1024 x 768 and at 1920 x 1080 scaled. The pixels blitted per
-// frame are reported as counters and printed with the ratios of the medians after the runs.
+// copy of as many pixels as it blitted, with what is left of it beyond three such copies (its
+// fixed cost), and a page switch (build, bind, layout, draw, blit) over one full-frame memory
+// copy, at 1024 x 768 and at 1920 x 1080 scaled. The pixels blitted per frame are reported as
+// counters and printed with the ratios of the medians after the runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -197,6 +198,13 @@ int main(int argc, char **argv) {
     for (const char *what : {"FocusMove/", "PageSwitch/"}) {
       const auto it = gPixelsPerFrame.find(what + m);
       if (it != gPixelsPerFrame.end()) std::printf("%s%s pixels blitted per frame: %llu\n", what, m.c_str(), (unsigned long long)it->second);
+    }
+    // A focus move is read as 3x the copy of its pixels plus a fixed cost: what is left of it
+    // beyond the 3x.
+    const double move = reporter.Median("FocusMove/" + m), copy = reporter.Median("CopyFocusPixels/" + m);
+    if (move > 0 && copy > 0) {
+      std::printf("focus move at %s less 3x a copy of its blitted pixels (its fixed cost, medians): %.1f us\n", m.c_str(),
+                  (move - 3 * copy) * 1e6);
     }
     reporter.PrintRatio(("focus move time ratio at " + m + " (over a copy of its blitted pixels, medians)").c_str(),
                         "FocusMove/" + m, "CopyFocusPixels/" + m);

@@ -37,6 +37,19 @@ EFI_STATUS ResizeOrFail(Vector &Items, UINTN Count) {
   return EFI_SUCCESS;
 }
 
+// Items becomes a copy of [First, Last) on the same non-throwing path (no clearing first).
+template <class Vector, class T>
+EFI_STATUS AssignOrFail(Vector &Items, const T *First, const T *Last) {
+  const UINTN count = (UINTN)(Last - First);
+  if (count > Items.max_size()) return EFI_OUT_OF_RESOURCES;
+  if (count > Items.capacity()) {
+    const EFI_STATUS status = CheckPoolRoom(count * sizeof(typename Vector::value_type));
+    if (status != EFI_SUCCESS) return status;
+  }
+  Items.assign(First, Last);
+  return EFI_SUCCESS;
+}
+
 // A new zero-filled block holding the first min(OldSize, NewSize) bytes of Old, which is then
 // freed. On failure: nullptr, and Old stays allocated and unchanged.
 VOID *ReallocateCopy(VOID *Old, UINTN OldSize, UINTN NewSize);

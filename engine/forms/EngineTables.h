@@ -20,6 +20,9 @@ struct EngineTables {
   ByteSpan PageList;
   ByteSpan PageBase;
   ByteSpan ControlData;
+  // The control records alone: in the blob up to the list after them (ControlData, which a
+  // record is bounded by, runs to the blob's end); at run time the same as ControlData.
+  ByteSpan ControlRecords;
   ByteSpan VariableList;
   ByteSpan FormSetList;
   ByteSpan ActionVariableList;

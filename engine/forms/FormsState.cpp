@@ -63,6 +63,7 @@ EFI_STATUS JoinBuilderTables() {
   t.PageList = SpanOf(gForms.Joined.PageList);
   t.PageBase = t.PageList;
   t.ControlData = SpanOf(b.Controls);
+  t.ControlRecords = t.ControlData;
   t.VariableList = SpanOf(gForms.Joined.VariableList);
   t.FormSetList = SpanOf(gForms.Joined.FormSetList);
   t.ActionVariableList = gForms.StaticTables.ActionVariableList;

@@ -92,14 +92,20 @@ UINTN GetQuestionWidth(const UINT8 *Op) {
 
 UINT16 GetQuestionOffset(const UINT8 *Op, UINT64 HiiHandle, const NameValueStores *Stores) {
   if (Op == nullptr || !IsQuestionOpcode(IfrOpCode(Op))) return 0;
-  const UINT16 varStoreId = QuestionFieldOr<UINT16>(Op, 8, 0);
-  if (Stores != nullptr) return Stores->Holds(HiiHandle, varStoreId) ? 0 : QuestionFieldOr<UINT16>(Op, 10, 0);
+  // The varstore id and the offset behind it, as QuestionFieldOr bounds them (the opcode's
+  // length and its package's end), with the package found once.
+  const UINT8 *limit = FindOpcodeLimit(Op);
+  const UINTN room = limit != nullptr ? std::min<UINTN>(IfrOpLength(Op), (UINTN)(limit - Op)) : IfrOpLength(Op);
+  UINT16 varStoreId = 0, offset = 0;
+  if (room >= 10) std::memcpy(&varStoreId, Op + 8, sizeof(varStoreId));
+  if (room >= 12) std::memcpy(&offset, Op + 10, sizeof(offset));
+  if (Stores != nullptr) return Stores->Holds(HiiHandle, varStoreId) ? 0 : offset;
   const UINT32 count = VariableCount(gForms.Tables);
   for (UINT32 i = 0; i < count; ++i) {
     const SetupVariable *v = VariableAt(gForms.Tables, i);
     if (v && IsNameValueVariable(*v) && v->HiiHandle == HiiHandle && v->VarStoreId == varStoreId) return 0;
   }
-  return QuestionFieldOr<UINT16>(Op, 10, 0);
+  return offset;
 }
 
 UINTN GetQuestionStorageWidth(const SetupControl *Control) {

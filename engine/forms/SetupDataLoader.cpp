@@ -51,6 +51,12 @@ bool ParseSetupDataBlob(UINT8 *Blob, UINTN Size) {
   t.PageList = SpanFrom(Blob, Size, header.PageListOffset, Size);
   t.PageBase = {Blob, Size};
   t.ControlData = SpanFrom(Blob, Size, header.ControlDataOffset, Size);
+  UINTN recordsEnd = Size;
+  for (UINT32 offset : {header.TitleRecordOffset, header.PageListOffset, header.VariableListOffset,
+                        header.FormPackageSizeTableOffset, header.ActionVariableListOffset, header.FormSetListOffset}) {
+    if (offset > header.ControlDataOffset && offset < recordsEnd) recordsEnd = offset;
+  }
+  t.ControlRecords = SpanFrom(Blob, Size, header.ControlDataOffset, recordsEnd);
   t.VariableList = SpanFrom(Blob, Size, header.VariableListOffset, Size);
   t.FormPackageSizes = SpanFrom(Blob, Size, header.FormPackageSizeTableOffset, header.ActionVariableListOffset);
   t.ActionVariableList = SpanFrom(Blob, Size, header.ActionVariableListOffset, Size);

@@ -140,7 +140,12 @@ VOID ResolveCrossReferences() {
     const SetupPage *page = PageAt(t, i);
     for (UINTN j = 0; page != nullptr && j < page->ControlCount; ++j) {
       SetupControl *c = ControlAt(t, page, j);
-      if (c != nullptr && c->HiiHandle != 0 && c->QuestionOpcode != 0) resolver.Resolve((UINT16)i, page, c);
+      // Only a submenu control is a REF (the parser types every REF so): the others' opcodes
+      // are not read.
+      if (c != nullptr && c->ControlType == (UINT16)ControlType::Submenu && c->HiiHandle != 0 &&
+          c->QuestionOpcode != 0) {
+        resolver.Resolve((UINT16)i, page, c);
+      }
     }
   }
 }

@@ -128,32 +128,58 @@ VOID ReadClassExtensionOp(const UINT8 *Op, HiiHandleRecord &Record) {
   }
 }
 
+// Where the merge put each precompiled control record. The records are copied into the control
+// data as one block, so a record on the 8-byte grid inside it keeps its stored offset (counted
+// from the block's start) and is bound there once, whichever page names it first; a record the
+// block does not hold whole, or off the grid, is appended on its own.
 class CopiedControls {
  public:
   static constexpr UINT32 kNone = ~(UINT32)0;
-  // Without room for the table every offset goes through the map: slower, the same result.
-  VOID Reserve(UINTN ControlDataSize) {
-    slots_.clear();
-    if (EFI_ERROR(ResizeOrFail(slots_, ControlDataSize / kAlign + 1))) return;
-    std::fill(slots_.begin(), slots_.end(), kNone);
-  }
-  UINT32 Find(UINT32 Stored) const {
-    if (Stored % kAlign == 0 && Stored / kAlign < slots_.size()) return slots_[Stored / kAlign];
-    const auto it = offGrid_.find(Stored);
-    return it == offGrid_.end() ? kNone : it->second;
-  }
-  VOID Add(UINT32 Stored, UINT32 At) {
-    if (Stored % kAlign == 0 && Stored / kAlign < slots_.size()) {
-      slots_[Stored / kAlign] = At;
+  // Copies Records to the end of the builders' control data. Without memory there is no block:
+  // every record is then appended on its own (slower, the same tables).
+  VOID Start(const ByteSpan &Records) {
+    std::vector<UINT8> &data = gForms.Builders.Controls;
+    block_ = 0;
+    bound_.clear();
+    if (Records.Data == nullptr || Records.Size == 0) return;
+    const UINTN base = AlignControlOffset(data.size());
+    if (base + Records.Size > kNone || EFI_ERROR(ResizeOrFail(bound_, Records.Size / kAlign + 1))) return;
+    // Room for what the merge appends after the block (spare records, parsed form sets) too, so
+    // the block is not moved by the first of them.
+    const UINTN room = base + Records.Size + Records.Size / 4;
+    if (room > data.capacity() && EFI_ERROR(CheckPoolRoom(room))) {
+      bound_.clear();
       return;
     }
-    offGrid_[Stored] = At;
+    data.reserve(room);
+    data.resize(base, 0);
+    data.insert(data.end(), Records.Data, Records.Data + Records.Size);
+    base_ = (UINT32)base;
+    block_ = Records.Size;
   }
+  // The builder offset of a record bound already, else kNone.
+  UINT32 Find(UINT32 Stored) const {
+    if (OnGrid(Stored) && bound_[Stored / kAlign]) return base_ + Stored;
+    const auto it = appended_.find(Stored);
+    return it == appended_.end() ? kNone : it->second;
+  }
+  // The builder offset the record of Size bytes at Stored is bound at in the block; kNone when
+  // the block does not hold it (the caller appends it and tells Add).
+  UINT32 Take(UINT32 Stored, UINTN Size) {
+    if (!OnGrid(Stored) || Size > block_ - Stored) return kNone;
+    bound_[Stored / kAlign] = true;
+    return base_ + Stored;
+  }
+  VOID Add(UINT32 Stored, UINT32 At) { appended_[Stored] = At; }
 
  private:
   static constexpr UINT32 kAlign = 8;
-  std::vector<UINT32> slots_;  // by stored offset / 8
-  std::map<UINT32, UINT32> offGrid_;
+  bool OnGrid(UINT32 Stored) const { return Stored % kAlign == 0 && Stored < block_; }
+
+  UINT32 base_ = 0;
+  UINTN block_ = 0;           // bytes of the block
+  std::vector<bool> bound_;   // by stored offset / 8: bound in place
+  std::map<UINT32, UINT32> appended_;
 };
 
 // The merge's own working data: the root record's REF binding and copied control offsets.
@@ -321,8 +347,7 @@ bool IsStale(const HiiHandleRecord &Record) {
 
 VOID Merger::CopyStaticPages() {
   const EngineTables &st = gForms.StaticTables;
-  gForms.Builders.Controls.reserve(gForms.Builders.Controls.size() + st.ControlData.Size);
-  run_.Copied.Reserve(st.ControlData.Size);
+  run_.Copied.Start(st.ControlRecords);
   for (UINTN j = 0; j < PageCount(st); ++j) {
     const SetupPage *page = PageAt(st, j);
     if (page == nullptr) continue;
@@ -359,7 +384,11 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
     if (source == nullptr) continue;
     const UINTN size = ControlRecordSize(source->ValueWidth, source->DefaultStoreCount);
     // The record's values as stored, then its head bound here in place.
-    const UINT32 at = AppendControlData((const UINT8 *)source, size);
+    UINT32 at = run_.Copied.Take(stored, size);
+    if (at == CopiedControls::kNone) {
+      at = AppendControlData((const UINT8 *)source, size);
+      run_.Copied.Add(stored, at);
+    }
     SetupControl &c = *reinterpret_cast<SetupControl *>(gForms.Builders.Controls.data() + at);
     const UINT64 question = c.QuestionOpcode;
     const UINT64 chain = c.ConditionChain;
@@ -393,7 +422,6 @@ VOID Merger::CopyPage(UINTN PageIndex, const SetupPage *Page, HiiHandleRecord *R
         if (v.HiiHandle == 0) v.HiiHandle = Record->HiiHandle;
       }
     }
-    run_.Copied.Add(stored, at);
     offsets.push_back(at);
   }
   if (PageIndex == 0) {
@@ -572,9 +600,7 @@ bool CopyFormPackage(const UINT8 *List, UINTN Size, std::vector<UINT8> *Package)
     if (HiiPackageType(p) == EFI_HII_PACKAGE_FORMS) {
       const UINT8 *op = p + sizeof(EFI_HII_PACKAGE_HEADER);
       if (!IfrOpcodeFits(op, p + length) || IfrOpCode(op) != EFI_IFR_FORM_SET_OP) return false;
-      if (EFI_ERROR(ResizeOrFail(*Package, length))) return false;
-      std::memcpy(Package->data(), p, length);
-      return true;
+      return !EFI_ERROR(AssignOrFail(*Package, p, p + length));
     }
     at += length;
   }
