@@ -10,35 +10,47 @@ namespace {
 
 constexpr UINTN kMaxStringId = 0xFFFF;
 
-// Reads a NUL-terminated UCS-2 string at the reader's cursor.
+// Reads a NUL-terminated UCS-2 string at the reader's cursor (only steps over it without text).
 bool ReadUcs2(ByteReader &r, std::u16string *text) {
   UINTN chars = 0;
   if (!r.MeasureString16(&chars)) return false;
-  text->resize(chars);
-  if (chars) std::memcpy(text->data(), r.Current(), chars * 2);
+  if (text != nullptr) {
+    text->resize(chars);
+    if (chars) std::memcpy(text->data(), r.Current(), chars * 2);
+  }
   return r.Skip((chars + 1) * 2);
 }
 
 bool ReadScsu(ByteReader &r, std::u16string *text) {
-  text->clear();
+  if (text != nullptr) text->clear();
   UINT8 b = 0;
   while (r.Read(&b)) {
     if (b == 0) return true;
-    text->push_back((CHAR16)b);
+    if (text != nullptr) text->push_back((CHAR16)b);
   }
   return false;
 }
 
+// Reads the blocks into the table, or with Keep false only checks them (and counts the ids
+// they cover), keeping no text.
 class Decoder {
  public:
-  explicit Decoder(StringPackage *out) : out_(out) {}
+  Decoder(StringPackage *out, bool keep) : out_(out), keep_(keep) {
+    if (!keep_) held_.assign(kMaxStringId + 1, false);
+  }
 
   bool Add(std::u16string text, bool hasFont, UINT8 font) {
     if (out_->nextId > kMaxStringId) return false;
-    out_->strings[out_->nextId] = StringEntry{std::move(text), hasFont, font};
+    if (keep_) {
+      out_->strings[out_->nextId] = StringEntry{std::move(text), hasFont, font};
+    } else {
+      held_[out_->nextId] = true;
+    }
     ++out_->nextId;
     return true;
   }
+  // Where the text goes: nowhere when only checking.
+  std::u16string *Text(std::u16string &text) { return keep_ ? &text : nullptr; }
   bool Skip(UINTN count) {
     if (out_->nextId + count > kMaxStringId + 1) return false;
     out_->nextId = (EFI_STRING_ID)(out_->nextId + count);
@@ -56,7 +68,7 @@ class Decoder {
         case EFI_HII_SIBT_STRING_UCS2:
         case EFI_HII_SIBT_STRING_SCSU: {
           std::u16string text;
-          ok = (type == EFI_HII_SIBT_STRING_UCS2 ? ReadUcs2(r, &text) : ReadScsu(r, &text)) &&
+          ok = (type == EFI_HII_SIBT_STRING_UCS2 ? ReadUcs2(r, Text(text)) : ReadScsu(r, Text(text))) &&
                Add(std::move(text), false, 0);
           break;
         }
@@ -65,7 +77,7 @@ class Decoder {
           UINT8 font = 0;
           std::u16string text;
           ok = r.Read(&font) &&
-               (type == EFI_HII_SIBT_STRING_UCS2_FONT ? ReadUcs2(r, &text) : ReadScsu(r, &text)) &&
+               (type == EFI_HII_SIBT_STRING_UCS2_FONT ? ReadUcs2(r, Text(text)) : ReadScsu(r, Text(text))) &&
                Add(std::move(text), true, font);
           break;
         }
@@ -80,14 +92,16 @@ class Decoder {
           ok = (!hasFont || r.Read(&font)) && r.Read(&count);
           for (UINT16 i = 0; ok && i < count; ++i) {
             std::u16string text;
-            ok = (ucs2 ? ReadUcs2(r, &text) : ReadScsu(r, &text)) && Add(std::move(text), hasFont, font);
+            ok = (ucs2 ? ReadUcs2(r, Text(text)) : ReadScsu(r, Text(text))) && Add(std::move(text), hasFont, font);
           }
           break;
         }
         case EFI_HII_SIBT_DUPLICATE: {
           EFI_STRING_ID id = 0;
           ok = r.Read(&id);
-          if (ok) {
+          if (ok && !keep_) {
+            ok = id <= kMaxStringId && held_[id] && Add({}, false, 0);
+          } else if (ok) {
             const StringEntry *source = out_->Find(id);
             ok = source != nullptr && Add(source->text, source->hasFont, source->fontId);
           }
@@ -142,12 +156,14 @@ class Decoder {
           !ReadUcs2(body, &font.name)) {
         return false;
       }
-      out_->fonts.push_back(std::move(font));
+      if (keep_) out_->fonts.push_back(std::move(font));
     }
     return r.Seek(start + length);
   }
 
   StringPackage *out_;
+  bool keep_;
+  std::vector<bool> held_;  // checking only: ids that hold text, for DUPLICATE blocks
 };
 
 void Put8(std::vector<UINT8> &out, UINT8 v) { out.push_back(v); }
@@ -166,7 +182,10 @@ void PutUcs2(std::vector<UINT8> &out, const std::u16string &text) {
 
 }  // namespace
 
-EFI_STATUS DecodeStringPackage(const void *data, UINTN size, StringPackage *out) {
+namespace {
+
+// The header into out, then the blocks read (Keep) or checked.
+EFI_STATUS DecodePackage(const void *data, UINTN size, StringPackage *out, bool keep) {
   *out = StringPackage{};
   if (data == nullptr || size < EFI_HII_STRING_PACKAGE_FIXED_SIZE + 1) return EFI_INVALID_PARAMETER;
   if (HiiPackageType(data) != EFI_HII_PACKAGE_STRINGS) return EFI_UNSUPPORTED;
@@ -192,8 +211,18 @@ EFI_STATUS DecodeStringPackage(const void *data, UINTN size, StringPackage *out)
   if (langLen == langMax) return EFI_INVALID_PARAMETER;
   out->language.assign(lang, langLen);
   r.Seek(infoOffset);
-  Decoder decoder(out);
+  Decoder decoder(out, keep);
   return decoder.Blocks(r);
+}
+
+}  // namespace
+
+EFI_STATUS DecodeStringPackage(const void *data, UINTN size, StringPackage *out) {
+  return DecodePackage(data, size, out, true);
+}
+
+EFI_STATUS CheckStringPackage(const void *data, UINTN size, StringPackage *out) {
+  return DecodePackage(data, size, out, false);
 }
 
 std::vector<UINT8> EncodeStringPackage(const StringPackage &package) {

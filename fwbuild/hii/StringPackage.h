@@ -50,6 +50,10 @@ struct StringPackage {
 // single-byte default window (Latin-1).
 EFI_STATUS DecodeStringPackage(const void *data, UINTN size, StringPackage *out);
 
+// The same checks without the table: out gets the header (language, window, language name) and
+// nextId, and no strings or fonts. A package that passes decodes with DecodeStringPackage.
+EFI_STATUS CheckStringPackage(const void *data, UINTN size, StringPackage *out);
+
 // Encodes the table as a string package: font blocks first, then the strings in id order with
 // SKIP blocks over the ids that hold none, then the end block.
 std::vector<UINT8> EncodeStringPackage(const StringPackage &package);

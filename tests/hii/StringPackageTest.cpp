@@ -67,6 +67,14 @@ TEST(StringPackage, DecodesEveryBlockKind) {
   EXPECT_EQ(back.nextId, pkg.nextId);
   ASSERT_EQ(back.strings.size(), pkg.strings.size());
   for (const auto &[id, e] : pkg.strings) EXPECT_EQ(back.Find(id)->text, e.text) << id;
+
+  // Checking only gives the header and the id count, without the table.
+  hii::StringPackage checked;
+  ASSERT_EQ(hii::CheckStringPackage(p.data(), p.size(), &checked), EFI_SUCCESS);
+  EXPECT_EQ(checked.language, "de-DE");
+  EXPECT_EQ(checked.nextId, 8);
+  EXPECT_TRUE(checked.strings.empty());
+  EXPECT_TRUE(checked.fonts.empty());
 }
 
 TEST(StringPackage, TruncatedOrHostilePackagesFailCleanly) {
@@ -76,11 +84,16 @@ TEST(StringPackage, TruncatedOrHostilePackagesFailCleanly) {
     if (p.size() >= 4) SetHiiPackageHeader(p.data(), (UINT32)p.size(), EFI_HII_PACKAGE_STRINGS);
     hii::StringPackage pkg;
     EXPECT_NE(hii::DecodeStringPackage(p.data(), p.size(), &pkg), EFI_SUCCESS) << cut;
+    EXPECT_NE(hii::CheckStringPackage(p.data(), p.size(), &pkg), EFI_SUCCESS) << cut;
   }
   std::vector<UINT8> dup = good;
   dup[dup.size() - 14] = 9;  // the DUPLICATE now names id 9, which does not exist yet
   hii::StringPackage pkg;
   EXPECT_EQ(hii::DecodeStringPackage(dup.data(), dup.size(), &pkg), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(hii::CheckStringPackage(dup.data(), dup.size(), &pkg), EFI_INVALID_PARAMETER);
+  dup[dup.size() - 14] = 2;  // id 2 was skipped: it holds no text to copy
+  EXPECT_EQ(hii::DecodeStringPackage(dup.data(), dup.size(), &pkg), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(hii::CheckStringPackage(dup.data(), dup.size(), &pkg), EFI_INVALID_PARAMETER);
 }
 
 TEST(StringPackageBuilder, SharesIdsAcrossLanguages) {

@@ -24,9 +24,22 @@ HiiHost::PackageList *HiiHost::FindList(EFI_HII_HANDLE handle) {
   return nullptr;
 }
 
+hii::StringPackage &HiiHost::StringTable(Package &package) {
+  if (!package.stringsRead) {
+    // The package was checked when it was added, so it decodes; the header stays as it was
+    // read then if it somehow does not.
+    hii::StringPackage decoded;
+    if (!EFI_ERROR(hii::DecodeStringPackage(package.raw.data(), package.raw.size(), &decoded))) {
+      package.strings = std::move(decoded);
+    }
+    package.stringsRead = true;
+  }
+  return *package.strings;
+}
+
 const std::vector<UINT8> &HiiHost::PackageBytes(Package &package) {
   if (package.dirty && package.strings) {
-    package.raw = hii::EncodeStringPackage(*package.strings);
+    package.raw = hii::EncodeStringPackage(StringTable(package));
     package.dirty = false;
   }
   return package.raw;
@@ -66,10 +79,11 @@ EFI_STATUS HiiHost::ParsePackages(const EFI_HII_PACKAGE_LIST_HEADER *list, std::
     p.type = type;
     p.raw.assign(r.Current(), r.Current() + length);
     if (type == EFI_HII_PACKAGE_STRINGS) {
-      hii::StringPackage decoded;
-      EFI_STATUS status = hii::DecodeStringPackage(p.raw.data(), p.raw.size(), &decoded);
+      // Checked whole here; its strings are read on first use.
+      hii::StringPackage header;
+      EFI_STATUS status = hii::CheckStringPackage(p.raw.data(), p.raw.size(), &header);
       if (EFI_ERROR(status)) return EFI_INVALID_PARAMETER;
-      p.strings = std::move(decoded);
+      p.strings = std::move(header);
     }
     // Config routing asks for a driver's varstores on every request: read them once here.
     if (type == EFI_HII_PACKAGE_FORMS) CollectVarStores(p.raw, &p.varStores);

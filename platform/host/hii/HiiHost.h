@@ -56,7 +56,10 @@ class HiiHost {
   struct Package {
     UINT8 type = 0;
     std::vector<UINT8> raw;                    // as registered (or re-encoded)
-    std::optional<hii::StringPackage> strings;  // decoded string package
+    // A string package: its header and id count, read when it is added; its strings are read
+    // from raw on first use (StringTable).
+    std::optional<hii::StringPackage> strings;
+    bool stringsRead = false;
     bool dirty = false;                        // raw must be re-encoded before use
     std::vector<VarStoreRef> varStores;        // a forms package's varstores, read when it is added
   };
@@ -71,6 +74,8 @@ class HiiHost {
     bool imagesDecoded = false;
   };
   PackageList *FindList(EFI_HII_HANDLE handle);
+  // The string table of a string package, its strings read from raw the first time.
+  static hii::StringPackage &StringTable(Package &package);
   // Raw bytes of a package, re-encoded first when it changed.
   const std::vector<UINT8> &PackageBytes(Package &package);
   void Notify(UINT8 type, const EFI_GUID *guid, const Package &package, EFI_HII_HANDLE handle,

@@ -1,4 +1,5 @@
-// HII String protocol over the decoded string packages of each package list.
+// HII String protocol over the string packages of each package list, each read into its table
+// on first use.
 #include <cstring>
 #include <strings.h>
 
@@ -17,7 +18,7 @@ hii::StringPackage *FindLanguage(HiiHost::PackageList &list, const char *languag
   for (HiiHost::Package &p : list.packages) {
     if (p.strings && SameLanguage(Primary(*p.strings), language)) {
       if (owner) *owner = &p;
-      return &*p.strings;
+      return &HiiHost::StringTable(p);
     }
   }
   return nullptr;
@@ -43,8 +44,8 @@ EFI_STATUS HiiHost::LookupString(EFI_HII_HANDLE handle, EFI_STRING_ID id, const 
       return EFI_SUCCESS;
     }
   }
-  for (const Package &p : list->packages) {
-    if (p.strings && p.strings->Find(id)) return EFI_INVALID_LANGUAGE;
+  for (Package &p : list->packages) {
+    if (p.strings && StringTable(p).Find(id)) return EFI_INVALID_LANGUAGE;
   }
   return EFI_NOT_FOUND;
 }
@@ -111,6 +112,7 @@ EFI_STATUS EFIAPI HiiHost::NewString(CONST EFI_HII_STRING_PROTOCOL *This, EFI_HI
       sp.languageName = id;
     }
     p.strings = std::move(sp);
+    p.stringsRead = true;
     p.dirty = true;
     list->packages.push_back(std::move(p));
     owner = &list->packages.back();
@@ -122,7 +124,7 @@ EFI_STATUS EFIAPI HiiHost::NewString(CONST EFI_HII_STRING_PROTOCOL *This, EFI_HI
   target->strings[newId].text = std::u16string(String, StrLen16(String));
   for (Package &p : list->packages) {
     if (p.strings) {
-      p.strings->nextId = (EFI_STRING_ID)(newId + 1);
+      StringTable(p).nextId = (EFI_STRING_ID)(newId + 1);
       p.dirty = true;
     }
   }
