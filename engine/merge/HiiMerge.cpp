@@ -113,9 +113,6 @@ void PutRef(UINT8 *At, EFI_STRING_ID Prompt, EFI_STRING_ID Help, UINT16 FormId) 
   std::memcpy(At + 13, &FormId, 2);
 }
 
-// Where the merge put each precompiled control it copied, so a control that several pages
-// list is copied once. Stored records sit on 8-byte boundaries and are looked up in a table by
-// offset; an offset off that grid (only in damaged setup data) goes through a map.
 // A class or subclass GUID extension opcode sets the record's class or subclass.
 VOID ReadClassExtensionOp(const UINT8 *Op, HiiHandleRecord &Record) {
   EFI_GUID guid;
