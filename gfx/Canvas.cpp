@@ -563,9 +563,16 @@ void Canvas::DrawText(const char16_t *text, size_t length, float x, float y, con
     pen += g.advance;
   }
   if (glyphs.empty()) return;
-  const FontMetrics &fm = cache->Metrics();
-  Rect bounds{x, y + fm.ascent, x + width, y + fm.descent};
-  impl_->Render(paint, impl_->DeviceBounds(bounds, paint.GetTextSize()), [&](cairo_t *cr) {
+  // The run's ink (the glyph outlines' boxes at their positions, measured from the first
+  // glyph's), widened by two pixels for antialiasing and hinting, is all the draw can touch:
+  // a run of blanks touches nothing.
+  cairo_text_extents_t ink;
+  cairo_scaled_font_glyph_extents(font, glyphs.data(), (int)glyphs.size(), &ink);
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return;
+  if (!(ink.width > 0 && ink.height > 0)) return;
+  const double left = glyphs[0].x + ink.x_bearing, top = glyphs[0].y + ink.y_bearing;
+  const Rect bounds{(float)left, (float)top, (float)(left + ink.width), (float)(top + ink.height)};
+  impl_->Render(paint, impl_->DeviceBounds(bounds, 2), [&](cairo_t *cr) {
     cairo_set_scaled_font(cr, font);
     cairo_show_glyphs(cr, glyphs.data(), (int)glyphs.size());
   });

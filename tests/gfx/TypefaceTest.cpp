@@ -134,6 +134,55 @@ TEST(TypefaceTest, DrawTextAntiAliasedAndNot) {
   }
 }
 
+// A surface is cleared and composited over its canvas's drawn bounds only: every pixel a run
+// inks must lie inside them, and they follow the glyphs rather than the line box.
+TEST(TypefaceTest, DrawnBoundsHoldEveryPixelARunInks) {
+  auto face = Typeface::MakeFromFile(kFontPath);
+  struct Case {
+    std::u16string text;
+    float size;
+    bool aa;
+    float x, y;
+  };
+  const Case cases[] = {
+      {u"Hello", 20, true, 2, 40},       {u"gjpqy|", 31, true, 5.5f, 60},
+      {u"\u00c5W_", 12, false, 0, 20},   {u"Point 1 (\u00b0C)", 17, true, 1.25f, 33.5f},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE((int)k.size);
+    Bitmap b;
+    ASSERT_TRUE(b.Allocate(220, 90));
+    Canvas c(b);
+    Paint p;
+    p.SetTypeface(face);
+    p.SetTextSize(k.size);
+    p.SetAntiAlias(k.aa);
+    p.SetColor(0xFFFFFFFF);
+    c.Translate(3, 4);
+    c.DrawText(k.text.data(), k.text.size(), k.x, k.y, p);
+    const Rect drawn = c.GetDrawnBounds();
+    ASSERT_FALSE(drawn.IsEmpty());
+    int inked = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        if (ColorA(b.PixelAt(x, y)) == 0) continue;
+        ++inked;
+        ASSERT_TRUE(drawn.left <= x && x < drawn.right && drawn.top <= y && y < drawn.bottom) << x << ", " << y;
+      }
+    EXPECT_GT(inked, 0);
+    EXPECT_LT(drawn.Height(), k.size * 2);  // the line box padded by the size would be over 3 sizes
+  }
+  // Blanks ink nothing and touch nothing.
+  Bitmap b;
+  ASSERT_TRUE(b.Allocate(60, 30));
+  Canvas c(b);
+  Paint p;
+  p.SetTypeface(face);
+  p.SetTextSize(20);
+  c.DrawText(u"   ", 3, 2, 22, p);
+  EXPECT_TRUE(c.GetDrawnBounds().IsEmpty());
+}
+
 // Text drawn the way the canvas drew it before glyphs went through cairo's scaled fonts: each
 // glyph's coverage from the glyph cache laid over the background at the whole-pixel pen
 // position (advance plus automatic kerning step), in the paint's opaque colour.
