@@ -12,25 +12,14 @@
 namespace vexo::board {
 namespace {
 
-struct Rgb {
-  double r, g, b;
-};
 constexpr Rgb kCyan = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
 constexpr Rgb kMagenta = {0xe0 / 255.0, 0x3c / 255.0, 0xd8 / 255.0};
 constexpr Rgb kNavy = {0x0b / 255.0, 0x15 / 255.0, 0x33 / 255.0};
 constexpr Rgb kGrey = {0x72 / 255.0, 0x72 / 255.0, 0x71 / 255.0};
 constexpr Rgb kWhite = {1, 1, 1};
 
-void Source(cairo_t *cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
-
-// A cyan-to-magenta gradient across the width.
-void Accent(cairo_t *cr, double width, double alpha) {
-  cairo_pattern_t *p = cairo_pattern_create_linear(0, 0, width, 0);
-  cairo_pattern_add_color_stop_rgba(p, 0, kCyan.r, kCyan.g, kCyan.b, alpha);
-  cairo_pattern_add_color_stop_rgba(p, 1, kMagenta.r, kMagenta.g, kMagenta.b, alpha);
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);
-}
+// A cyan-to-magenta gradient across the width (this page's magenta).
+void Accent(cairo_t *cr, double width, double alpha) { AccentSource(cr, 0, width, alpha, kCyan, kMagenta); }
 
 // A curve point: a ring with a filled middle; hovered and focused glow brighter.
 void Point(cairo_t *cr, Rgb fill, double glow) {

@@ -11,24 +11,10 @@
 namespace vexo::board {
 namespace {
 
-struct Rgb {
-  double r, g, b;
-};
-constexpr Rgb kCyan = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
-constexpr Rgb kMagenta = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
+constexpr Rgb kCyan = kArtCyanRgb;
 constexpr Rgb kNavy = {0x0b / 255.0, 0x15 / 255.0, 0x33 / 255.0};
 constexpr Rgb kPanel = {0x14 / 255.0, 0x22 / 255.0, 0x4a / 255.0};
 constexpr Rgb kWhite = {1, 1, 1};
-
-void Source(cairo_t *cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
-
-void AccentAcross(cairo_t *cr, double x0, double x1, double alpha) {
-  cairo_pattern_t *p = cairo_pattern_create_linear(x0, 0, x1, 0);
-  cairo_pattern_add_color_stop_rgba(p, 0, kCyan.r, kCyan.g, kCyan.b, alpha);
-  cairo_pattern_add_color_stop_rgba(p, 1, kMagenta.r, kMagenta.g, kMagenta.b, alpha);
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);
-}
 
 // The three columns (menus, tree with its bar, favourites with the help), on the 1024 x 649
 // ground that starts 54 px down the screen.
@@ -59,7 +45,7 @@ std::optional<std::vector<UINT8>> DrawLines() {
   return DrawPng(1024, 768, [](cairo_t *cr) {
     cairo_set_line_width(cr, 2);
     for (const double x : {14.0, 624.0}) {
-      AccentAcross(cr, x, x + 380, 1.0);
+      AccentSource(cr, x, x + 380, 1.0);
       cairo_move_to(cr, x, 104);
       cairo_line_to(cr, x + 380, 104);
       cairo_stroke(cr);
@@ -122,11 +108,11 @@ std::optional<std::vector<UINT8>> DrawBarButton(BarIcon icon, int look) {
   return DrawPng(24, 24, [icon, look](cairo_t *cr) {
     RoundRect(cr, 1, 1, 22, 22, 5);
     if (look == 2) {
-      AccentAcross(cr, 0, 24, 0.8);
+      AccentSource(cr, 0, 24, 0.8);
       cairo_fill_preserve(cr);
     }
     if (look == 0) Source(cr, kWhite, 0.7);
-    else AccentAcross(cr, 0, 24, 1.0);
+    else AccentSource(cr, 0, 24, 1.0);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     Source(cr, kWhite);

@@ -10,22 +10,9 @@
 namespace vexo::board {
 namespace {
 
-struct Rgb {
-  double r, g, b;
-};
-constexpr Rgb kCyan = {0x1c / 255.0, 0xec / 255.0, 0xfe / 255.0};
-constexpr Rgb kMagenta = {0xe0 / 255.0, 0x40 / 255.0, 0xfb / 255.0};
 constexpr Rgb kPanel = {0x13 / 255.0, 0x24 / 255.0, 0x4a / 255.0};
 
 using Icon = void (*)(cairo_t *cr, double cx, double cy, double unit);
-
-void Accent(cairo_t *cr, double x0, double x1, double alpha) {
-  cairo_pattern_t *p = cairo_pattern_create_linear(x0, 0, x1, 0);
-  cairo_pattern_add_color_stop_rgba(p, 0, kCyan.r, kCyan.g, kCyan.b, alpha);
-  cairo_pattern_add_color_stop_rgba(p, 1, kMagenta.r, kMagenta.g, kMagenta.b, alpha);
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);
-}
 
 void Pen(cairo_t *cr, double width) {
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -144,13 +131,13 @@ std::optional<std::vector<UINT8>> DrawStartButton(Icon icon, Look look) {
     cairo_set_source_rgb(cr, kPanel.r, kPanel.g, kPanel.b);
     cairo_fill_preserve(cr);
     if (lit) {
-      Accent(cr, 0, w, 0.45);
+      AccentSource(cr, 0, w, 0.45);
       cairo_fill_preserve(cr);
     } else if (look == Look::Hover) {
       cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
       cairo_fill_preserve(cr);
     }
-    Accent(cr, 0, w, look == Look::Normal ? 0.55 : 1.0);
+    AccentSource(cr, 0, w, look == Look::Normal ? 0.55 : 1.0);
     cairo_set_line_width(cr, lit ? 3 : look == Look::Hover ? 2 : 1.5);
     cairo_stroke(cr);
     icon(cr, w / 2, h / 2, 1.0);
@@ -163,10 +150,10 @@ std::optional<std::vector<UINT8>> DrawSmallButton(Icon icon, Look look) {
   return DrawPng(kSmallButtonSize, kSmallButtonSize, [&](cairo_t *cr) {
     cairo_arc(cr, c, c, c - 3, 0, 2 * M_PI);
     if (look != Look::Normal) {
-      Accent(cr, 0, kSmallButtonSize, look == Look::Lit ? 0.6 : 0.25);
+      AccentSource(cr, 0, kSmallButtonSize, look == Look::Lit ? 0.6 : 0.25);
       cairo_fill_preserve(cr);
     }
-    Accent(cr, 0, kSmallButtonSize, 1.0);
+    AccentSource(cr, 0, kSmallButtonSize, 1.0);
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
     icon(cr, c, c, 1.0);
